@@ -1,0 +1,45 @@
+// The seam between the emulated machine and whoever shows it (the SDL window,
+// the headless script player, or a test).
+//
+// The program never calls the host: the platform services call HostPoll at
+// every poll (a mouse state read, a key status check, each wait of a raw key
+// read). There the host delivers new input into the machine (MouseDriver.h and
+// Keyboard.h have the host-side calls) and presents the frame when video
+// memory or the DAC changed. With no host installed a poll does nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class PollKind : uint8_t {
+    MouseState,  // int 33h function 3
+    KeyStatus,   // DOS input status (0Bh)
+    RawKey,      // DOS raw input (07h) waiting for a key
+};
+
+struct HostHooks {
+    // Called at every poll.
+    void (*poll)(PollKind kind) = nullptr;
+    // Called once when the program ends (exit chain already run), before the
+    // process exits with the code: the headless host writes its screenshot.
+    void (*at_exit)(int code) = nullptr;
+};
+
+void SetHostHooks(const HostHooks& hooks);
+const HostHooks& GetHostHooks();
+
+// Every service that counts as a poll calls this. It also acts on a pending
+// termination request (SIGINT, SIGTERM, window closed): the program then ends
+// through its exit chain with exit code 0.
+void HostPoll(PollKind kind);
+
+// Noted by a signal handler or the host's window-close event; acted on at the
+// next poll. Safe to call from a signal handler.
+void RequestTermination();
+bool TerminationRequested();
+
+// Counts every HostPoll since start (for hosts and tests).
+uint64_t PollCount();
+
+}  // namespace platform
