@@ -8,16 +8,19 @@
 namespace platform {
 
 void DacWriteIndex(uint8_t index);  // port 3C8h
-void DacWriteData(uint8_t value);    // port 3C9h: R, G, B, then the next entry
+void DacWriteData(uint8_t value);   // port 3C9h: R, G, B, then the next entry
 void DacReadIndex(uint8_t index);   // port 3C7h
-uint8_t DacReadData();               // port 3C9h read
+uint8_t DacReadData();              // port 3C9h read
 
 // The 768 six-bit values (R, G, B per entry).
 const uint8_t* DacTable();
 // Bumped by every write, so a host knows the colours changed.
 uint64_t DacGeneration();
 
+// Loads the default palette (a mode set does this); the port indices stay.
 void DacLoadDefault();
+// The power-on state: default palette, both indices 0.
+void DacReset();
 // The standard VGA default palette, 768 six-bit values.
 const uint8_t* VgaDefaultPalette();
 

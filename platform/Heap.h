@@ -9,10 +9,10 @@
 namespace platform {
 
 void HeapReset(size_t arena_bytes);
-void* HeapAlloc(size_t bytes);            // null when no block is large enough
-void HeapFree(void* block, size_t bytes); // null does nothing
-size_t HeapMaxAvail();                    // largest free block
-size_t HeapMemAvail();                    // all free bytes
+void* HeapAlloc(size_t bytes);             // null when no block is large enough
+void HeapFree(void* block, size_t bytes);  // null does nothing
+size_t HeapMaxAvail();                     // largest free block
+size_t HeapMemAvail();                     // all free bytes
 size_t HeapArenaBytes();
 
 }  // namespace platform

@@ -16,20 +16,23 @@ struct DriveMapping {
 };
 
 struct MachineOptions {
-    std::string adapter = "vbe3";    // VideoBios.h profile name (--adapter)
-    bool mouse_present = true;       // false: int 33h vector empty (--no-mouse)
-    size_t heap_bytes = 4u << 20;    // --heap-kb
-    int floppy_drives = 0;           // equipment word (--floppies)
-    std::vector<DriveMapping> drives;  // --drive X=DIR, added to the defaults
-    bool portable = false;           // --portable: bare names in the current directory
-    size_t xms_kb = 16384;           // --xms-kb
-    bool xms_present = true;         // false: no XMS driver (--no-xms)
+    std::string adapter = "vbe3";        // VideoBios.h profile name (--adapter)
+    bool mouse_present = true;           // false: int 33h vector empty (--no-mouse)
+    size_t heap_bytes = 4u << 20;        // --heap-kb
+    int floppy_drives = 0;               // equipment word (--floppies)
+    std::vector<DriveMapping> drives;    // --drive X=DIR, added to the defaults
+    bool portable = false;               // --portable: bare names in the current directory
+    size_t xms_kb = 16384;               // --xms-kb
+    bool xms_present = true;             // false: no XMS driver (--no-xms)
     std::string host_current_directory;  // empty: the process's own
 };
 
-// Resets video, DAC, mouse, keyboard, DOS state, the file system, XMS and
-// the heap. Returns false (and changes nothing) when the adapter name is
-// unknown.
+// Resets, in this order: conventional memory and the interrupt vectors, the
+// adapter (text mode 3, VRAM, counters), the DAC, the mouse driver, the
+// keyboard, the heap, DOS (parameters, exit chain), the file system and XMS.
+// The host hooks and the poll count are the host's and stay. Returns false
+// (and changes nothing) when the adapter name is unknown. Every run and
+// every test starts with it.
 bool MachineReset(const MachineOptions& options);
 const MachineOptions& CurrentMachineOptions();
 

@@ -19,24 +19,33 @@ uint32_t GetInterruptVector(uint8_t number);
 // The byte at a far address (a driver's first byte; CFh is a bare IRET).
 uint8_t ReadRealByte(uint32_t far_pointer);
 
-uint16_t MouseReset(uint16_t* button_count);                 // function 0
-void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y);  // 3, a poll
-void MouseSetPosition(uint16_t x, uint16_t y);               // 4
-void MouseSetHorizontalRange(uint16_t a, uint16_t b);         // 7
-void MouseSetVerticalRange(uint16_t a, uint16_t b);           // 8
+uint16_t MouseReset(uint16_t* button_count);                       // function 0
+void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y);   // 3, a poll
+void MouseSetPosition(uint16_t x, uint16_t y);                     // 4
+void MouseSetHorizontalRange(uint16_t a, uint16_t b);              // 7
+void MouseSetVerticalRange(uint16_t a, uint16_t b);                // 8
 void MouseSetMickeyRatio(uint16_t horizontal, uint16_t vertical);  // 0Fh
 
-// Host side.
+// Power-on state: the driver installed (int 33h vector set, a 3-button
+// mouse) or absent, position and ranges as after a reset, no button down.
+// Call after RealMemoryReset, which clears the vector table.
+void MouseDriverReset(bool present);
+
+// Host side. Motion is in mickeys; an absolute move is in screen pixels of
+// the current mode (text mode counts as 640 x 400) and is scaled to the
+// driver's range: driver x = x * (max_x + 1) / screen width, clamped.
 void MouseHostMotion(int dx_mickeys, int dy_mickeys);
 void MouseHostMoveTo(int screen_x, int screen_y);
 void MouseHostButton(uint16_t button_bit, bool down);
 struct MouseDriverState {
-    int32_t x = 0, y = 0;                // driver units
+    int32_t x = 0, y = 0;  // driver units
     int32_t min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t ratio_x = 8, ratio_y = 16;
-    int32_t rest_x = 0, rest_y = 0;      // mickey remainders
+    int32_t rest_x = 0, rest_y = 0;  // remainders of mickeys x 8 / ratio
     uint16_t buttons = 0;
-    uint64_t calls = 0;                  // every int 33h call
+    uint64_t calls = 0;  // every int 33h call
+    bool present = true;
+    uint16_t button_count = 3;
 };
 const MouseDriverState& MouseDriverInspect();
 

@@ -1,0 +1,56 @@
+#!/bin/bash
+# How much an idle editor costs: runs it in its window on a virtual X
+# server for a while without input and reports the host's presents and
+# texture uploads and the CPU time of the editor and of the X server.
+#   bench/idle.sh [path/to/zuvrol] [seconds]   (default build/zuvrol, 10 s)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+exe="${1:-$root/build/zuvrol}"
+seconds="${2:-10}"
+[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/run --help)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+cleanup() {
+    [ -n "${zuvrol_pid:-}" ] && kill "$zuvrol_pid" 2>/dev/null || true
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# CPU seconds (user + system) of a process so far.
+cpu_seconds() {
+    local fields
+    read -r -a fields < <(sed 's/^.*) //' "/proc/$1/stat")
+    # After the command name: field 12 is utime, 13 stime (0-based 11, 12).
+    awk -v u="${fields[11]}" -v s="${fields[12]}" -v hz="$(getconf CLK_TCK)" \
+        'BEGIN { printf "%.3f", (u + s) / hz }'
+}
+
+display=99
+while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+
+cd "$work"
+HOME="$work" XDG_CONFIG_HOME="$work" DISPLAY=":$display" ZUVROL_HOST_STATS=1 \
+    "$exe" >"$work/out.log" 2>"$work/err.log" &
+zuvrol_pid=$!
+sleep 1  # start-up is not idling
+zuvrol_start=$(cpu_seconds "$zuvrol_pid")
+xvfb_start=$(cpu_seconds "$xvfb_pid")
+sleep "$seconds"
+zuvrol_end=$(cpu_seconds "$zuvrol_pid")
+xvfb_end=$(cpu_seconds "$xvfb_pid")
+kill -TERM "$zuvrol_pid"
+wait "$zuvrol_pid" || true
+zuvrol_pid=
+
+usage() {
+    awk -v a="$1" -v b="$2" -v t="$seconds" \
+        'BEGIN { printf "CPU %.3f s (%.2f %%)", b - a, 100 * (b - a) / t }'
+}
+echo "idle for $seconds s:"
+echo "  editor   $(usage "$zuvrol_start" "$zuvrol_end")"
+echo "  X server $(usage "$xvfb_start" "$xvfb_end")"
+echo "  whole run: $(grep 'zuvrol host:' "$work/err.log" || echo 'no host statistics (did it start?)')"

@@ -1,0 +1,67 @@
+// Addressing and span writing shared by the raster operations and the image
+// blocks; private to the display unit.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "display/Display.h"
+
+namespace display {
+
+// Linear video-memory offset of (x, y) on the drawing page, in 32 bits.
+inline uint32_t LinearAddress(int32_t x, int32_t y) {
+    const DisplayState& s = Display();
+    return uint32_t(y + s.PageOffset) * (uint32_t(s.ScreenMaxX) + 1) + uint32_t(x);
+}
+
+// The write window's byte for a linear offset, switching the bank only when
+// it is not the one shown.
+inline uint8_t* WritePointerAt(uint32_t linear) {
+    DisplayState& s = Display();
+    const auto bank = uint16_t(linear >> 16);
+    if (bank != s.CurrentBank) SetWriteBank(bank);
+    return s.write_pointer + (linear & 0xFFFF);
+}
+
+// Calls write(pointer, count) for the bytes of a span of n bytes starting at
+// linear, in one piece or, across a bank boundary, in two with one switch.
+template <typename Write>
+inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
+    uint8_t* first = WritePointerAt(linear);
+    const uint32_t offset = linear & 0xFFFF;
+    if (offset + n <= 0x10000) {
+        write(first, n, 0);
+        return;
+    }
+    const uint32_t head = 0x10000 - offset;
+    write(first, head, 0);
+    DisplayState& s = Display();
+    SetWriteBank(uint16_t(s.CurrentBank + 1));
+    write(s.write_pointer, n - head, head);
+}
+
+inline void FillSpan(uint32_t linear, uint32_t n, uint8_t colour) {
+    WriteSpan(linear, n,
+              [colour](uint8_t* to, uint32_t count, uint32_t) { std::memset(to, colour, count); });
+}
+
+// XOR eight bytes at a time with the colour in every byte, then the rest.
+inline void XorBytes(uint8_t* to, uint32_t count, uint8_t colour) {
+    const uint64_t pattern = 0x0101010101010101ull * colour;
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t unit;
+        std::memcpy(&unit, to + i, 8);
+        unit ^= pattern;
+        std::memcpy(to + i, &unit, 8);
+    }
+    for (; i < count; ++i) to[i] ^= colour;
+}
+
+inline void XorSpan(uint32_t linear, uint32_t n, uint8_t colour) {
+    WriteSpan(linear, n,
+              [colour](uint8_t* to, uint32_t count, uint32_t) { XorBytes(to, count, colour); });
+}
+
+}  // namespace display

@@ -1,0 +1,335 @@
+// Text output: the engine that walks a text with its inline codes, drawing
+// or measuring each character cell, and the style stack around it.
+//
+// Positions are kept in 32 bits while walking: a text of 255 characters
+// full of "%%x999" codes runs far beyond the 16-bit screen coordinates, and
+// a wrapped coordinate would put ink in the wrong place. Every span is cut
+// to the clip rectangle before it reaches the 16-bit raster operations, so
+// what is drawn is exactly the clipped part of the unbounded text.
+#include "display/Text.h"
+
+#include <array>
+#include <cstring>
+
+#include "common/Alloc.h"
+#include "display/Span.h"
+
+namespace display {
+namespace {
+
+TextState state;
+
+// The ink runs of one glyph row byte, left to right (bit 7 is column 0):
+// at most four runs in eight columns.
+struct GlyphRuns {
+    uint8_t count = 0;
+    uint8_t start[4] = {};
+    uint8_t length[4] = {};
+};
+
+constexpr std::array<GlyphRuns, 256> MakeRunTable() {
+    std::array<GlyphRuns, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        GlyphRuns& runs = table[size_t(bits)];
+        int column = 0;
+        while (column < 8) {
+            if (!(bits & (0x80 >> column))) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < 8 && (bits & (0x80 >> column))) ++column;
+            runs.start[runs.count] = uint8_t(first);
+            runs.length[runs.count] = uint8_t(column - first);
+            ++runs.count;
+        }
+    }
+    return table;
+}
+constexpr std::array<GlyphRuns, 256> kRuns = MakeRunTable();
+
+int16_t Clamp16(int32_t value) {
+    if (value < INT16_MIN) return INT16_MIN;
+    if (value > INT16_MAX) return INT16_MAX;
+    return int16_t(value);
+}
+
+// Exactly three characters forming a signed decimal number ("005", "-20",
+// "+7"); anything else is no number.
+bool ParseCodeNumber(const char* chars, int32_t& value) {
+    int i = 0;
+    bool negative = false;
+    if (chars[0] == '-' || chars[0] == '+') {
+        negative = chars[0] == '-';
+        i = 1;
+    }
+    int32_t n = 0;
+    for (; i < 3; ++i) {
+        if (chars[i] < '0' || chars[i] > '9') return false;
+        n = n * 10 + (chars[i] - '0');
+    }
+    value = negative ? -n : n;
+    return true;
+}
+
+int32_t MarkupScaled(int32_t n) { return n * int32_t(state.MarkupScalePercent) / 100; }
+
+void FillRun(uint8_t* at, uint32_t count, uint8_t colour, bool xor_mode) {
+    if (xor_mode) {
+        XorBytes(at, count, colour);
+    } else {
+        std::memset(at, colour, count);
+    }
+}
+
+// One glyph with its top-left corner at (x, y) under the current scales.
+void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawMode mode) {
+    const int32_t sx = state.TextScaleX, sy = state.TextScaleY;
+    if (sx == 0 || sy == 0) return;
+    const int32_t rows = state.FontHeight;
+    const DisplayState& d = Display();
+    const bool xor_mode = (mode & kDrawXor) != 0;
+    if (sx == 1 && sy == 1 && x >= d.ClipX1 && x + 7 <= d.ClipX2 && y >= d.ClipY1 &&
+        y + rows - 1 <= d.ClipY2) {
+        // The whole cell is visible: the spans HLine would draw, written
+        // straight into the window, one address and bank test per row.
+        for (int32_t r = 0; r < rows; ++r) {
+            const GlyphRuns& runs = kRuns[glyph[r]];
+            if (runs.count == 0) continue;
+            const uint32_t linear = LinearAddress(x, y + r);
+            if ((linear & 0xFFFF) + 8 <= 0x10000) {
+                uint8_t* row = WritePointerAt(linear);
+                for (int i = 0; i < runs.count; ++i) {
+                    FillRun(row + runs.start[i], runs.length[i], colour, xor_mode);
+                }
+            } else {
+                for (int i = 0; i < runs.count; ++i) {
+                    if (xor_mode) {
+                        XorSpan(linear + runs.start[i], runs.length[i], colour);
+                    } else {
+                        FillSpan(linear + runs.start[i], runs.length[i], colour);
+                    }
+                }
+            }
+        }
+        return;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t top = y + r * sy;
+        const int32_t bottom = top + sy - 1;
+        if (top > d.ClipY2) break;
+        if (bottom < d.ClipY1) continue;
+        const GlyphRuns& runs = kRuns[glyph[r]];
+        for (int i = 0; i < runs.count; ++i) {
+            const int32_t x1 = x + runs.start[i] * sx;
+            const int32_t x2 = x1 + runs.length[i] * sx - 1;
+            if (x2 < d.ClipX1 || x1 > d.ClipX2) continue;
+            const auto left = int16_t(x1 < d.ClipX1 ? d.ClipX1 : x1);
+            const auto right = int16_t(x2 > d.ClipX2 ? d.ClipX2 : x2);
+            if (sy == 1) {
+                HLine(left, right, int16_t(top), colour, mode);
+            } else {
+                FillBox(left, int16_t(top < d.ClipY1 ? d.ClipY1 : top), right,
+                        int16_t(bottom > d.ClipY2 ? d.ClipY2 : bottom), colour, mode);
+            }
+        }
+    }
+}
+
+// The engine of drawing (draw = true) and measuring (draw = false, which
+// fills TextExtent).
+void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string_view text,
+                bool draw) {
+    if (text.size() > 255) text = text.substr(0, 255);
+    const DisplayState& d = Display();
+    if (draw) {
+        if (text.empty() || state.FontGlyphs == nullptr) return;
+        if (d.ClipX2 < x + 8 * int32_t(state.TextScaleX) - 1 || y > d.ClipY2) return;
+    } else if (text.empty()) {
+        state.TextExtent = {0, Clamp16(TextHeight()), 0, 0};
+        return;
+    }
+    const uint8_t markup = state.TextMarkupMode;
+    const int32_t call_x = x, call_y = y;
+    const uint8_t call_colour = colour;
+    const uint16_t call_scale_x = state.TextScaleX, call_scale_y = state.TextScaleY;
+    const uint16_t call_advance = state.TextAdvance;
+
+    int32_t left = x, right = x, top = y, bottom = y;
+    bool seen = false;
+    const size_t n = text.size();
+    size_t p = 0;
+    while (p < n) {
+        int32_t glyph = uint8_t(text[p]);
+        size_t next = p + 1;
+        if (markup != kMarkupLiteral && text[p] == '%' && p + 2 < n && text[p + 1] == '%') {
+            const char c = text[p + 2];
+            int32_t value = 0;
+            switch (c) {
+                case 'b': case 'h': case 'r': case 'v': case 'x': case 'y': case 'z':
+                    if (p + 5 >= n || !ParseCodeNumber(text.data() + p + 3, value)) break;
+                    if (markup == kMarkupCodes && c == 'z') {
+                        glyph = value;  // drawn in place of the code
+                        next = p + 6;
+                        break;
+                    }
+                    if (markup == kMarkupCodes) {
+                        switch (c) {
+                            case 'b': colour = uint8_t(value); break;
+                            case 'x': x += MarkupScaled(value); break;
+                            case 'y': y += MarkupScaled(value); break;
+                            case 'r': state.TextAdvance = uint16_t(MarkupScaled(value)); break;
+                            case 'h': state.TextScaleX = uint16_t(MarkupScaled(value)); break;
+                            case 'v': state.TextScaleY = uint16_t(MarkupScaled(value)); break;
+                        }
+                    }
+                    p += 6;
+                    continue;
+                case 'B': case 'H': case 'R': case 'V': case 'Y': case '0':
+                    if (markup == kMarkupCodes) {
+                        if (c == 'B' || c == '0') colour = call_colour;
+                        if (c == 'Y' || c == '0') y = call_y;
+                        if (c == 'R' || c == '0') state.TextAdvance = call_advance;
+                        if (c == 'H' || c == '0') state.TextScaleX = call_scale_x;
+                        if (c == 'V' || c == '0') state.TextScaleY = call_scale_y;
+                    }
+                    p += 3;
+                    continue;
+                default:
+                    break;
+            }
+        }
+        if (draw) {
+            if (glyph >= 0 && glyph <= 255) {
+                DrawGlyph(x, y, state.FontGlyphs + size_t(glyph) * state.FontHeight, colour,
+                          mode);
+            }
+        } else {
+            const int32_t cell_right = x + 8 * int32_t(state.TextScaleX) - 1;
+            const int32_t cell_bottom =
+                y + int32_t(state.TextScaleY) * int32_t(state.FontHeight) - 1;
+            if (!seen) {
+                left = x, right = cell_right, top = y, bottom = cell_bottom;
+                seen = true;
+            } else {
+                if (x < left) left = x;
+                if (cell_right > right) right = cell_right;
+                if (y < top) top = y;
+                if (cell_bottom > bottom) bottom = cell_bottom;
+            }
+        }
+        x += state.TextAdvance;
+        p = next;
+        if (draw && x > d.ClipX2) break;
+    }
+    if (!draw) {
+        state.TextExtent = {Clamp16(right - left + 1), Clamp16(bottom - top + 1),
+                            Clamp16(left - call_x), Clamp16(top - call_y)};
+    }
+    if (markup == kMarkupCodes) {
+        state.TextScaleX = call_scale_x;
+        state.TextScaleY = call_scale_y;
+        state.TextAdvance = call_advance;
+    }
+}
+
+// The shift from the anchor to the top-left start of the text. Measures
+// the text (leaving its box in TextExtent) unless the anchor is already the
+// top-left corner; returns whether it measured.
+bool TextAlignOffset(std::string_view text, int32_t& dx, int32_t& dy) {
+    dx = dy = 0;
+    if (state.TextAlignH == kAlignLeft && state.TextAlignV == kAlignTop) return false;
+    RenderText(0, 0, 0, 0, text, false);
+    const int32_t w = state.TextExtent.ExtentWidth, h = state.TextExtent.ExtentHeight;
+    if (state.TextAlignH == kAlignCentre) dx = w / 2;
+    if (state.TextAlignH == kAlignRight) dx = w;
+    if (state.TextAlignV == kAlignBottom) dy = h;
+    if (state.TextAlignV == kAlignMiddle) dy = h / 2;
+    return true;
+}
+
+void RestoreStyle(const TextStyle& style) {
+    state.FontHeight = style.font_height;
+    state.FontGlyphs = style.font_glyphs;
+    state.TextScaleX = style.scale_x;
+    state.TextScaleY = style.scale_y;
+    state.TextAdvance = style.advance;
+    state.TextAlignH = style.align_h;
+    state.TextAlignV = style.align_v;
+}
+
+}  // namespace
+
+TextState& Text() { return state; }
+
+void ResetTextState() { state = TextState{}; }
+
+void SetTextScale(uint8_t scale_x, uint8_t scale_y, uint8_t advance) {
+    if (scale_x != 0) state.TextScaleX = scale_x;
+    if (scale_y != 0) state.TextScaleY = scale_y;
+    if (advance != 0) state.TextAdvance = advance;
+}
+
+void SetTextAlign(uint8_t horizontal, uint8_t vertical) {
+    state.TextAlignH = horizontal;
+    state.TextAlignV = vertical;
+}
+
+void PushTextStyle() {
+    TextStyle* entry = nullptr;
+    common::AllocBlock(entry, int32_t(sizeof(TextStyle)));
+    if (entry == nullptr) return;
+    *entry = TextStyle{uint8_t(state.FontHeight), state.FontGlyphs, uint8_t(state.TextScaleX),
+                       uint8_t(state.TextScaleY), uint8_t(state.TextAdvance), state.TextAlignH,
+                       state.TextAlignV, state.TextStyleStack};
+    state.TextStyleStack = entry;
+}
+
+void PopTextStyle() {
+    TextStyle* top = state.TextStyleStack;
+    if (top == nullptr) return;
+    RestoreStyle(*top);
+    state.TextStyleStack = top->next;
+    common::FreeBlock(top);
+}
+
+void PeekTextStyle() {
+    if (state.TextStyleStack != nullptr) RestoreStyle(*state.TextStyleStack);
+}
+
+void DrawText(int16_t x, int16_t y, uint8_t colour, DrawMode mode, std::string_view text) {
+    int32_t dx = 0, dy = 0;
+    TextAlignOffset(text, dx, dy);
+    RenderText(int32_t(x) - dx, int32_t(y) - dy, colour, mode, text, true);
+}
+
+void MeasureText(std::string_view text) {
+    int32_t dx = 0, dy = 0;
+    // The alignment's measurement is the very one wanted here; only the
+    // top-left anchor skips it.
+    if (!TextAlignOffset(text, dx, dy)) RenderText(0, 0, 0, 0, text, false);
+    state.TextExtent.ExtentOffsetX = Clamp16(state.TextExtent.ExtentOffsetX - dx);
+    state.TextExtent.ExtentOffsetY = Clamp16(state.TextExtent.ExtentOffsetY - dy);
+}
+
+int32_t TextWidthOfChars(uint8_t n) {
+    if (n == 0) return 0;
+    return 8 * int32_t(state.TextScaleX) + (int32_t(n) - 1) * int32_t(state.TextAdvance);
+}
+
+int32_t TextHeight() { return int32_t(state.TextScaleY) * int32_t(state.FontHeight); }
+
+void DrawTextField(int16_t x, int16_t y, uint8_t text_colour, uint8_t back_colour,
+                   std::string_view text) {
+    MeasureText(text);
+    const int32_t w = state.TextExtent.ExtentWidth;
+    int32_t h = state.TextExtent.ExtentHeight;
+    const int32_t left = int32_t(x) + state.TextExtent.ExtentOffsetX;
+    const int32_t top = int32_t(y) + state.TextExtent.ExtentOffsetY;
+    if (h == 0) h = TextHeight();
+    FillBox(Clamp16(left - 2), Clamp16(top - 1), Clamp16(left + w + 1), Clamp16(top + h),
+            back_colour, kDrawCopy);
+    DrawText(x, y, text_colour, kDrawCopy, text);
+}
+
+}  // namespace display

@@ -1,0 +1,193 @@
+// The editor's data, its grid view and the program entry.
+//
+// The start-up runs the unit initialisations, the graphics mode, the mouse
+// and the toolkit, then resets the editor's data and draws the screen; the
+// main loop paints with the buttons and dispatches keys through a table;
+// Esc ends the program through the toolkit's shutdown and the text mode.
+#include "editor/Editor.h"
+
+#include "display/Display.h"
+#include "display/ImageBlock.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "platform/Dos.h"
+#include "toolkit/Toolkit.h"
+
+namespace editor {
+namespace {
+
+constexpr uint16_t kEditorMode = 0x101;  // 640 x 480, 256 colours
+constexpr uint8_t kGridColour = 6;
+constexpr uint8_t kMarkerColour = 10;
+constexpr uint8_t kPreviewFrameColour = 7;
+constexpr int16_t kGridLast = kGridCells * kCellPixels - 1;  // 479
+constexpr int16_t kPreviewX = 592;
+
+struct EditorState {
+    Grid grid = {};
+    HotSpotPoint hot_spot;
+    uint8_t pen_colour = 15;
+    uint8_t background_colour = 5;
+    common::ShortText file_name;
+    input::KeyCode last_key = 0;
+};
+EditorState editor;
+
+// Paints the cell under the pointer; colour 0 empties it.
+void PaintCell(uint8_t colour) {
+    const input::MouseState& mouse = input::Mouse();
+    const int c = mouse.x / kCellPixels;
+    const int r = mouse.y / kCellPixels;
+    editor.grid[size_t(r * kGridCells + c)] = colour;
+    const uint8_t shown = colour != 0 ? colour : editor.background_colour;
+    input::HidePointer();
+    display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
+                        int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9), shown);
+    input::ShowPointer();
+}
+
+// Moves the hot spot by one cell; the keys act only inside 0..47.
+void MoveHotSpot(int dx, int dy) {
+    const int x = editor.hot_spot.x + dx;
+    const int y = editor.hot_spot.y + dy;
+    if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) return;
+    DrawHotSpotMarker(false);
+    editor.hot_spot.x = int8_t(x);
+    editor.hot_spot.y = int8_t(y);
+    DrawHotSpotMarker(true);
+}
+
+void HotSpotLeft() { MoveHotSpot(-1, 0); }
+void HotSpotRight() { MoveHotSpot(1, 0); }
+void HotSpotUp() { MoveHotSpot(0, -1); }
+void HotSpotDown() { MoveHotSpot(0, 1); }
+void EndProgram() {}  // the main loop ends after the pass that read Esc
+
+// Letters are compared as lower-case character codes only, so an upper-case
+// letter is no command. The commands for files, colours, palettes, the
+// pointer test and the mouse settings join this table.
+struct KeyCommand {
+    input::KeyCode key;
+    void (*action)();
+};
+constexpr KeyCommand kKeyTable[] = {
+    {110, DrawPreview},  // n
+    {input::kKeyLeft, HotSpotLeft},
+    {input::kKeyRight, HotSpotRight},
+    {input::kKeyUp, HotSpotUp},
+    {input::kKeyDown, HotSpotDown},
+    {input::kKeyEsc, EndProgram},
+};
+
+void Dispatch(input::KeyCode key) {
+    for (const KeyCommand& command : kKeyTable) {
+        if (command.key == key) {
+            command.action();
+            return;
+        }
+    }
+}
+
+void MainLoop() {
+    do {
+        input::WaitForInput();
+        if (input::Mouse().left && input::PointerInBox(0, 0, kGridLast, kGridLast)) {
+            PaintCell(editor.pen_colour);
+        }
+        if (input::Mouse().right && input::PointerInBox(0, 0, kGridLast, kGridLast)) {
+            PaintCell(0);
+        }
+        if (input::KeyPressed()) {
+            editor.last_key = input::ReadKey();
+            Dispatch(editor.last_key);
+        }
+    } while (editor.last_key != input::kKeyEsc);
+}
+
+}  // namespace
+
+Grid& CursorGrid() { return editor.grid; }
+HotSpotPoint& HotSpot() { return editor.hot_spot; }
+uint8_t& PenColour() { return editor.pen_colour; }
+uint8_t& BackgroundColour() { return editor.background_colour; }
+common::ShortText& CursorFileName() { return editor.file_name; }
+input::KeyCode& LastKey() { return editor.last_key; }
+
+void EditorInit() { editor = EditorState{}; }
+
+void DrawCells() {
+    input::HidePointer();
+    for (int r = 0; r < kGridCells; ++r) {
+        for (int c = 0; c < kGridCells; ++c) {
+            const uint8_t cell = editor.grid[size_t(r * kGridCells + c)];
+            display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
+                                int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
+                                cell != 0 ? cell : editor.background_colour);
+        }
+    }
+    input::ShowPointer();
+}
+
+void DrawGridLines() {
+    input::HidePointer();
+    for (int i = 0; i < kGridCells; ++i) {
+        const auto at = int16_t(i * kCellPixels);
+        display::HLineRaw(0, kGridLast, at, kGridColour);
+        display::VLineRaw(at, 0, kGridLast, kGridColour, display::kDrawCopy);
+    }
+    display::VLineRaw(kGridCells * kCellPixels, 0, kGridLast, kGridColour, display::kDrawCopy);
+    DrawHotSpotMarker(true);
+}
+
+void DrawHotSpotMarker(bool shown) {
+    input::HidePointer();
+    const auto x = int16_t(editor.hot_spot.x * kCellPixels);
+    const auto y = int16_t(editor.hot_spot.y * kCellPixels);
+    display::Rectangle(x, y, int16_t(x + kCellPixels), int16_t(y + kCellPixels),
+                       shown ? kMarkerColour : kGridColour, display::kDrawCopy);
+    input::ShowPointer();
+}
+
+void DrawPreview() {
+    input::HidePointer();
+    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, editor.grid.data());
+    input::ShowPointer();
+}
+
+void EditorMain() {
+    // Unit initialisations, in the system's order. The extended memory and
+    // the configuration file name come in after the mouse.
+    input::KeyboardInit();
+    display::DisplayInit();
+    input::MouseInit();
+    toolkit::ToolkitInit();
+    EditorInit();
+
+    // The graphics mode (the refresh rate is chosen inside this step), then
+    // the mouse; the stored mouse settings are applied right after it.
+    display::SetGraphicsMode(kEditorMode);
+    input::MouseStartup();
+    toolkit::ToolkitStartup(false, true, false);
+
+    // Start-up core: fresh data and the screen.
+    editor.hot_spot = HotSpotPoint{};
+    editor.grid.fill(0);
+    editor.pen_colour = 15;
+    editor.background_colour = 5;
+    display::FillBoxRaw(0, 0, kGridLast, kGridLast, editor.background_colour);
+    display::VLineRaw(kPreviewX - 1, 0, kGridCells, kPreviewFrameColour, display::kDrawCopy);
+    display::HLineRaw(kPreviewX - 1, 639, kGridCells, kPreviewFrameColour);
+    // The help panel, the command line, the file-name field and the first
+    // load come in here, before the grid is drawn.
+    DrawCells();
+    DrawGridLines();
+    DrawHotSpotMarker(true);
+
+    MainLoop();
+
+    toolkit::ToolkitShutdown();
+    display::SetGraphicsMode(0);
+    platform::DosTerminate(0);
+}
+
+}  // namespace editor

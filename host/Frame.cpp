@@ -1,0 +1,180 @@
+#include "host/Frame.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/ConsoleFont.h"
+#include "platform/Dac.h"
+#include "platform/VideoBios.h"
+#include "platform/VideoMemory.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kTextColumns = 80, kTextRows = 25;
+
+struct FrameState {
+    bool valid = false;
+    bool text = true;
+    int width = 0, height = 0;
+    uint64_t dac_generation = 0;
+    uint64_t text_generation = 0;
+    std::vector<uint8_t> shadow;
+    std::vector<uint8_t> text_pixels;
+    FrameDirty dirty;
+};
+FrameState state;
+
+void PictureSize(const platform::VideoOutput& out, int* width, int* height) {
+    if (out.text) {
+        *width = kTextColumns * kTextCellWidth;
+        *height = kTextRows * kTextCellHeight;
+    } else {
+        *width = out.width;
+        *height = out.height;
+    }
+    // A profile with a mode larger than VRAM shows only what VRAM holds.
+    if (size_t(*width) * size_t(*height) > platform::kVramBytes) *height = int(platform::kVramBytes / size_t(*width));
+}
+
+void MarkRow(int y) {
+    if (state.dirty.last_row < state.dirty.first_row) {
+        state.dirty.first_row = state.dirty.last_row = y;
+        return;
+    }
+    if (y < state.dirty.first_row) state.dirty.first_row = y;
+    if (y > state.dirty.last_row) state.dirty.last_row = y;
+}
+
+}  // namespace
+
+void RenderTextScreen(uint8_t* pixels) {
+    const uint16_t* cells = platform::TextScreen();
+    const uint8_t* font = kConsoleFont16;
+    const int pitch = kTextColumns * kTextCellWidth;
+    for (int row = 0; row < kTextRows; ++row) {
+        for (int column = 0; column < kTextColumns; ++column) {
+            const uint16_t cell = cells[row * kTextColumns + column];
+            const uint8_t character = uint8_t(cell & 0xFF);
+            const uint8_t attribute = uint8_t(cell >> 8);
+            const uint8_t foreground = attribute & 0x0F;
+            const uint8_t background = (attribute >> 4) & 0x07;
+            uint8_t* cell_pixels = pixels + row * kTextCellHeight * pitch + column * kTextCellWidth;
+            for (int y = 0; y < kTextCellHeight; ++y) {
+                const uint8_t bits = font[character * kTextCellHeight + y];
+                uint8_t* line = cell_pixels + y * pitch;
+                for (int x = 0; x < kTextCellWidth; ++x) {
+                    line[x] = (bits & (0x80 >> x)) ? foreground : background;
+                }
+            }
+        }
+    }
+}
+
+void CaptureScreen(IndexedImage* image) {
+    const platform::VideoOutput out = platform::CurrentOutput();
+    PictureSize(out, &image->width, &image->height);
+    image->indices.resize(size_t(image->width) * image->height);
+    if (out.text) {
+        RenderTextScreen(image->indices.data());
+    } else {
+        std::memcpy(image->indices.data(), platform::Vram(), image->indices.size());
+    }
+    const uint8_t* dac = platform::DacTable();
+    image->palette.resize(768);
+    for (int i = 0; i < 768; ++i) {
+        const uint8_t v = dac[i] & 0x3F;
+        image->palette[i] = uint8_t((v << 2) | (v >> 4));
+    }
+}
+
+bool WriteScreenshot(const std::string& path, std::string* error) {
+    IndexedImage image;
+    CaptureScreen(&image);
+    return WriteIndexedPng(path, image, error);
+}
+
+void FrameInit() { state = FrameState{}; }
+
+bool FrameCheck() {
+    const platform::VideoOutput out = platform::CurrentOutput();
+    int width = 0, height = 0;
+    PictureSize(out, &width, &height);
+    bool changed = false;
+    bool render_text = false;
+    if (!state.valid || width != state.width || height != state.height || out.text != state.text) {
+        state.valid = true;
+        state.text = out.text;
+        state.width = width;
+        state.height = height;
+        state.shadow.assign(size_t(width) * height, 0);
+        state.dirty.resized = true;
+        state.dirty.palette = true;
+        state.dirty.first_row = 0;
+        state.dirty.last_row = height - 1;
+        state.dac_generation = platform::DacGeneration();
+        state.text_generation = platform::TextScreenGeneration();
+        changed = true;
+        render_text = true;
+    }
+    if (platform::DacGeneration() != state.dac_generation) {
+        state.dac_generation = platform::DacGeneration();
+        state.dirty.palette = true;
+        changed = true;
+    }
+    const uint8_t* source = platform::Vram();
+    if (out.text) {
+        if (platform::TextScreenGeneration() != state.text_generation) {
+            state.text_generation = platform::TextScreenGeneration();
+            changed = true;
+            render_text = true;
+        }
+        if (!render_text) return changed;
+        state.text_pixels.resize(state.shadow.size());
+        RenderTextScreen(state.text_pixels.data());
+        source = state.text_pixels.data();
+    }
+    const size_t bytes = state.shadow.size();
+    if (std::memcmp(source, state.shadow.data(), bytes) == 0) return changed;
+    for (int y = 0; y < height; ++y) {
+        const size_t offset = size_t(y) * width;
+        if (std::memcmp(source + offset, state.shadow.data() + offset, size_t(width)) != 0) {
+            std::memcpy(state.shadow.data() + offset, source + offset, size_t(width));
+            MarkRow(y);
+        }
+    }
+    return true;
+}
+
+FrameDirty FrameTakeDirty() {
+    const FrameDirty dirty = state.dirty;
+    state.dirty = FrameDirty{};
+    return dirty;
+}
+
+const uint8_t* FramePixels() { return state.shadow.data(); }
+int FrameWidth() { return state.width; }
+int FrameHeight() { return state.height; }
+
+void BuildPaletteTable(const uint8_t* dac, uint32_t table[256]) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t rgb = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = dac[3 * i + c] & 0x3F;
+            rgb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);
+        }
+        table[i] = rgb;
+    }
+}
+
+void ConvertRows(const uint8_t* pixels, int width, int first, int last, const uint32_t* table,
+                 uint32_t* out, int out_pitch_pixels) {
+    for (int y = first; y <= last; ++y) {
+        const uint8_t* in = pixels + size_t(y) * width;
+        uint32_t* line = out + size_t(y - first) * out_pitch_pixels;
+        for (int x = 0; x < width; ++x) line[x] = table[in[x]];
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// What the adapter shows, as palette indices: the hosts' one view of the
+// picture. Graphics modes show VRAM from offset 0; the text screen is drawn
+// 8 x 16 pixels a cell (640 x 400) with the console font, in the attribute
+// colours of VGA text (foreground bits 0-3, background bits 4-6, which are
+// the first 16 entries of the default palette).
+//
+// The frame watch keeps a shadow of the last picture it saw, so a host can
+// tell at each poll whether the program drew anything and which rows need
+// converting and uploading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/Png.h"
+
+namespace host {
+
+inline constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
+
+// The visible picture now, with the DAC scaled to 8 bits: (v << 2) | (v >> 4).
+void CaptureScreen(IndexedImage* image);
+bool WriteScreenshot(const std::string& path, std::string* error);
+// The 80 x 25 text screen drawn into a 640 x 400 index buffer.
+void RenderTextScreen(uint8_t* pixels);
+
+// Resets the watch: the next check reports the whole picture as new.
+void FrameInit();
+// Compares the visible picture, the DAC and the text screen with what the
+// last check saw. Returns true when anything changed; the change is added to
+// the dirty area.
+bool FrameCheck();
+
+struct FrameDirty {
+    int first_row = 0, last_row = -1;  // rows of the picture, inclusive; none when last < first
+    bool palette = false;              // the DAC changed: every row needs converting
+    bool resized = false;              // the picture's size changed
+    bool any() const { return palette || resized || last_row >= first_row; }
+};
+// The dirty area since the last take, which it clears.
+FrameDirty FrameTakeDirty();
+const uint8_t* FramePixels();  // the shadow: the picture of the last check
+int FrameWidth();
+int FrameHeight();
+
+// The DAC as 0xAARRGGBB values.
+void BuildPaletteTable(const uint8_t* dac, uint32_t table[256]);
+// Converts rows first..last of an index picture into 32-bit pixels.
+void ConvertRows(const uint8_t* pixels, int width, int first, int last, const uint32_t* table,
+                 uint32_t* out, int out_pitch_pixels);
+
+}  // namespace host

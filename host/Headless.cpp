@@ -1,0 +1,128 @@
+#include "host/Headless.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "host/Frame.h"
+#include "platform/Dos.h"
+#include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+
+namespace host {
+namespace {
+
+struct HeadlessState {
+    Script script;
+    ScriptPlayer player;
+    std::string screenshot;
+    bool screenshot_written = false;
+    uint16_t held_shift = 0;
+    HeadlessStatus status;
+};
+HeadlessState state;
+
+void WriteFinalScreenshot() {
+    if (state.screenshot.empty() || state.screenshot_written) return;
+    state.screenshot_written = true;
+    std::string error;
+    if (!WriteScreenshot(state.screenshot, &error)) {
+        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+        state.status.failed = true;
+    }
+}
+
+}  // namespace
+
+void HeadlessInit() { state = HeadlessState{}; }
+
+void HeadlessStart(Script script, const std::string& screenshot) {
+    HeadlessInit();
+    state.script = std::move(script);
+    state.player.script = &state.script;
+    state.screenshot = screenshot;
+    // The picture at the start is the reference for the first poll, so the
+    // first step waits for 16 quiet polls, not 17.
+    FrameInit();
+    FrameCheck();
+    FrameTakeDirty();
+    platform::HostHooks hooks;
+    hooks.poll = HeadlessPoll;
+    hooks.at_exit = HeadlessAtExit;
+    platform::SetHostHooks(hooks);
+}
+
+bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* error) {
+    switch (step.kind) {
+        case StepKind::Move:
+            platform::MouseHostMoveTo(step.x, step.y);
+            break;
+        case StepKind::Motion:
+            platform::MouseHostMotion(step.x, step.y);
+            break;
+        case StepKind::Press:
+        case StepKind::Release:
+            platform::MouseHostButton(step.bits, step.kind == StepKind::Press);
+            break;
+        case StepKind::Key:
+            // The pacing waits for an empty buffer, so a keystroke is dropped
+            // only after 1,000 polls of a program that reads no keys.
+            platform::BiosStoreKeystroke(step.stroke.character, step.stroke.scan_code);
+            break;
+        case StepKind::Hold:
+        case StepKind::Unhold:
+            if (step.kind == StepKind::Hold) {
+                state.held_shift |= step.bits;
+            } else {
+                state.held_shift &= uint16_t(~step.bits);
+            }
+            platform::KeyboardHostSetShift(state.held_shift);
+            break;
+        case StepKind::Shot:
+            if (!WriteScreenshot(step.path, error)) {
+                *error = file + ":" + std::to_string(step.line) + ": " + *error;
+                return false;
+            }
+            break;
+        case StepKind::Idle:
+            break;
+    }
+    return true;
+}
+
+void HeadlessPoll(platform::PollKind kind) {
+    const bool changed = FrameCheck();
+    FrameTakeDirty();
+    const ScriptStep* step = nullptr;
+    switch (ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(),
+                             &step)) {
+        case PlayerAction::None:
+            return;
+        case PlayerAction::Apply: {
+            std::string error;
+            if (!ApplyStep(*step, state.script.file, &error)) {
+                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+                state.status.failed = true;
+            }
+            ++state.status.steps_applied;
+            return;
+        }
+        case PlayerAction::Finished:
+            // The picture is taken before the exit chain, which may switch
+            // the adapter back to text mode.
+            WriteFinalScreenshot();
+            platform::DosTerminate(state.status.failed ? 1 : 0);
+    }
+}
+
+void HeadlessAtExit(int code) {
+    WriteFinalScreenshot();
+    if (state.status.failed && code == 0) {
+        // A run whose screenshot is missing must not look like a success.
+        std::fflush(nullptr);
+        _exit(1);
+    }
+}
+
+HeadlessStatus HeadlessInspect() { return state.status; }
+
+}  // namespace host

@@ -1,0 +1,175 @@
+// The command line, parsed with CLI11. CLI11 reports errors by throwing;
+// those exceptions never leave this file.
+#include "host/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Cp852.h"
+#include "platform/DosFiles.h"
+#include "platform/VideoBios.h"
+
+namespace host {
+namespace {
+
+// Checks --drive X=DIR before it reaches the machine, so a typing error is a
+// clear message instead of a drive that silently shows nothing.
+std::string CheckDrive(const std::string& value) {
+    if (value.size() < 3 || value[1] != '=' || !std::isalpha(uint8_t(value[0]))) {
+        return "expected X=DIR with a drive letter X";
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(value.substr(2), error)) {
+        return "'" + value.substr(2) + "' is not a directory";
+    }
+    return {};
+}
+
+std::string CheckAdapter(const std::string& value) {
+    platform::AdapterProfile profile;
+    if (platform::AdapterByName(value.c_str(), &profile)) return {};
+    return "unknown adapter '" + value +
+           "' (known: vbe3 vbe2 noddc novesa no101h gran4k splitwin nowinfunc)";
+}
+
+// Host options begin with "--"; every other word is a DOS parameter, even
+// one that starts with a single dash or a slash, because the program's own
+// command line knows nothing of the host. An option that takes a value takes
+// the following word unless it was written as --name=value.
+void SplitArguments(const CLI::App& app, int argc, const char* const* argv,
+                    std::vector<std::string>* host_words, std::vector<std::string>* parameters) {
+    bool after_separator = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (after_separator) {
+            parameters->push_back(word);
+        } else if (word == "--") {
+            after_separator = true;
+        } else if (word.rfind("--", 0) == 0) {
+            host_words->push_back(word);
+            if (word.find('=') != std::string::npos) continue;
+            const CLI::Option* option = app.get_option_no_throw(word);
+            if (option != nullptr && option->get_items_expected_min() > 0 && i + 1 < argc) {
+                host_words->push_back(argv[++i]);
+            }
+        } else {
+            parameters->push_back(word);
+        }
+    }
+}
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* options,
+                              std::string* message) {
+    *options = HostOptions{};
+    CLI::App app{"Zuvrol, an editor of mouse pointers, on an emulated VESA PC.", "zuvrol"};
+    app.set_help_flag("--help", "Print this help and exit");
+    app.footer(
+        "zuvrol [host options] [--] [cursor file [palette file]]\n"
+        "Words that are not host options, and all words after --, go to the program\n"
+        "as its parameters, converted to code page 852.");
+
+    HostOptions& o = *options;
+    size_t heap_kb = o.machine.heap_bytes / 1024;
+    std::string mouse = "relative";
+    std::vector<std::string> drives;
+    app.add_flag("--headless", o.headless, "Run without a window, input from --script");
+    app.add_option("--script", o.script, "Headless input, one event per line")
+        ->type_name("FILE");
+    app.add_option("--screenshot", o.screenshot,
+                   "Write the visible screen to this indexed PNG when the run ends")
+        ->type_name("FILE.png");
+    app.add_option("--adapter", o.machine.adapter, "Graphics adapter profile (default vbe3)")
+        ->type_name("NAME")
+        ->check(CLI::Validator(CheckAdapter, ""));
+    bool no_mouse = false, no_xms = false;
+    app.add_flag("--no-mouse", no_mouse, "Start without a mouse driver");
+    app.add_option("--heap-kb", heap_kb, "Size of the program's heap in KB (default 4096)")
+        ->type_name("N")
+        ->check(CLI::Range(size_t(0), size_t(1) << 20));
+    app.add_option("--scale", o.scale, "Initial window magnification (default 2)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 8));
+    app.add_option("--mouse", mouse,
+                   "relative: a click captures the mouse (default); absolute: follow the "
+                   "host pointer")
+        ->type_name("MODE")
+        ->check(CLI::IsMember({"absolute", "relative"}));
+    app.add_option("--drive", drives, "Map a DOS drive letter to a host directory (repeatable)")
+        ->type_name("X=DIR")
+        ->check(CLI::Validator(CheckDrive, ""));
+    app.add_flag("--portable", o.machine.portable,
+                 "Keep every file in the current directory, as on DOS");
+    app.add_option("--xms-kb", o.machine.xms_kb, "Extended memory in KB (default 16384)")
+        ->type_name("N")
+        ->check(CLI::Range(size_t(0), size_t(1) << 20));
+    app.add_flag("--no-xms", no_xms, "Start without an extended-memory driver");
+    app.add_option("--floppies", o.machine.floppy_drives,
+                   "Floppy drives in the equipment word (default 0)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 2));
+
+    std::vector<std::string> words;
+    SplitArguments(app, argc, argv, &words, &o.parameters);
+    try {
+        // CLI11 takes the words in reverse order.
+        std::vector<std::string> reversed(words.rbegin(), words.rend());
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        *message = app.help();
+        return ParseOutcome::Help;
+    } catch (const CLI::ParseError& error) {
+        *message = std::string("zuvrol: ") + error.what() + "\nRun zuvrol --help for the options.";
+        return ParseOutcome::Error;
+    }
+    if (!o.script.empty() && !o.headless) {
+        *message = "zuvrol: --script needs --headless\nRun zuvrol --help for the options.";
+        return ParseOutcome::Error;
+    }
+    o.machine.heap_bytes = heap_kb * 1024;
+    o.machine.mouse_present = !no_mouse;
+    o.machine.xms_present = !no_xms;
+    o.mouse = mouse == "absolute" ? MouseMode::Absolute : MouseMode::Relative;
+    for (const std::string& drive : drives) {
+        o.machine.drives.push_back(
+            {char(std::toupper(uint8_t(drive[0]))), drive.substr(2)});
+    }
+    return ParseOutcome::Run;
+}
+
+std::string Utf8ToCp852(const std::string& text) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t code = 0;
+        uint8_t byte = '?';
+        if (!common::DecodeUtf8(text, &pos, &code) || !common::UnicodeToCp852(code, &byte)) {
+            byte = '?';
+        }
+        out.push_back(char(byte));
+    }
+    return out;
+}
+
+std::vector<std::string> DosParameters(const std::vector<std::string>& parameters) {
+    std::vector<std::string> out;
+    for (const std::string& parameter : parameters) {
+        const bool host_path = parameter.rfind('/', 0) == 0 || parameter.rfind("./", 0) == 0;
+        std::error_code error;
+        std::string dos_path;
+        if (host_path && std::filesystem::exists(parameter, error) &&
+            platform::HostPathToDos(std::filesystem::absolute(parameter, error).lexically_normal(),
+                                    &dos_path)) {
+            out.push_back(dos_path);
+        } else {
+            out.push_back(Utf8ToCp852(parameter));
+        }
+    }
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,163 @@
+// libpng reports errors through longjmp. The functions below keep every
+// object with a destructor outside the frame that calls setjmp, so a jump
+// skips no destructor.
+#include "host/Png.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+namespace {
+
+struct PngFile {
+    std::FILE* file = nullptr;
+    ~PngFile() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+// libpng's messages end up in the caller's error text instead of on
+// standard error; the error handler must not return.
+void OnPngError(png_structp png, png_const_charp text) {
+    char* message = static_cast<char*>(png_get_error_ptr(png));
+    std::snprintf(message, 256, "%s", text);
+    png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// The part of writing that may longjmp; returns false on a libpng error.
+bool WriteRows(png_structp png, png_infop info, const IndexedImage& image, png_bytepp rows,
+               png_colorp colours) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    const int entries = int(image.palette.size() / 3);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    for (int i = 0; i < entries; ++i) {
+        colours[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+    }
+    png_set_PLTE(png, info, colours, entries);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+bool ReadRows(png_structp png, png_infop info, IndexedImage* image, char* message) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+        std::snprintf(message, 256, "not an indexed PNG (colour type %d)",
+                      int(png_get_color_type(png, info)));
+        return false;
+    }
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) {
+        std::snprintf(message, 256, "unreasonable size %ux%u", unsigned(width), unsigned(height));
+        return false;
+    }
+    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+    // Interlaced images need every pass over every row.
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_colorp colours = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &colours, &entries);
+    image->palette.resize(size_t(entries) * 3);
+    for (int i = 0; i < entries; ++i) {
+        image->palette[3 * i] = colours[i].red;
+        image->palette[3 * i + 1] = colours[i].green;
+        image->palette[3 * i + 2] = colours[i].blue;
+    }
+    image->width = int(width);
+    image->height = int(height);
+    image->indices.assign(size_t(width) * height, 0);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, image->indices.data() + size_t(y) * width, nullptr);
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.indices.size() != size_t(image.width) * size_t(image.height) ||
+        image.palette.empty() || image.palette.size() % 3 != 0 || image.palette.size() > 768) {
+        *error = path + ": no image to write";
+        return false;
+    }
+    PngFile out;
+    out.file = std::fopen(path.c_str(), "wb");
+    if (out.file == nullptr) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    char message[256] = "cannot write the image";
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = path + ": out of memory";
+        return false;
+    }
+    png_init_io(png, out.file);
+    std::vector<png_bytep> rows(size_t(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        rows[y] = const_cast<png_bytep>(image.indices.data() + size_t(y) * image.width);
+    }
+    png_color colours[256];
+    const bool ok = WriteRows(png, info, image, rows.data(), colours);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(out.file) == 0;
+    out.file = nullptr;
+    if (!ok || !closed) {
+        *error = path + ": " + (ok ? std::string("cannot write the file") : std::string(message));
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error) {
+    *image = IndexedImage{};
+    PngFile in;
+    in.file = std::fopen(path.c_str(), "rb");
+    if (in.file == nullptr) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    uint8_t signature[8] = {};
+    if (std::fread(signature, 1, 8, in.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        *error = path + ": not a PNG file";
+        return false;
+    }
+    char message[256] = "damaged PNG data";
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *error = path + ": out of memory";
+        return false;
+    }
+    png_init_io(png, in.file);
+    png_set_sig_bytes(png, 8);
+    const bool ok = ReadRows(png, info, image, message);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) {
+        *image = IndexedImage{};
+        *error = path + ": " + message;
+    }
+    return ok;
+}
+
+}  // namespace host

@@ -1,0 +1,532 @@
+#include "host/Sdl.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "common/Cp852.h"
+#include "host/Frame.h"
+#include "host/Keys.h"
+#include "host/Script.h"
+#include "platform/Dac.h"
+#include "platform/Dos.h"
+#include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+#include "platform/VideoBios.h"
+
+namespace host {
+namespace {
+
+constexpr const char* kTitle = "Zuvrol";
+constexpr const char* kCapturedTitle = "Zuvrol - Ctrl+F10 releases the mouse";
+// The longest sleep of an idle poll. Events end it at once; it only bounds
+// how late a termination request from a signal is noticed.
+constexpr int kIdleWaitMs = 100;
+
+// The event script of the test seam, and the state of the pointer and the
+// modifier keys it simulates.
+struct EventScript {
+    bool active = false;
+    Script script;
+    ScriptPlayer player;
+    int window_x = 0, window_y = 0;
+    uint32_t buttons = 0;   // SDL button mask
+    uint16_t modifiers = 0;  // SDL_Keymod
+};
+
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_width = 0, texture_height = 0;
+    uint32_t palette[256] = {};
+    MouseMode mouse_mode = MouseMode::Relative;
+    bool captured = false;
+    uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
+    uint16_t program_buttons = 0;   // buttons the program sees down
+    bool fullscreen = false;
+    uint8_t text_scan_code = 0;     // scan code for the next text event
+    bool need_present = true;
+    uint64_t next_present_us = 0;
+    int quiet_polls = 0;
+    std::string screenshot;
+    bool screenshot_written = false;
+    bool failed = false;
+    bool stats = false;
+    SdlStats counters;
+    EventScript events;
+};
+SdlState state;
+
+uint64_t NowUs() {
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    return SDL_GetPerformanceCounter() * 1000000u / frequency;
+}
+
+void SetCapture(bool captured) {
+    if (captured == state.captured) return;
+    state.captured = captured;
+    // Relative mode hides the host pointer and keeps it in the window. A
+    // video driver without it still gets relative motion in the events.
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(captured ? SDL_DISABLE : SDL_ENABLE);
+    SDL_SetWindowTitle(state.window, captured ? kCapturedTitle : kTitle);
+}
+
+void ReleaseEverything() {
+    SetCapture(false);
+    for (uint16_t bit = 1; bit <= 4; bit <<= 1) {
+        if (state.program_buttons & bit) platform::MouseHostButton(bit, false);
+    }
+    state.program_buttons = 0;
+    platform::KeyboardHostSetShift(0);
+}
+
+uint16_t ButtonBit(uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+void SetShiftFlags(uint16_t mod) {
+    uint16_t flags = 0;
+    if (mod & KMOD_LSHIFT) flags |= platform::kShiftLeft;
+    if (mod & KMOD_RSHIFT) flags |= platform::kShiftRight;
+    if (mod & KMOD_CTRL) flags |= platform::kCtrl;
+    if (mod & KMOD_ALT) flags |= platform::kAlt;
+    platform::KeyboardHostSetShift(flags);
+}
+
+uint8_t KeyModifiers(uint16_t mod) {
+    uint8_t modifiers = 0;
+    if (mod & KMOD_SHIFT) modifiers |= kWithShift;
+    if (mod & KMOD_CTRL) modifiers |= kWithCtrl;
+    if (mod & KMOD_ALT) modifiers |= kWithAlt;
+    return modifiers;
+}
+
+void HandleKeyDown(const SDL_KeyboardEvent& key) {
+    SetShiftFlags(key.keysym.mod);
+    const SDL_Scancode scancode = key.keysym.scancode;
+    // Host keys: full screen and releasing the mouse.
+    if (scancode == SDL_SCANCODE_F11) {
+        if (key.repeat == 0) {
+            state.fullscreen = !state.fullscreen;
+            SDL_SetWindowFullscreen(state.window,
+                                    state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        }
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F10 && (key.keysym.mod & KMOD_CTRL)) {
+        SetCapture(false);
+        return;
+    }
+    const SDL_Keycode symbol = key.keysym.sym;
+    const char letter = (symbol >= 'a' && symbol <= 'z') ? char(symbol) : 0;
+    // AltGr (right Alt) types characters on most layouts; those come through
+    // the text event, so it does not count as Alt for a character key.
+    uint16_t mod = key.keysym.mod;
+    KeyStroke stroke;
+    bool wants_text = false;
+    if (!SdlKeyStroke(scancode, letter, KeyModifiers(mod & ~KMOD_RALT), (mod & KMOD_NUM) != 0,
+                      &stroke, &wants_text)) {
+        return;
+    }
+    if (wants_text) {
+        state.text_scan_code = stroke.scan_code;
+        return;
+    }
+    platform::BiosStoreKeystroke(stroke.character, stroke.scan_code);
+}
+
+void HandleText(const char* text) {
+    // Ctrl and left Alt combinations were delivered by the key press.
+    if (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) return;
+    const std::string_view utf8(text);
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t code = 0;
+        uint8_t byte = 0;
+        if (!common::DecodeUtf8(utf8, &pos, &code)) continue;
+        if (!common::UnicodeToCp852(code, &byte) || byte < 0x20) continue;
+        platform::BiosStoreKeystroke(byte, byte < 0x80 ? state.text_scan_code : 0);
+        state.text_scan_code = 0;
+    }
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            platform::RequestTermination();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    ReleaseEverything();
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    platform::RequestTermination();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    state.need_present = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            HandleKeyDown(event.key);
+            break;
+        case SDL_KEYUP:
+            SetShiftFlags(event.key.keysym.mod);
+            break;
+        case SDL_TEXTINPUT:
+            HandleText(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (state.mouse_mode == MouseMode::Absolute) {
+                const int x = SDL_clamp(event.motion.x, 0, state.texture_width - 1);
+                const int y = SDL_clamp(event.motion.y, 0, state.texture_height - 1);
+                platform::MouseHostMoveTo(x, y);
+            } else if (state.captured) {
+                platform::MouseHostMotion(event.motion.xrel, event.motion.yrel);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const uint16_t bit = ButtonBit(event.button.button);
+            if (bit == 0) break;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (state.mouse_mode == MouseMode::Relative && !state.captured) {
+                if (down) {
+                    SetCapture(true);
+                    state.swallowed_buttons |= uint8_t(bit);
+                }
+                break;
+            }
+            if (!down && (state.swallowed_buttons & bit)) {
+                state.swallowed_buttons &= uint8_t(~bit);
+                break;
+            }
+            if (down) {
+                state.program_buttons |= bit;
+            } else {
+                state.program_buttons &= uint16_t(~bit);
+            }
+            platform::MouseHostButton(bit, down);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Present() {
+    const FrameDirty dirty = FrameTakeDirty();
+    const int width = FrameWidth(), height = FrameHeight();
+    bool palette = dirty.palette;
+    int first = dirty.first_row, last = dirty.last_row;
+    if (state.texture == nullptr || width != state.texture_width ||
+        height != state.texture_height) {
+        if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+        state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        state.texture_width = width;
+        state.texture_height = height;
+        SDL_RenderSetLogicalSize(state.renderer, width, height);
+        SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
+        palette = true;
+    }
+    if (palette) {
+        BuildPaletteTable(platform::DacTable(), state.palette);
+        first = 0;
+        last = height - 1;
+    }
+    if (state.texture != nullptr && last >= first) {
+        const SDL_Rect rows = {0, first, width, last - first + 1};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(state.texture, &rows, &pixels, &pitch) == 0) {
+            ConvertRows(FramePixels(), width, first, last, state.palette,
+                        static_cast<uint32_t*>(pixels), pitch / 4);
+            SDL_UnlockTexture(state.texture);
+            ++state.counters.uploads;
+            state.counters.rows_uploaded += uint64_t(last - first + 1);
+        }
+    }
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    if (state.texture != nullptr) SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_RenderPresent(state.renderer);
+    ++state.counters.presents;
+    state.need_present = false;
+    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
+    const uint64_t period_us = millihz > 0 ? 1000000000ull / millihz : 16667;
+    state.next_present_us = NowUs() + period_us;
+}
+
+// The test seam: the script's next step as the SDL events a person's input
+// would cause.
+void PushEvent(SDL_Event* event) {
+    event->common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(event);
+}
+
+void PushMouseMotion(int x, int y, int dx, int dy) {
+    SDL_Event event = {};
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(state.window);
+    event.motion.state = state.events.buttons;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    state.events.window_x = x;
+    state.events.window_y = y;
+    PushEvent(&event);
+}
+
+void PushKey(SDL_Scancode scancode, uint16_t mod, bool down) {
+    SDL_Event event = {};
+    event.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(state.window);
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.mod = mod;
+    PushEvent(&event);
+}
+
+void PushText(char32_t code) {
+    SDL_Event event = {};
+    event.text.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(state.window);
+    std::string utf8;
+    common::EncodeUtf8(code, utf8);
+    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
+    PushEvent(&event);
+}
+
+uint16_t SdlModifier(uint16_t shift_flag) {
+    if (shift_flag == platform::kShiftLeft) return KMOD_LSHIFT;
+    if (shift_flag == platform::kCtrl) return KMOD_LCTRL;
+    return KMOD_LALT;
+}
+
+SDL_Scancode ModifierScancode(uint16_t shift_flag) {
+    if (shift_flag == platform::kShiftLeft) return SDL_SCANCODE_LSHIFT;
+    if (shift_flag == platform::kCtrl) return SDL_SCANCODE_LCTRL;
+    return SDL_SCANCODE_LALT;
+}
+
+void PushStep(const ScriptStep& step) {
+    EventScript& events = state.events;
+    switch (step.kind) {
+        case StepKind::Move: {
+            int x = 0, y = 0;
+            SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
+                                      &x, &y);
+            PushMouseMotion(x, y, x - events.window_x, y - events.window_y);
+            break;
+        }
+        case StepKind::Motion:
+            PushMouseMotion(events.window_x, events.window_y, step.x, step.y);
+            break;
+        case StepKind::Press:
+        case StepKind::Release: {
+            const bool down = step.kind == StepKind::Press;
+            const uint8_t button = step.bits == 1   ? SDL_BUTTON_LEFT
+                                   : step.bits == 2 ? SDL_BUTTON_RIGHT
+                                                    : SDL_BUTTON_MIDDLE;
+            if (down) {
+                events.buttons |= SDL_BUTTON(button);
+            } else {
+                events.buttons &= ~SDL_BUTTON(button);
+            }
+            SDL_Event event = {};
+            event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = SDL_GetWindowID(state.window);
+            event.button.button = button;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.clicks = 1;
+            event.button.x = events.window_x;
+            event.button.y = events.window_y;
+            PushEvent(&event);
+            break;
+        }
+        case StepKind::Key: {
+            uint16_t mod = events.modifiers;
+            if (step.key.modifiers & kWithShift) mod |= KMOD_LSHIFT;
+            if (step.key.modifiers & kWithCtrl) mod |= KMOD_LCTRL;
+            if (step.key.modifiers & kWithAlt) mod |= KMOD_LALT;
+            SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+            bool text = false;
+            if (step.key.named >= 0) {
+                scancode = NamedKeySdlScancode(step.key.named);
+            } else {
+                bool shifted = false;
+                scancode = CharacterSdlScancode(step.key.character, &shifted);
+                if (shifted) mod |= KMOD_LSHIFT;
+                text = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+            }
+            if (scancode != SDL_SCANCODE_UNKNOWN) PushKey(scancode, mod, true);
+            if (text) PushText(step.key.character);
+            if (scancode != SDL_SCANCODE_UNKNOWN) PushKey(scancode, mod, false);
+            break;
+        }
+        case StepKind::Hold:
+        case StepKind::Unhold: {
+            const uint16_t mod = SdlModifier(step.bits);
+            if (step.kind == StepKind::Hold) {
+                events.modifiers |= mod;
+            } else {
+                events.modifiers &= uint16_t(~mod);
+            }
+            SDL_SetModState(SDL_Keymod(events.modifiers));
+            PushKey(ModifierScancode(step.bits), events.modifiers, step.kind == StepKind::Hold);
+            break;
+        }
+        case StepKind::Shot: {
+            std::string error;
+            if (!WriteScreenshot(step.path, &error)) {
+                std::fprintf(stderr, "zuvrol: %s:%d: %s\n", events.script.file.c_str(), step.line,
+                             error.c_str());
+                state.failed = true;
+            }
+            break;
+        }
+        case StepKind::Idle:
+            break;
+    }
+}
+
+void WriteFinalScreenshot() {
+    if (state.screenshot.empty() || state.screenshot_written) return;
+    state.screenshot_written = true;
+    std::string error;
+    if (!WriteScreenshot(state.screenshot, &error)) {
+        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+        state.failed = true;
+    }
+}
+
+}  // namespace
+
+int SdlStart(const HostOptions& options, std::string* message) {
+    state = SdlState{};
+    state.mouse_mode = options.mouse;
+    state.screenshot = options.screenshot;
+    const char* stats = std::getenv("ZUVROL_HOST_STATS");
+    state.stats = stats != nullptr && std::string(stats) == "1";
+    if (const char* events = std::getenv("ZUVROL_SDL_EVENTS"); events != nullptr && *events) {
+        if (!LoadScript(events, &state.events.script, message)) return 2;
+        state.events.active = true;
+        state.events.player.script = &state.events.script;
+    }
+    // The host installs its own SIGINT and SIGTERM handlers, which end the
+    // program through its exit chain.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Captured motion reaches the mouse driver as the device's mickeys, not
+    // scaled by the window's magnification, so the program's speed settings act.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
+                   "\nRun zuvrol --headless to use it without a display.";
+        return 1;
+    }
+    state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    640 * options.scale, 480 * options.scale,
+                                    SDL_WINDOW_RESIZABLE);
+    if (state.window != nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (state.renderer == nullptr) {
+        *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
+                   "\nRun zuvrol --headless to use it without a display.";
+        if (state.window != nullptr) SDL_DestroyWindow(state.window);
+        SDL_Quit();
+        return 1;
+    }
+    FrameInit();
+    platform::HostHooks hooks;
+    hooks.poll = SdlPoll;
+    hooks.at_exit = SdlAtExit;
+    platform::SetHostHooks(hooks);
+    return 0;
+}
+
+void SdlPoll(platform::PollKind kind) {
+    const bool changed = FrameCheck();
+    state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
+    if (changed) state.need_present = true;
+    // Presenting before the new input is handled keeps the promise that
+    // input shows in the next frame: the program reacts to it after this
+    // poll, and the frame after that shows the reaction.
+    if (state.need_present && NowUs() >= state.next_present_us) Present();
+    if (state.events.active) {
+        const ScriptStep* step = nullptr;
+        switch (ScriptPlayerPoll(&state.events.player, kind, changed,
+                                 platform::KeyboardBufferedCount(), &step)) {
+            case PlayerAction::None:
+                break;
+            case PlayerAction::Apply:
+                PushStep(*step);
+                break;
+            case PlayerAction::Finished:
+                WriteFinalScreenshot();
+                platform::DosTerminate(state.failed ? 1 : 0);
+        }
+    }
+    SDL_Event event;
+    bool got = false;
+    while (SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        got = true;
+    }
+    // A script runs as fast as the program answers; a person's program
+    // sleeps once it waits.
+    if (got || state.events.active || state.quiet_polls < kQuietPolls) return;
+    int timeout_ms = kIdleWaitMs;
+    if (state.need_present) {
+        const uint64_t now = NowUs();
+        timeout_ms = now >= state.next_present_us
+                         ? 0
+                         : int((state.next_present_us - now + 999) / 1000);
+    }
+    ++state.counters.waits;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+}
+
+void SdlAtExit(int code) {
+    WriteFinalScreenshot();
+    if (state.stats) {
+        std::fprintf(stderr, "zuvrol host: presents %llu, uploads %llu, rows %llu, waits %llu\n",
+                     static_cast<unsigned long long>(state.counters.presents),
+                     static_cast<unsigned long long>(state.counters.uploads),
+                     static_cast<unsigned long long>(state.counters.rows_uploaded),
+                     static_cast<unsigned long long>(state.counters.waits));
+    }
+    if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+    if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
+    if (state.window != nullptr) SDL_DestroyWindow(state.window);
+    state.texture = nullptr;
+    state.renderer = nullptr;
+    state.window = nullptr;
+    SDL_Quit();
+    if (state.failed && code == 0) {
+        std::fflush(nullptr);
+        _exit(1);
+    }
+}
+
+SdlStats SdlInspect() { return state.counters; }
+
+}  // namespace host

@@ -1,0 +1,198 @@
+// The software pointer: a save-under buffer and a transparent draw.
+//
+// The save rectangle is the shape's rectangle at the mouse position pushed
+// back onto the screen, so it always covers the visible part of the shape,
+// which is drawn unclamped and clipped at the screen edges. The pointer
+// lives on the visible page: while the display draws on its second page,
+// every screen access here toggles to the visible page and back. It also
+// clips to the whole screen, whatever clip rectangle the caller set, so that
+// what is saved, drawn and restored always covers the same pixels.
+#include "input/Pointer.h"
+
+#include "display/Display.h"
+#include "display/ImageBlock.h"
+#include "input/Mouse.h"
+#include "platform/Heap.h"
+
+namespace input {
+namespace {
+
+struct PointerState {
+    const uint8_t* image = nullptr;  // the current shape's pixels, not owned
+    uint16_t width = 0, height = 0;
+    int16_t hot_x = 0, hot_y = 0;
+    uint8_t* save = nullptr;  // width x height bytes, owned
+    size_t save_bytes = 0;
+    bool shown = false;
+    int16_t drawn_x = 0, drawn_y = 0;
+    int16_t save_x = 0, save_y = 0;
+};
+PointerState pointer;
+
+// Brackets every screen access: the visible page and the full-screen clip.
+struct ScreenAccess {
+    int16_t clip[4];
+    bool toggled;
+    ScreenAccess() {
+        display::DisplayState& s = display::Display();
+        clip[0] = s.ClipX1;
+        clip[1] = s.ClipY1;
+        clip[2] = s.ClipX2;
+        clip[3] = s.ClipY2;
+        toggled = s.SecondPageSelected != 0;
+        if (toggled) display::ToggleDrawPage();
+        display::ResetClip();
+    }
+    ~ScreenAccess() {
+        display::DisplayState& s = display::Display();
+        if (toggled) display::ToggleDrawPage();
+        s.ClipX1 = clip[0];
+        s.ClipY1 = clip[1];
+        s.ClipX2 = clip[2];
+        s.ClipY2 = clip[3];
+    }
+};
+
+void PlaceSaveRectangle(int16_t x, int16_t y) {
+    const display::DisplayState& s = display::Display();
+    int32_t sx = int32_t(x) - pointer.hot_x;
+    int32_t sy = int32_t(y) - pointer.hot_y;
+    if (sx < 0) sx = 0;
+    if (sy < 0) sy = 0;
+    const int32_t max_x = int32_t(s.ScreenMaxX) - pointer.width + 1;
+    const int32_t max_y = int32_t(s.ScreenMaxY) - pointer.height + 1;
+    if (sx > max_x) sx = max_x;
+    if (sy > max_y) sy = max_y;
+    // A shape wider or taller than the screen would put the rectangle
+    // before the screen's first pixel; it starts at the edge instead, and
+    // the clipped restore puts back exactly what the clipped draw covered.
+    if (sx < 0) sx = 0;
+    if (sy < 0) sy = 0;
+    pointer.save_x = int16_t(sx);
+    pointer.save_y = int16_t(sy);
+}
+
+void SaveAndDraw(int16_t x, int16_t y) {
+    pointer.drawn_x = x;
+    pointer.drawn_y = y;
+    PlaceSaveRectangle(x, y);
+    display::GetImage(pointer.save_x, pointer.save_y,
+                      int16_t(pointer.save_x + pointer.width - 1),
+                      int16_t(pointer.save_y + pointer.height - 1), pointer.save);
+    display::PutImageTransparent(int16_t(x - pointer.hot_x), int16_t(y - pointer.hot_y),
+                                 pointer.width, pointer.height, pointer.image);
+}
+
+void Restore() {
+    display::PutImage(pointer.save_x, pointer.save_y, pointer.width, pointer.height,
+                      pointer.save);
+}
+
+void ReleaseSaveBuffer() {
+    platform::HeapFree(pointer.save, pointer.save_bytes);
+    pointer.save = nullptr;
+    pointer.save_bytes = 0;
+}
+
+}  // namespace
+
+void PointerInit() { pointer = PointerState{}; }
+
+bool PointerShown() { return pointer.shown; }
+
+bool PointerDrawnAt(int16_t x, int16_t y) {
+    return pointer.drawn_x == x && pointer.drawn_y == y;
+}
+
+void ShowPointer() {
+    if (pointer.image == nullptr || pointer.shown) return;
+    ReadMouseState();
+    ScreenAccess access;
+    SaveAndDraw(Mouse().x, Mouse().y);
+    pointer.shown = true;
+}
+
+void HidePointer() {
+    if (!pointer.shown) return;
+    pointer.shown = false;
+    ScreenAccess access;
+    Restore();
+}
+
+void MovePointer(int16_t x, int16_t y) {
+    if (!pointer.shown) return;
+    ScreenAccess access;
+    Restore();
+    SaveAndDraw(x, y);
+}
+
+void SetPointerShape(const CursorShape& shape) {
+    if (shape.image == nullptr || shape.width == 0 || shape.height == 0) return;
+    const bool was_shown = pointer.shown;
+    HidePointer();
+    ReleaseSaveBuffer();
+    pointer.width = shape.width;
+    pointer.height = shape.height;
+    pointer.hot_x = shape.hot_x;
+    pointer.hot_y = shape.hot_y;
+    const size_t size = size_t(shape.width) * shape.height;
+    // The heap hands out whole 16-byte paragraphs, hence the OR 15.
+    if (platform::HeapMaxAvail() >= (size | 15)) pointer.save = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (pointer.save == nullptr) {
+        pointer.image = nullptr;
+        return;
+    }
+    pointer.save_bytes = size;
+    pointer.image = shape.image;
+    if (was_shown) ShowPointer();
+}
+
+void PointerShutdown() {
+    HidePointer();
+    ReleaseSaveBuffer();
+    pointer.image = nullptr;
+}
+
+void ReadCursorShape(CursorShape& shape, storage::FileVar& file) {
+    uint8_t header[4] = {};
+    storage::BlockRead(file, header, sizeof header);
+    shape.width = header[0];
+    shape.height = header[1];
+    shape.hot_x = int8_t(header[2]);
+    shape.hot_y = int8_t(header[3]);
+    shape.image = nullptr;
+    // The error stays pending in the file variable for the caller to take.
+    if (file.error != 0) return;
+    const size_t size = size_t(shape.width) * shape.height;
+    if (size == 0 || platform::HeapMaxAvail() < size) return;
+    auto* image = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (image == nullptr) return;
+    storage::BlockRead(file, image, uint16_t(size));
+    if (file.error != 0) {
+        platform::HeapFree(image, size);
+        return;
+    }
+    shape.image = image;
+}
+
+void LoadCursorShape(CursorShape& shape, std::string_view file_name) {
+    shape.image = nullptr;
+    storage::FileVar file;
+    storage::AssignFile(file, file_name, storage::FileKind::Byte);
+    storage::ResetFile(file);
+    if (storage::IoResult(file) != 0) return;
+    ReadCursorShape(shape, file);
+    storage::CloseFile(file);
+    storage::IoResult(file);
+}
+
+void FreeCursorShape(CursorShape& shape) {
+    if (shape.image == nullptr) return;
+    // The pointer shares the pixels of its current shape; freeing them under
+    // it would leave it drawing from released memory.
+    if (shape.image == pointer.image) PointerShutdown();
+    platform::HeapFree(shape.image, size_t(shape.width) * shape.height);
+    shape.image = nullptr;
+}
+
+}  // namespace input

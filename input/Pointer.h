@@ -1,0 +1,60 @@
+// The software mouse pointer and the cursor shapes it is drawn from.
+//
+// The pointer is drawn by the program itself from a CursorShape, into the
+// visible page, with the screen under it kept in a save buffer. Showing and
+// hiding are a flag, not a count: one ShowPointer after several hides shows
+// it, and every drawing routine hides it before touching the screen and
+// shows it afterwards, so the saved background stays true.
+//
+// Cursor file (.KUR), all bytes, no signature or padding:
+//   0  width w    1  height h    2  hot-spot x (signed)    3  hot-spot y (signed)
+//   4  w x h colour indices, row by row from the top; 0 is transparent
+// Bytes after the pixels are never read.
+#pragma once
+
+#include <cstdint>
+
+#include "common/ShortText.h"
+#include "storage/Files.h"
+
+namespace input {
+
+struct CursorShape {
+    uint8_t width = 0;
+    uint8_t height = 0;
+    int8_t hot_x = 0;  // from the image's left column; may lie outside the image
+    int8_t hot_y = 0;  // from the image's top row
+    // width x height bytes on the program heap (platform::HeapAlloc), owned
+    // by whoever loaded the shape; null when loading failed.
+    uint8_t* image = nullptr;
+};
+
+// Reads a shape from the current position of an open byte file. The image
+// is null when the header or the pixels are cut short, when width x height
+// is 0, or when the heap has no block large enough; no ranges are checked.
+void ReadCursorShape(CursorShape& shape, storage::FileVar& file);
+// Opens the named cursor file, reads it and closes it; null image on any
+// failure.
+void LoadCursorShape(CursorShape& shape, std::string_view file_name);
+// Releases the image (and stops the pointer using it when it is current).
+void FreeCursorShape(CursorShape& shape);
+
+// Makes the shape the pointer image; the pointer shares, not copies, the
+// pixels, so the shape must stay alive while it is current. A shape without
+// image changes nothing. Too little heap for the save buffer leaves the
+// pointer without a shape, hidden.
+void SetPointerShape(const CursorShape& shape);
+void ShowPointer();
+void HidePointer();
+bool PointerShown();
+// Redraws the shown pointer for the mouse position (x, y).
+void MovePointer(int16_t x, int16_t y);
+// Whether the shown pointer was last drawn for (x, y).
+bool PointerDrawnAt(int16_t x, int16_t y);
+// Hides the pointer, releases the save buffer and forgets the image.
+void PointerShutdown();
+
+// No shape, no save buffer, hidden (run by MouseInit).
+void PointerInit();
+
+}  // namespace input

@@ -1,0 +1,40 @@
+// The machine's power-on sequence. Conventional memory comes first because
+// the adapter writes its mode list there and the mouse driver its vector.
+#include "platform/Machine.h"
+
+#include "platform/Dac.h"
+#include "platform/Dos.h"
+#include "platform/DosFiles.h"
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+#include "platform/RealMemory.h"
+#include "platform/VideoBios.h"
+#include "platform/Xms.h"
+
+namespace platform {
+namespace {
+
+MachineOptions current_options;
+
+}  // namespace
+
+bool MachineReset(const MachineOptions& options) {
+    AdapterProfile adapter;
+    if (!AdapterByName(options.adapter.c_str(), &adapter)) return false;
+    current_options = options;
+    RealMemoryReset();
+    SelectAdapter(adapter);
+    DacReset();
+    MouseDriverReset(options.mouse_present);
+    KeyboardReset();
+    HeapReset(options.heap_bytes);
+    DosReset();
+    DosFilesReset(options);
+    XmsReset(options);
+    return true;
+}
+
+const MachineOptions& CurrentMachineOptions() { return current_options; }
+
+}  // namespace platform

@@ -1,0 +1,173 @@
+// Directory and drive services. ReadDirectory keeps its list sorted with a
+// finger search: each insertion walks from where the previous one ended, so
+// entries that arrive in an order close to the list's own cost a step or two
+// each.
+
+#include "storage/Directory.h"
+
+#include <new>
+#include <string>
+
+#include "platform/Heap.h"
+
+namespace storage {
+
+namespace {
+
+struct DirectoryState {
+    int16_t search_status = 0;  // SearchStatus
+    FreeSpaceQuery free_space = platform::DosGetFreeSpace;
+    DirectorySearch search;
+};
+DirectoryState state;
+
+constexpr size_t kMaskChars = 79;
+
+uint8_t DriveNumber(char letter) {
+    uint8_t code = uint8_t(letter);
+    if (code > 'Z') code = uint8_t(code - 32);
+    return uint8_t(code - 0x40);
+}
+
+// Links entry into the sorted list, starting the search at finger.
+void InsertEntry(DirEntry*& list, DirEntry*& finger, DirEntry* entry) {
+    if (!list) {
+        list = entry;
+        return;
+    }
+    if (!finger) finger = list;
+    DirEntry* far_entry = finger;
+    if (EntryAfter(*entry, *finger)) {
+        // Forward: stop at the first entry that comes after the new one.
+        DirEntry* near_entry = finger->prev;
+        while (far_entry && !EntryAfter(*far_entry, *entry)) {
+            near_entry = far_entry;
+            far_entry = far_entry->next;
+        }
+        entry->prev = near_entry;
+        entry->next = far_entry;
+        if (near_entry) near_entry->next = entry;
+        if (far_entry) far_entry->prev = entry;
+    } else {
+        // Backward: stop at the first entry that does not come after the new
+        // one, so equal keys keep their arrival order.
+        DirEntry* near_entry = finger->next;
+        while (far_entry && EntryAfter(*far_entry, *entry)) {
+            near_entry = far_entry;
+            far_entry = far_entry->prev;
+        }
+        entry->next = near_entry;
+        entry->prev = far_entry;
+        if (near_entry) near_entry->prev = entry;
+        if (far_entry) far_entry->next = entry;
+    }
+    if (list->prev) list = list->prev;
+    finger = far_entry;
+}
+
+}  // namespace
+
+int16_t& SearchStatus = state.search_status;
+
+void SetFreeSpaceQuery(FreeSpaceQuery query) { state.free_space = query ? query : platform::DosGetFreeSpace; }
+
+void SetDirectorySearch(const DirectorySearch& search) { state.search = search; }
+
+void DirectoryInit() { state = DirectoryState(); }
+
+bool EntryAfter(const DirEntry& a, const DirEntry& b) {
+    const std::string_view ea = a.ext.view(), eb = b.ext.view();
+    if (ea != eb) return ea > eb;
+    return a.name.view() > b.name.view();
+}
+
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
+    uint16_t count = 0;
+    list = nullptr;
+    DirEntry* finger = nullptr;
+    const uint8_t attributes = dirs_only ? 0x37 : 0x27;
+    const std::string pattern(mask.substr(0, kMaskChars));
+    platform::DosFindData found;
+    state.search_status = int16_t(state.search.find_first(pattern.c_str(), attributes, &found));
+    while (state.search_status == 0) {
+        const std::string_view name = found.name;
+        const bool directory = found.attributes & platform::kAttrDirectory;
+        if (!(dirs_only && !directory) && name != ".") {
+            if (platform::HeapMaxAvail() < sizeof(DirEntry) || count == 0xFFFF) {
+                state.search_status = -1;
+                break;
+            }
+            void* block = platform::HeapAlloc(sizeof(DirEntry));
+            if (!block) {
+                state.search_status = -1;
+                break;
+            }
+            auto* entry = new (block) DirEntry();
+            if (name == "..") {
+                entry->name.Assign("..");
+            } else {
+                const size_t dot = name.find('.');
+                entry->name.Assign(name.substr(0, dot));
+                if (dot != std::string_view::npos) entry->ext.Assign(name.substr(dot + 1));
+            }
+            entry->attr = found.attributes;
+            entry->size = found.size;
+            entry->time = uint32_t(found.date) << 16 | found.time;
+            InsertEntry(list, finger, entry);
+            ++count;
+        }
+        state.search_status = int16_t(state.search.find_next(&found));
+    }
+    return count;
+}
+
+void FreeDirectory(DirEntry*& list) {
+    while (list) {
+        DirEntry* next = list->next;
+        list->~DirEntry();
+        platform::HeapFree(list, sizeof(DirEntry));
+        list = next;
+    }
+}
+
+bool DeleteFile(std::string_view name) {
+    const std::string cut(name.substr(0, kMaskChars));
+    return platform::DosDelete(cut.c_str()) == platform::kDosOk;
+}
+
+void DiskFreeSpace(char drive_letter, int32_t& amount, uint8_t& unit) {
+    const platform::DosFreeSpace space = state.free_space(DriveNumber(drive_letter));
+    if (space.sectors_per_cluster == 0xFFFF) {
+        amount = 0;
+        unit = 0;
+        return;
+    }
+    // 32-bit arithmetic as the program's text has it: a product may wrap to
+    // a negative number, which the loops shift back into range unsigned.
+    unit = 1;
+    uint32_t value = uint32_t(space.sectors_per_cluster) * space.free_clusters;
+    while (int32_t(value) < 0 || value > 65535) {
+        value >>= 10;
+        ++unit;
+    }
+    value = value * space.bytes_per_sector;
+    while (int32_t(value) < 0 || value > 10240) {
+        value >>= 10;
+        ++unit;
+    }
+    amount = int32_t(value);
+}
+
+uint8_t FloppyDriveCount() {
+    const uint16_t word = platform::BiosEquipmentList();
+    if (!(word & 1)) return 0;
+    return uint8_t(((word >> 6) & 3) + 1);
+}
+
+uint8_t DriveLetterOwner(char drive_letter) {
+    uint8_t map = 0;
+    if (!platform::DosGetLogicalDriveMap(DriveNumber(drive_letter), &map)) return 0xFF;
+    return map;
+}
+
+}  // namespace storage

@@ -1,0 +1,85 @@
+// Directory and drive services for the file selection dialog: a directory
+// read into a sorted list of DirEntry records, releasing such a list,
+// deleting a file, the free space of a drive (also the test that a drive is
+// ready), the number of floppy drives and the letter a floppy drive answers
+// to. Nothing here shows a message.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/DosFiles.h"
+
+namespace storage {
+
+// A text of at most N code page 852 characters with its length in front, as
+// the list records keep their names.
+template <size_t N>
+struct BoundedText {
+    uint8_t data[N + 1] = {};
+    uint8_t length() const { return data[0]; }
+    bool empty() const { return data[0] == 0; }
+    std::string_view view() const { return {reinterpret_cast<const char*>(data + 1), data[0]}; }
+    operator std::string_view() const { return view(); }
+    // Keeps the first N characters.
+    void Assign(std::string_view text) {
+        const size_t n = text.size() > N ? N : text.size();
+        std::memcpy(data + 1, text.data(), n);
+        data[0] = uint8_t(n);
+    }
+};
+
+// One listed file, directory or drive (the dialog's own rows too).
+struct DirEntry {
+    BoundedText<8> name;  // without extension; ".." for the parent
+    BoundedText<3> ext;   // without the dot
+    uint8_t attr = 0;     // DOS attribute bits; the dialog's drive rows are 08h
+    uint32_t size = 0;
+    uint32_t time = 0;    // DOS packed: date in the high word, time in the low
+    DirEntry* prev = nullptr;
+    DirEntry* next = nullptr;
+};
+
+// Status of the last directory search: 0 found, the DOS error when nothing
+// more was found, -1 when ReadDirectory stopped because the heap (or the
+// 16-bit count) was exhausted.
+extern int16_t& SearchStatus;
+
+// The DOS free-space answer (function 36h); tests put another in its place.
+using FreeSpaceQuery = platform::DosFreeSpace (*)(uint8_t drive);
+void SetFreeSpaceQuery(FreeSpaceQuery query);
+
+// DOS find first / find next (functions 4Eh, 4Fh); tests put others in
+// their place to feed entries in any order.
+struct DirectorySearch {
+    uint16_t (*find_first)(const char* pattern, uint8_t attributes, platform::DosFindData* found) = platform::DosFindFirst;
+    uint16_t (*find_next)(platform::DosFindData* found) = platform::DosFindNext;
+};
+void SetDirectorySearch(const DirectorySearch& search);
+
+// Restores the initial state: SearchStatus 0, the DOS queries.
+void DirectoryInit();
+
+// Reads the entries of the current directory that match the mask (DOS
+// wildcards, first 79 characters) into a list sorted by extension, then name:
+// with dirs_only the directories (".." included, "." not), else the files.
+// Returns their number.
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only);
+// Releases the entry and every entry after it; list becomes null.
+void FreeDirectory(DirEntry*& list);
+// Deletes a file (first 79 characters of the name); true on success.
+bool DeleteFile(std::string_view name);
+// Free space as amount x 1024^(unit - 1) bytes, amount at most 10240; unit 0
+// (and amount 0) for a drive DOS rejects.
+void DiskFreeSpace(char drive_letter, int32_t& amount, uint8_t& unit);
+// Floppy drives in the BIOS equipment word, 0 to 4.
+uint8_t FloppyDriveCount();
+// The logical drive map: 0 when the drive has only this letter, else the
+// letter (1 = A) it was last used as; FFh for a drive DOS rejects.
+uint8_t DriveLetterOwner(char drive_letter);
+
+// True when entry a comes after entry b in list order.
+bool EntryAfter(const DirEntry& a, const DirEntry& b);
+
+}  // namespace storage

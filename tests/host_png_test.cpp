@@ -1,0 +1,78 @@
+// Indexed PNG files: what is written reads back the same, and a damaged or
+// foreign file is refused without a crash.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "host/Png.h"
+
+namespace {
+
+class PngFiles : public ::testing::Test {
+protected:
+    std::string dir_ = (std::filesystem::temp_directory_path() /
+                        ("zuvrol-png-" + std::to_string(::getpid())))
+                           .string();
+    void SetUp() override { std::filesystem::create_directories(dir_); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const char* name) const { return dir_ + "/" + name; }
+};
+
+host::IndexedImage Pattern(int width, int height, int colours) {
+    host::IndexedImage image;
+    image.width = width;
+    image.height = height;
+    for (int i = 0; i < width * height; ++i) image.indices.push_back(uint8_t((i * 7 + i / width) % colours));
+    for (int i = 0; i < colours * 3; ++i) image.palette.push_back(uint8_t(i * 37));
+    return image;
+}
+
+TEST_F(PngFiles, IndicesAndPaletteComeBackUnchanged) {
+    for (const host::IndexedImage& image : {Pattern(640, 480, 256), Pattern(1, 1, 1), Pattern(3, 5, 2)}) {
+        std::string error;
+        ASSERT_TRUE(host::WriteIndexedPng(Path("a.png"), image, &error)) << error;
+        host::IndexedImage back;
+        ASSERT_TRUE(host::ReadIndexedPng(Path("a.png"), &back, &error)) << error;
+        EXPECT_EQ(back.width, image.width);
+        EXPECT_EQ(back.height, image.height);
+        EXPECT_EQ(back.indices, image.indices);
+        EXPECT_EQ(back.palette, image.palette);
+    }
+}
+
+TEST_F(PngFiles, WritingReportsWhatWentWrong) {
+    std::string error;
+    EXPECT_FALSE(host::WriteIndexedPng(dir_ + "/missing/a.png", Pattern(2, 2, 2), &error));
+    EXPECT_NE(error.find("missing/a.png"), std::string::npos) << error;
+    host::IndexedImage broken = Pattern(2, 2, 2);
+    broken.indices.pop_back();
+    EXPECT_FALSE(host::WriteIndexedPng(Path("b.png"), broken, &error));
+    EXPECT_FALSE(std::filesystem::exists(Path("b.png")));
+}
+
+TEST_F(PngFiles, DamagedFilesAreRefused) {
+    std::string error;
+    ASSERT_TRUE(host::WriteIndexedPng(Path("good.png"), Pattern(64, 64, 200), &error));
+    std::ifstream in(Path("good.png"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Cut after the signature, inside the header, inside the image data;
+    // then the same file with its image data overwritten.
+    std::string corrupt = bytes;
+    for (size_t i = 60; i < corrupt.size() - 20; ++i) corrupt[i] = char(i * 13);
+    for (const std::string& damaged :
+         {std::string(), bytes.substr(0, 8), bytes.substr(0, 20), bytes.substr(0, bytes.size() / 2),
+          std::string("not a png at all"), corrupt}) {
+        std::ofstream(Path("bad.png"), std::ios::binary) << damaged;
+        host::IndexedImage image;
+        EXPECT_FALSE(host::ReadIndexedPng(Path("bad.png"), &image, &error)) << damaged.size();
+        EXPECT_TRUE(image.indices.empty());
+    }
+    host::IndexedImage image;
+    EXPECT_FALSE(host::ReadIndexedPng(Path("none.png"), &image, &error));
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The DOS file system over real temporary directories: 8.3 names and
+// aliases, find first/next, DOS semantics, drives, paths and the pinned
+// user files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/DosFiles.h"
+#include "platform/Machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+// A temporary tree with its own HOME and configuration directory, mounted
+// as W:; the machine starts in W:\WORK.
+struct Tree {
+    std::string root;
+    Tree() {
+        char pattern[] = "/tmp/zuvrol-dosfiles-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directories(root + "/home");
+        fs::create_directories(root + "/work");
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    }
+    ~Tree() {
+        std::error_code error;
+        for (auto& p : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error)) {
+            if (!p.is_symlink()) chmod(p.path().c_str(), 0755);
+        }
+        chmod(root.c_str(), 0755);
+        fs::remove_all(root, error);
+    }
+    std::string Path(const std::string& relative) const { return root + "/" + relative; }
+    void File(const std::string& relative, const std::string& content) const {
+        fs::create_directories(fs::path(Path(relative)).parent_path());
+        std::ofstream(Path(relative), std::ios::binary) << content;
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(Path(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Boot(MachineOptions options = {}) const {
+        options.drives.push_back({'W', root});
+        if (options.host_current_directory.empty()) options.host_current_directory = root + "/work";
+        ASSERT_TRUE(MachineReset(options));
+    }
+};
+
+// Every entry find first/next gives for a pattern, name -> attributes.
+std::map<std::string, uint8_t> Find(const char* pattern, uint8_t attributes) {
+    std::map<std::string, uint8_t> found;
+    DosFindData data;
+    for (uint16_t e = DosFindFirst(pattern, attributes, &data); e == kDosOk; e = DosFindNext(&data)) {
+        EXPECT_TRUE(found.emplace(data.name, data.attributes).second) << "listed twice: " << data.name;
+    }
+    return found;
+}
+
+std::string ReadDos(const char* name) {
+    uint16_t handle = 0;
+    if (DosOpen(name, DosOpenMode::Read, &handle) != kDosOk) return "<error>";
+    char buffer[256];
+    uint16_t done = 0;
+    DosRead(handle, buffer, sizeof buffer, &done);
+    DosClose(handle);
+    return std::string(buffer, done);
+}
+
+TEST(DosFiles, MixedDirectoryListsWithAliasesThatOpenTheRightFiles) {
+    Tree tree;
+    tree.File("work/readme.txt", "readme");
+    tree.File("work/README.TXT", "upper");  // takes the 8.3 name: "R" < "r"
+    tree.File("work/Long File Name.text", "long");
+    tree.File("work/MiXeD.Kur", "mixed");
+    tree.File("work/.hidden", "hidden");
+    tree.File("work/a:b*c?.txt", "odd");
+    tree.File("work/ctl\x01.txt", "control");
+    tree.File("work/bad\xff.txt", "broken");
+    tree.File("work/\xc4\x8d" "aj.txt", "czech");  // "čaj.txt"
+    tree.File("work/\xe6\x97\xa5.txt", "japanese");
+    fs::create_directories(tree.Path("work/sub"));
+    tree.Boot();
+
+    const std::map<std::string, uint8_t> expected = {
+        {".", 0x10},           {"..", 0x10},         {"README.TXT", 0x20},   {"README~1.TXT", 0x20},
+        {"LONGFI~1.TEX", 0x20}, {"MIXED.KUR", 0x20},  {"HIDDEN~1", 0x22},     {"A_B_C_~1.TXT", 0x20},
+        {"CTL_~1.TXT", 0x20},   {"BAD_~1.TXT", 0x20}, {"\xac" "AJ.TXT", 0x20}, {"_~1.TXT", 0x20},
+        {"SUB", 0x10},
+    };
+    EXPECT_EQ(Find("*.*", 0x37), expected);
+
+    const std::map<std::string, std::string> content = {
+        {"README.TXT", "upper"}, {"README~1.TXT", "readme"}, {"longfi~1.tex", "long"},
+        {"mixed.kur", "mixed"},  {"HIDDEN~1", "hidden"},     {"A_B_C_~1.TXT", "odd"},
+        {"CTL_~1.TXT", "control"}, {"BAD_~1.TXT", "broken"}, {"\x9f" "aj.txt", "czech"},
+        {"_~1.TXT", "japanese"},
+    };
+    for (const auto& [name, text] : content) EXPECT_EQ(ReadDos(name.c_str()), text) << name;
+
+    // Without the hidden and directory bits only plain files are listed, and
+    // the aliases do not change when the machine starts again.
+    const auto plain = Find("*.*", 0x21);
+    EXPECT_EQ(plain.count("HIDDEN~1") + plain.count("SUB") + plain.count("."), 0u);
+    tree.Boot();
+    EXPECT_EQ(Find("*.*", 0x37), expected);
+}
+
+TEST(DosFiles, WildcardsFollowDosRules) {
+    Tree tree;
+    for (const char* name : {"a.kur", "ab.kur", "abc.txt", "noext", "b.k"}) tree.File(std::string("work/") + name, "x");
+    tree.Boot();
+    struct Case {
+        const char* mask;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"*.KUR", {"A.KUR", "AB.KUR"}},
+        {"?.*", {"A.KUR", "B.K"}},
+        {"*", {"NOEXT"}},
+        {"*.", {"NOEXT"}},
+        {"A*.*", {"A.KUR", "AB.KUR", "ABC.TXT"}},
+        {"*.K?R", {"A.KUR", "AB.KUR"}},
+        {"*.K*", {"A.KUR", "AB.KUR", "B.K"}},
+        {"abc.txt", {"ABC.TXT"}},
+        {"none.*", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        for (const auto& [name, attr] : Find(c.mask, 0x27)) names.push_back(name);
+        EXPECT_EQ(names, c.names) << c.mask;
+    }
+    DosFindData data;
+    EXPECT_EQ(DosFindFirst("none.*", 0x27, &data), kDosNoMoreFiles);
+    EXPECT_EQ(DosFindFirst("NODIR\\*.*", 0x27, &data), kDosPathNotFound);
+}
+
+TEST(DosFiles, DosSemanticsWhereTheyDifferFromPosix) {
+    Tree tree;
+    tree.File("work/one.txt", "1");
+    tree.File("work/two.txt", "2");
+    tree.File("work/Long Name.txt", "long");
+    fs::create_directories(tree.Path("work/dir"));
+    tree.Boot();
+    uint16_t handle = 0;
+    EXPECT_EQ(DosRename("ONE.TXT", "TWO.TXT"), kDosAccessDenied);
+    EXPECT_EQ(tree.Read("work/two.txt"), "2");
+    EXPECT_EQ(DosDelete("DIR"), kDosAccessDenied);
+    EXPECT_EQ(DosOpen("DIR", DosOpenMode::Read, &handle), kDosAccessDenied);
+    EXPECT_EQ(DosOpen("MISSING.TXT", DosOpenMode::Read, &handle), kDosFileNotFound);
+    EXPECT_EQ(DosOpen("NODIR\\X.TXT", DosOpenMode::Read, &handle), kDosPathNotFound);
+    EXPECT_EQ(DosRename("W:\\WORK\\ONE.TXT", "C:\\ONE.TXT"), kDosNotSameDevice);
+
+    // The alias renames and deletes the host file it stands for.
+    EXPECT_EQ(DosRename("LONGNA~1.TXT", "dir\\Short.Txt"), kDosOk);
+    EXPECT_EQ(tree.Read("work/dir/Short.Txt"), "long");
+    EXPECT_EQ(DosDelete("DIR\\SHORT.TXT"), kDosOk);
+    EXPECT_FALSE(fs::exists(tree.Path("work/dir/Short.Txt")));
+
+    // A new file keeps the program's spelling, cut to 8.3 as DOS does.
+    ASSERT_EQ(DosCreate("NewFileLonger.Kurz", 0, &handle), kDosOk);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(handle, "abcdef", 6, &done), kDosOk);
+    EXPECT_EQ(done, 6);
+    uint32_t position = 0;
+    EXPECT_EQ(DosSeek(handle, DosSeekOrigin::Start, 2, &position), kDosOk);
+    EXPECT_EQ(DosWrite(handle, "", 0, &done), kDosOk);  // truncates here
+    EXPECT_EQ(DosSeek(handle, DosSeekOrigin::End, 0, &position), kDosOk);
+    EXPECT_EQ(position, 2u);
+    EXPECT_EQ(DosClose(handle), kDosOk);
+    EXPECT_EQ(DosClose(handle), kDosInvalidHandle);
+    EXPECT_EQ(tree.Read("work/NewFileL.Kur"), "ab");
+    EXPECT_EQ(ReadDos("newfilel.kur"), "ab");
+
+    // A read-only file is neither deleted nor opened for writing.
+    tree.File("work/locked.txt", "keep");
+    chmod(tree.Path("work/locked.txt").c_str(), 0444);
+    if (geteuid() != 0) {
+        EXPECT_EQ(Find("LOCKED.TXT", 0x27).at("LOCKED.TXT"), 0x21);
+        EXPECT_EQ(DosDelete("LOCKED.TXT"), kDosAccessDenied);
+        EXPECT_EQ(DosOpen("LOCKED.TXT", DosOpenMode::Write, &handle), kDosAccessDenied);
+    }
+    EXPECT_EQ(DosOpenHandleCount(), 0);
+}
+
+TEST(DosFiles, HandleTableRunsOutWithTooManyFiles) {
+    Tree tree;
+    tree.File("work/f.txt", "x");
+    tree.Boot();
+    std::vector<uint16_t> handles;
+    uint16_t handle = 0, error = kDosOk;
+    while ((error = DosOpen("F.TXT", DosOpenMode::Read, &handle)) == kDosOk) handles.push_back(handle);
+    EXPECT_EQ(error, kDosTooManyFiles);
+    EXPECT_EQ(handles.size(), 15u);
+    for (uint16_t h : handles) DosClose(h);
+}
+
+TEST(DosFiles, HostEntriesThatAreNotFilesAreNeitherListedNorOpened) {
+    Tree tree;
+    tree.File("work/real.txt", "r");
+    fs::create_symlink("nowhere.txt", tree.Path("work/dangle.txt"));
+    fs::create_symlink("loop2.txt", tree.Path("work/loop1.txt"));
+    fs::create_symlink("loop1.txt", tree.Path("work/loop2.txt"));
+    fs::create_symlink("real.txt", tree.Path("work/link.txt"));
+    mkfifo(tree.Path("work/pipe.txt").c_str(), 0644);
+    tree.Boot();
+    const auto found = Find("*.TXT", 0x27);
+    EXPECT_EQ(found, (std::map<std::string, uint8_t>{{"LINK.TXT", 0x20}, {"REAL.TXT", 0x20}}));
+    uint16_t handle = 0;
+    EXPECT_EQ(DosOpen("DANGLE.TXT", DosOpenMode::Read, &handle), kDosFileNotFound);
+    EXPECT_EQ(DosOpen("LOOP1.TXT", DosOpenMode::Read, &handle), kDosFileNotFound);
+    EXPECT_EQ(DosOpen("PIPE.TXT", DosOpenMode::Read, &handle), kDosAccessDenied);
+    EXPECT_EQ(ReadDos("LINK.TXT"), "r");
+
+    // Deleted between the listing and the open.
+    fs::remove(tree.Path("work/real.txt"));
+    EXPECT_EQ(DosOpen("REAL.TXT", DosOpenMode::Read, &handle), kDosFileNotFound);
+
+    // An unreadable directory lists nothing and says why.
+    fs::create_directories(tree.Path("work/closed"));
+    tree.File("work/closed/inside.txt", "i");
+    chmod(tree.Path("work/closed").c_str(), 0111);
+    if (geteuid() != 0) {
+        DosFindData data;
+        EXPECT_EQ(DosFindFirst("CLOSED\\*.*", 0x37, &data), kDosAccessDenied);
+        EXPECT_EQ(ReadDos("CLOSED\\INSIDE.TXT"), "i");  // searchable, so a known name still opens
+    }
+    EXPECT_EQ(DosOpenHandleCount(), 0);
+}
+
+TEST(DosFiles, DirectoriesHoldAtMost64Characters) {
+    Tree tree;
+    tree.Boot();
+    ASSERT_EQ(DosChangeDirectory("W:\\"), kDosOk);
+    // "\DIRNAME1\DIRNAME2..." grows by 9 characters a level: 7 levels are 63.
+    std::string path;
+    for (int level = 1; level <= 7; ++level) {
+        path += "\\DIRNAME" + std::to_string(level);
+        ASSERT_EQ(DosMakeDirectory(("W:" + path).c_str()), kDosOk) << path;
+    }
+    EXPECT_EQ(DosMakeDirectory(("W:" + path + "\\AB").c_str()), kDosPathNotFound);
+    ASSERT_EQ(DosChangeDirectory(("W:" + path).c_str()), kDosOk);
+    std::string current;
+    EXPECT_EQ(DosGetCurrentDirectory(23, &current), kDosOk);
+    EXPECT_EQ("\\" + current, path);
+    EXPECT_EQ(DosChangeDirectory(".."), kDosOk);
+    EXPECT_EQ(DosRemoveDirectory(("W:" + path).c_str()), kDosOk);
+    EXPECT_EQ(DosRemoveDirectory("W:\\DIRNAME1"), kDosCurrentDirectory);
+
+    // A host directory too deep for DOS becomes a drive of its own.
+    // "\WORK" and seven valid 8.3 names of 8 characters need 68.
+    std::string deep = tree.Path("work");
+    for (int level = 0; level < 7; ++level) deep += "/abcdefgh";
+    fs::create_directories(deep);
+    tree.File(deep.substr(tree.root.size() + 1) + "/here.txt", "deep");
+    MachineOptions options;
+    options.host_current_directory = deep;
+    tree.Boot(options);
+    const uint8_t drive = DosGetCurrentDrive();
+    EXPECT_GT(drive, 2);
+    EXPECT_EQ(DosDriveRoot(uint8_t(drive + 1)), fs::canonical(deep).string());
+    EXPECT_EQ(DosGetCurrentDirectory(0, &current), kDosOk);
+    EXPECT_EQ(current, "");
+    EXPECT_EQ(ReadDos("HERE.TXT"), "deep");
+}
+
+TEST(DosFiles, DrivesAndTheirServices) {
+    Tree tree;
+    MachineOptions options;
+    options.floppy_drives = 1;
+    tree.Boot(options);
+    uint16_t handle = 0;
+    DosFindData data;
+    EXPECT_EQ(DosOpen("Q:\\X.TXT", DosOpenMode::Read, &handle), kDosInvalidDrive);
+    EXPECT_EQ(DosFindFirst("A:\\*.*", 0x27, &data), kDosDriveNotReady);
+    EXPECT_EQ(DosGetFreeSpace(17).sectors_per_cluster, 0xFFFF);
+    EXPECT_EQ(DosGetFreeSpace(1).sectors_per_cluster, 0xFFFF);
+    const DosFreeSpace space = DosGetFreeSpace(23);
+    EXPECT_LE(space.sectors_per_cluster, 64);
+    EXPECT_EQ(space.bytes_per_sector, 512);
+    EXPECT_LE(space.free_clusters, space.total_clusters);
+
+    uint8_t map = 0;
+    EXPECT_FALSE(DosGetLogicalDriveMap(17, &map));
+    ASSERT_TRUE(DosGetLogicalDriveMap(3, &map));
+    EXPECT_EQ(map, 0);
+    ASSERT_TRUE(DosGetLogicalDriveMap(2, &map));
+    EXPECT_EQ(map, 1);  // the single floppy was last used as A:
+    DosFindFirst("B:\\*.*", 0x27, &data);
+    ASSERT_TRUE(DosGetLogicalDriveMap(2, &map));
+    EXPECT_EQ(map, 2);
+    EXPECT_EQ(BiosEquipmentList() & 0xC1, 0x01);
+
+    options.floppy_drives = 0;
+    tree.Boot(options);
+    EXPECT_EQ(BiosEquipmentList() & 0xC1, 0x00);
+    options.floppy_drives = 3;
+    tree.Boot(options);
+    EXPECT_EQ(BiosEquipmentList() & 0xC1, 0x81);
+
+    // The drive's volume label comes from its directory name.
+    ASSERT_EQ(DosFindFirst("W:\\*.*", 0x08, &data), kDosOk);
+    EXPECT_STREQ(data.name, "ZUVROL-D.OSF");
+    EXPECT_EQ(data.attributes, 0x08);
+}
+
+TEST(DosFiles, HostPathsAndStartDirectory) {
+    Tree tree;
+    tree.File("work/Some Dir/file.kur", "k");
+    tree.File("home/notes.txt", "n");
+    tree.Boot();
+    std::string dos;
+    ASSERT_TRUE(HostPathToDos(tree.Path("work/Some Dir/file.kur"), &dos));
+    EXPECT_EQ(dos, "W:\\WORK\\SOMEDI~1\\FILE.KUR");
+    ASSERT_TRUE(HostPathToDos(tree.Path("home/notes.txt"), &dos));
+    EXPECT_EQ(dos, "D:\\NOTES.TXT");
+    EXPECT_FALSE(HostPathToDos(tree.Path("work/missing.kur"), &dos));
+    EXPECT_EQ(ReadDos("W:\\WORK\\SOMEDI~1\\FILE.KUR"), "k");
+    EXPECT_EQ(DosGetCurrentDrive(), 'W' - 'A');
+    EXPECT_EQ(DosPathToHost("SOMEDI~1\\FILE.KUR"), fs::canonical(tree.Path("work/Some Dir/file.kur")).string());
+}
+
+TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {
+    Tree tree;
+    tree.File("data/stdsipka.kur", "pointer");
+    tree.File("work/VTDFLT.FNT", "local font");
+    tree.File("data/vtdflt.fnt", "installed font");
+    const std::string data = tree.Path("data");
+    const char* directories[] = {data.c_str()};
+    DosSetDataDirectories(directories, 1);
+    tree.Boot();
+
+    uint16_t handle = 0;
+    ASSERT_EQ(DosCreate("zuvrol.cfg", 0, &handle), kDosOk);
+    DosClose(handle);
+    EXPECT_TRUE(fs::exists(tree.Path("config/zuvrol/zuvrol.cfg")));
+    EXPECT_FALSE(fs::exists(tree.Path("work/zuvrol.cfg")));
+    ASSERT_EQ(DosCreate("SMAZAT.$$$", 0, &handle), kDosOk);
+    DosClose(handle);
+    EXPECT_EQ(DosRename("SMAZAT.$$$", "ZUVROL.CFG"), kDosAccessDenied);
+    EXPECT_EQ(DosDelete("ZUVROL.CFG"), kDosOk);
+    EXPECT_EQ(DosRename("SMAZAT.$$$", "ZUVROL.CFG"), kDosOk);
+    EXPECT_TRUE(fs::exists(tree.Path("config/zuvrol/ZUVROL.CFG")));
+    EXPECT_EQ(ReadDos("STDSIPKA.KUR"), "pointer");
+    EXPECT_EQ(ReadDos("VTDFLT.FNT"), "local font");
+    EXPECT_EQ(DosOpen("STDSIPKA.KUR", DosOpenMode::ReadWrite, &handle), kDosFileNotFound);
+
+    MachineOptions portable;
+    portable.portable = true;
+    tree.Boot(portable);
+    ASSERT_EQ(DosCreate("ZUVROL.CFG", 0, &handle), kDosOk);
+    DosClose(handle);
+    EXPECT_TRUE(fs::exists(tree.Path("work/ZUVROL.CFG")));
+    EXPECT_EQ(ReadDos("STDSIPKA.KUR"), "<error>");
+    DosSetDataDirectories(nullptr, 0);
+}
+
+}  // namespace

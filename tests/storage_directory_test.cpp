@@ -1,0 +1,206 @@
+// Directory and drive services: the sorted directory list with its finger
+// insertion, the heap limit, free space arithmetic and the drive queries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Heap.h"
+#include "platform/Machine.h"
+#include "storage/Directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace storage;
+
+// A find first/next that hands out a prepared list in the given order.
+struct FakeFind {
+    std::vector<std::pair<std::string, uint8_t>> entries;
+    size_t next = 0;
+};
+FakeFind fake;
+
+uint16_t FakeNext(platform::DosFindData* found) {
+    if (fake.next >= fake.entries.size()) return platform::kDosNoMoreFiles;
+    const auto& [name, attr] = fake.entries[fake.next++];
+    std::memset(found->name, 0, sizeof found->name);
+    std::memcpy(found->name, name.data(), name.size());
+    found->attributes = attr;
+    found->size = uint32_t(name.size());
+    return 0;
+}
+uint16_t FakeFirst(const char*, uint8_t, platform::DosFindData* found) {
+    fake.next = 0;
+    return FakeNext(found);
+}
+
+// The list as "NAME.EXT" texts, after checking that its links agree.
+std::vector<std::string> Names(const DirEntry* list) {
+    std::vector<std::string> names;
+    const DirEntry* previous = nullptr;
+    for (const DirEntry* e = list; e; e = e->next) {
+        EXPECT_EQ(e->prev, previous);
+        previous = e;
+        std::string name(e->name.view());
+        if (!e->ext.empty()) name += "." + std::string(e->ext.view());
+        names.push_back(name);
+    }
+    return names;
+}
+
+void Boot(size_t heap_bytes = 4u << 20) {
+    platform::MachineOptions options;
+    options.heap_bytes = heap_bytes;
+    ASSERT_TRUE(platform::MachineReset(options));
+    DirectoryInit();
+}
+
+TEST(ReadDirectory, SortsEveryArrivalOrderByExtensionThenName) {
+    Boot();
+    SetDirectorySearch({FakeFirst, FakeNext});
+    std::vector<std::string> order = {"..", "A.TXT", "AA.BAK", "B", "C.BAK", "SUB.D", "ZZ"};
+    const std::vector<std::string> sorted = {"..", "B", "ZZ", "AA.BAK", "C.BAK", "SUB.D", "A.TXT"};
+    std::sort(order.begin(), order.end());
+    size_t orders = 0;
+    do {
+        fake.entries.clear();
+        for (const auto& n : order) fake.entries.push_back({n, 0x20});
+        DirEntry* list = nullptr;
+        ASSERT_EQ(ReadDirectory(list, "*.*", false), order.size());
+        ASSERT_EQ(Names(list), sorted);
+        FreeDirectory(list);
+        EXPECT_EQ(list, nullptr);
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 5040u);
+    EXPECT_EQ(platform::HeapMemAvail(), platform::HeapArenaBytes());
+
+    // Equal keys keep their arrival order; dirsOnly keeps directories
+    // without "."; the DOS status of the end of the search is kept.
+    fake.entries = {{"X", 0x20}, {".", 0x10}, {"B", 0x10}, {"X", 0x21}, {"A", 0x10}, {"X", 0x22}};
+    DirEntry* list = nullptr;
+    EXPECT_EQ(ReadDirectory(list, "*.*", false), 5);
+    std::vector<uint8_t> attrs;
+    for (DirEntry* e = list; e; e = e->next) {
+        if (e->name.view() == "X") attrs.push_back(e->attr);
+    }
+    EXPECT_EQ(attrs, (std::vector<uint8_t>{0x20, 0x21, 0x22}));
+    FreeDirectory(list);
+    EXPECT_EQ(ReadDirectory(list, "*.*", true), 2);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(SearchStatus, platform::kDosNoMoreFiles);
+    FreeDirectory(list);
+}
+
+TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
+    Boot(4096);
+    SetDirectorySearch({FakeFirst, FakeNext});
+    fake.entries.clear();
+    for (int i = 0; i < 1000; ++i) fake.entries.push_back({"F" + std::to_string(i), 0x20});
+    DirEntry* list = nullptr;
+    const uint16_t count = ReadDirectory(list, "*.*", false);
+    EXPECT_EQ(SearchStatus, -1);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 1000);
+    EXPECT_EQ(Names(list).size(), count);
+    EXPECT_LT(platform::HeapMaxAvail(), sizeof(DirEntry));
+    FreeDirectory(list);
+}
+
+TEST(ReadDirectory, ListsARealDirectory) {
+    char pattern[] = "/tmp/zuvrol-dir-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    fs::create_directories(root + "/sub/Inner Dir");
+    fs::create_directories(root + "/sub/data.d");
+    for (const char* name : {"b", "a.txt", "c.bak", "Long Name.kur", ".dot"}) std::ofstream(root + "/sub/" + name) << name;
+    setenv("HOME", root.c_str(), 1);
+    platform::MachineOptions options;
+    options.drives.push_back({'T', root});
+    options.host_current_directory = root + "/sub";
+    ASSERT_TRUE(platform::MachineReset(options));
+    DirectoryInit();
+
+    DirEntry* list = nullptr;
+    EXPECT_EQ(ReadDirectory(list, "*.*", true), 3);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"..", "INNERD~1", "DATA.D"}));
+    FreeDirectory(list);
+    EXPECT_EQ(ReadDirectory(list, "*.*", false), 5);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"B", "DOT~1", "C.BAK", "LONGNA~1.KUR", "A.TXT"}));
+    EXPECT_EQ(list->size, 1u);
+    EXPECT_EQ(list->next->attr, 0x22);
+    FreeDirectory(list);
+    EXPECT_EQ(ReadDirectory(list, "T:\\*.*", true), 1);  // the root has no ".."
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"SUB"}));
+    FreeDirectory(list);
+    EXPECT_EQ(ReadDirectory(list, "*.XYZ", false), 0);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(SearchStatus, platform::kDosNoMoreFiles);
+
+    EXPECT_TRUE(DeleteFile("LONGNA~1.KUR"));
+    EXPECT_FALSE(fs::exists(root + "/sub/Long Name.kur"));
+    EXPECT_FALSE(DeleteFile("LONGNA~1.KUR"));
+    EXPECT_FALSE(DeleteFile("DATA.D"));
+    fs::remove_all(root);
+}
+
+platform::DosFreeSpace answer;
+platform::DosFreeSpace FakeFreeSpace(uint8_t) { return answer; }
+
+TEST(DiskFreeSpace, ReducesToAnAmountAndAUnit) {
+    Boot();
+    SetFreeSpaceQuery(FakeFreeSpace);
+    struct Case {
+        uint16_t sectors, clusters, bytes;
+        int32_t amount;
+        uint8_t unit;
+    };
+    const Case cases[] = {
+        {8, 1280, 512, 5120, 2},   {8, 2560, 512, 10240, 2},    {8, 5120, 512, 20, 3},
+        {1, 20, 512, 10240, 1},    {1, 21, 512, 10, 2},         {64, 65535, 512, 2047, 3},
+        {0xFFFE, 0xFFFF, 0xFFFF, 255, 5},  // the first product is negative as a signed number
+        {0xFFFF, 0, 0, 0, 0},      // DOS rejects the drive
+    };
+    for (const Case& c : cases) {
+        answer = {c.sectors, c.clusters, c.bytes, 0};
+        int32_t amount = -1;
+        uint8_t unit = 99;
+        DiskFreeSpace('c', amount, unit);
+        EXPECT_EQ(amount, c.amount) << c.sectors << " " << c.clusters;
+        EXPECT_EQ(unit, c.unit) << c.sectors << " " << c.clusters;
+    }
+    SetFreeSpaceQuery(nullptr);
+    int32_t amount = -1;
+    uint8_t unit = 99;
+    DiskFreeSpace('Q', amount, unit);
+    EXPECT_EQ(unit, 0);
+    DiskFreeSpace('C', amount, unit);
+    EXPECT_GE(unit, 1);
+}
+
+TEST(Drives, FloppiesAndLogicalDriveMap) {
+    platform::MachineOptions options;
+    options.floppy_drives = 1;
+    ASSERT_TRUE(platform::MachineReset(options));
+    EXPECT_EQ(FloppyDriveCount(), 1);
+    EXPECT_EQ(DriveLetterOwner('b'), 1);
+    platform::DosFindData data;
+    platform::DosFindFirst("B:\\*.*", 0x27, &data);
+    EXPECT_EQ(DriveLetterOwner('B'), 2);
+    EXPECT_EQ(DriveLetterOwner('C'), 0);
+    EXPECT_EQ(DriveLetterOwner('Q'), 0xFF);
+    options.floppy_drives = 0;
+    ASSERT_TRUE(platform::MachineReset(options));
+    EXPECT_EQ(FloppyDriveCount(), 0);
+    options.floppy_drives = 4;
+    ASSERT_TRUE(platform::MachineReset(options));
+    EXPECT_EQ(FloppyDriveCount(), 4);
+}
+
+}  // namespace

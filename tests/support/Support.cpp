@@ -1,0 +1,135 @@
+#include "tests/support/Support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace support {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zuvrol-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern;
+}
+
+RunResult Run(const std::string& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& env) {
+    RunResult result;
+    result.dir = dir;
+    result.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    });
+    const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+    std::vector<std::string> argv_text = {ZUVROL_EXECUTABLE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : argv_text) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(125);
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        for (const std::string& entry : env) putenv(strdup(entry.c_str()));
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        // A hung program must not hang the suite; the alarm survives exec.
+        alarm(120);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    }
+    result.out = ReadWhole(out_path);
+    result.err = ReadWhole(err_path);
+    std::filesystem::remove(out_path);
+    std::filesystem::remove(err_path);
+    return result;
+}
+
+}  // namespace
+
+RunResult RunExecutable(const std::vector<std::string>& args,
+                        const std::vector<std::string>& env,
+                        const std::function<void(const std::string& dir)>& prepare) {
+    const std::string dir = MakeTempDir();
+    if (prepare) prepare(dir);
+    return Run(dir, args, env);
+}
+
+RunResult RunProgram(const std::vector<std::string>& args, std::string_view script) {
+    const std::string dir = MakeTempDir();
+    std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+    std::vector<std::string> all = {"--headless", "--script", "script.txt"};
+    all.insert(all.end(), args.begin(), args.end());
+    return Run(dir, all, {});
+}
+
+host::IndexedImage ReadIndexedPng(const std::string& path) {
+    host::IndexedImage image;
+    std::string error;
+    if (!host::ReadIndexedPng(path, &image, &error)) ADD_FAILURE() << error;
+    return image;
+}
+
+::testing::AssertionResult MatchesGolden(const std::string& name,
+                                         const host::IndexedImage& actual) {
+    const std::string base = std::string(ZUVROL_SOURCE_DIR) + "/tests/golden/" + name;
+    const std::string actual_path = base + "-ACTUAL.png";
+    host::IndexedImage golden;
+    std::string error;
+    std::string problem;
+    if (!std::filesystem::exists(base + ".png")) {
+        problem = "no golden image " + base + ".png";
+    } else if (!host::ReadIndexedPng(base + ".png", &golden, &error)) {
+        problem = error;
+    } else if (golden.width != actual.width || golden.height != actual.height) {
+        problem = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
+                  ", golden " + std::to_string(golden.width) + "x" +
+                  std::to_string(golden.height);
+    } else if (golden.indices != actual.indices) {
+        size_t differing = 0, first = 0;
+        for (size_t i = golden.indices.size(); i-- > 0;) {
+            if (golden.indices[i] != actual.indices[i]) {
+                ++differing;
+                first = i;
+            }
+        }
+        const int w = actual.width;
+        problem = std::to_string(differing) + " pixels differ, the first at (" +
+                  std::to_string(first % w) + ", " + std::to_string(first / w) + "): " +
+                  std::to_string(actual.indices[first]) + ", golden " +
+                  std::to_string(golden.indices[first]);
+    } else {
+        std::filesystem::remove(actual_path);
+        return ::testing::AssertionSuccess();
+    }
+    host::WriteIndexedPng(actual_path, actual, &error);
+    return ::testing::AssertionFailure() << name << ": " << problem << " (wrote " << actual_path
+                                         << ")";
+}
+
+}  // namespace support

@@ -1,0 +1,46 @@
+// Helpers shared by the tests: running the real executable, reading its
+// screenshots and comparing them with golden images.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/Png.h"
+
+namespace support {
+
+struct RunResult {
+    int exit_code = -1;  // -1 when the process did not exit normally
+    int signal = 0;      // the signal that ended it, if one did
+    std::string out, err;
+    std::string dir;  // the run's working directory (HOME and XDG_CONFIG_HOME too)
+    std::shared_ptr<void> cleanup;  // removes dir when the last copy goes
+    std::string Path(std::string_view name) const { return dir + "/" + std::string(name); }
+};
+
+// Runs the zuvrol executable with exactly these arguments in a fresh
+// temporary directory, with standard input empty. env adds NAME=VALUE
+// entries; prepare, when given, gets the directory first to put files in.
+// A run that hangs is killed after two minutes.
+RunResult RunExecutable(const std::vector<std::string>& args,
+                        const std::vector<std::string>& env = {},
+                        const std::function<void(const std::string& dir)>& prepare = {});
+// Runs it headless: writes the script text to script.txt in the run's
+// directory and passes "--headless --script script.txt" before args.
+RunResult RunProgram(const std::vector<std::string>& args, std::string_view script);
+
+// Reads an indexed PNG; a failure is a test failure and an empty image.
+host::IndexedImage ReadIndexedPng(const std::string& path);
+
+// Compares decoded indices (and size) with tests/golden/NAME.png. On a
+// mismatch, or when the golden is missing, writes NAME-ACTUAL.png next to
+// it and fails.
+::testing::AssertionResult MatchesGolden(const std::string& name,
+                                         const host::IndexedImage& actual);
+
+}  // namespace support
