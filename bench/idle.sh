@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 exe="${1:-$root/build/zuvrol}"
 seconds="${2:-10}"
+exe="$(realpath "$exe" 2>/dev/null || echo "$exe")"
 [ -x "$exe" ] || { echo "no executable $exe (build it with scripts/run --help)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -37,6 +38,11 @@ HOME="$work" XDG_CONFIG_HOME="$work" DISPLAY=":$display" ZUVROL_HOST_STATS=1 \
     "$exe" >"$work/out.log" 2>"$work/err.log" &
 zuvrol_pid=$!
 sleep 1  # start-up is not idling
+if ! kill -0 "$zuvrol_pid" 2>/dev/null; then
+    echo "the editor ended at start:" >&2
+    cat "$work/err.log" "$work/out.log" >&2
+    exit 1
+fi
 zuvrol_start=$(cpu_seconds "$zuvrol_pid")
 xvfb_start=$(cpu_seconds "$xvfb_pid")
 sleep "$seconds"

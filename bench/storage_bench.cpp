@@ -28,8 +28,9 @@ const std::string& BigDirectory() {
         std::string d = mkdtemp(pattern);
         for (int i = 0; i < 10000; ++i) {
             const unsigned key = unsigned(i) * 2654435761u;
-            std::string name = (i % 3 == 0) ? "Long file name " + std::to_string(key) + ".kur"
-                                            : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
+            std::string name =
+                (i % 3 == 0) ? "Long file name " + std::to_string(key) + ".kur"
+                             : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
             close(open((d + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
         }
         std::atexit([] { fs::remove_all(dir); });

@@ -9,6 +9,7 @@
 #include "display/Text.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "common/Alloc.h"
@@ -48,6 +49,21 @@ constexpr std::array<GlyphRuns, 256> MakeRunTable() {
 }
 constexpr std::array<GlyphRuns, 256> kRuns = MakeRunTable();
 
+// The eight pixels of a glyph row byte as a byte mask in memory order (the
+// pixel of bit 7 first), so that a row can be painted by one 8-byte write.
+constexpr std::array<uint64_t, 256> MakeInkMasks() {
+    std::array<uint64_t, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::array<uint8_t, 8> bytes{};
+        for (int column = 0; column < 8; ++column) {
+            if (bits & (0x80 >> column)) bytes[size_t(column)] = 0xFF;
+        }
+        table[size_t(bits)] = std::bit_cast<uint64_t>(bytes);
+    }
+    return table;
+}
+constexpr std::array<uint64_t, 256> kInkMask = MakeInkMasks();
+
 int16_t Clamp16(int32_t value) {
     if (value < INT16_MIN) return INT16_MIN;
     if (value > INT16_MAX) return INT16_MAX;
@@ -74,14 +90,6 @@ bool ParseCodeNumber(const char* chars, int32_t& value) {
 
 int32_t MarkupScaled(int32_t n) { return n * int32_t(state.MarkupScalePercent) / 100; }
 
-void FillRun(uint8_t* at, uint32_t count, uint8_t colour, bool xor_mode) {
-    if (xor_mode) {
-        XorBytes(at, count, colour);
-    } else {
-        std::memset(at, colour, count);
-    }
-}
-
 // One glyph with its top-left corner at (x, y) under the current scales.
 void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawMode mode) {
     const int32_t sx = state.TextScaleX, sy = state.TextScaleY;
@@ -91,24 +99,34 @@ void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawM
     const bool xor_mode = (mode & kDrawXor) != 0;
     if (sx == 1 && sy == 1 && x >= d.ClipX1 && x + 7 <= d.ClipX2 && y >= d.ClipY1 &&
         y + rows - 1 <= d.ClipY2) {
-        // The whole cell is visible: the spans HLine would draw, written
-        // straight into the window, one address and bank test per row.
-        for (int32_t r = 0; r < rows; ++r) {
-            const GlyphRuns& runs = kRuns[glyph[r]];
-            if (runs.count == 0) continue;
-            const uint32_t linear = LinearAddress(x, y + r);
+        // The whole cell is visible: each glyph row becomes one 8-byte
+        // masked write of exactly the pixels HLine would paint, with one
+        // address and bank test per row. A row across a bank boundary goes
+        // run by run through the span writers instead.
+        DisplayState& w = Display();
+        const uint32_t pitch = uint32_t(w.ScreenMaxX) + 1;
+        const uint64_t ink = 0x0101010101010101ull * colour;
+        uint32_t linear = LinearAddress(x, y);
+        for (int32_t r = 0; r < rows; ++r, linear += pitch) {
+            const uint8_t bits = glyph[r];
+            if (bits == 0) continue;
             if ((linear & 0xFFFF) + 8 <= 0x10000) {
-                uint8_t* row = WritePointerAt(linear);
-                for (int i = 0; i < runs.count; ++i) {
-                    FillRun(row + runs.start[i], runs.length[i], colour, xor_mode);
-                }
-            } else {
-                for (int i = 0; i < runs.count; ++i) {
-                    if (xor_mode) {
-                        XorSpan(linear + runs.start[i], runs.length[i], colour);
-                    } else {
-                        FillSpan(linear + runs.start[i], runs.length[i], colour);
-                    }
+                const auto bank = uint16_t(linear >> 16);
+                if (bank != w.CurrentBank) SetWriteBank(bank);
+                uint8_t* at = w.write_pointer + (linear & 0xFFFF);
+                const uint64_t mask = kInkMask[bits];
+                uint64_t pixels;
+                std::memcpy(&pixels, at, 8);
+                pixels = xor_mode ? pixels ^ (ink & mask) : (pixels & ~mask) | (ink & mask);
+                std::memcpy(at, &pixels, 8);
+                continue;
+            }
+            const GlyphRuns& runs = kRuns[bits];
+            for (int i = 0; i < runs.count; ++i) {
+                if (xor_mode) {
+                    XorSpan(linear + runs.start[i], runs.length[i], colour);
+                } else {
+                    FillSpan(linear + runs.start[i], runs.length[i], colour);
                 }
             }
         }

@@ -28,8 +28,8 @@ struct HotSpotPoint {
 
 Grid& CursorGrid();
 HotSpotPoint& HotSpot();
-uint8_t& PenColour();         // painted with the left button; 15 at start
-uint8_t& BackgroundColour();  // shown for empty cells; 5 at start
+uint8_t& PenColour();                 // painted with the left button; 15 at start
+uint8_t& BackgroundColour();          // shown for empty cells; 5 at start
 common::ShortText& CursorFileName();  // empty = none chosen yet
 input::KeyCode& LastKey();
 

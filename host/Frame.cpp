@@ -35,7 +35,8 @@ void PictureSize(const platform::VideoOutput& out, int* width, int* height) {
         *height = out.height;
     }
     // A profile with a mode larger than VRAM shows only what VRAM holds.
-    if (size_t(*width) * size_t(*height) > platform::kVramBytes) *height = int(platform::kVramBytes / size_t(*width));
+    if (size_t(*width) * size_t(*height) > platform::kVramBytes)
+        *height = int(platform::kVramBytes / size_t(*width));
 }
 
 void MarkRow(int y) {
@@ -171,9 +172,19 @@ void BuildPaletteTable(const uint8_t* dac, uint32_t table[256]) {
 void ConvertRows(const uint8_t* pixels, int width, int first, int last, const uint32_t* table,
                  uint32_t* out, int out_pitch_pixels) {
     for (int y = first; y <= last; ++y) {
-        const uint8_t* in = pixels + size_t(y) * width;
-        uint32_t* line = out + size_t(y - first) * out_pitch_pixels;
-        for (int x = 0; x < width; ++x) line[x] = table[in[x]];
+        // Neither the picture nor the table can change under the stores,
+        // which lets the compiler keep the loop as tight as a bare lookup.
+        const uint8_t* __restrict in = pixels + size_t(y) * width;
+        const uint32_t* __restrict colours = table;
+        uint32_t* __restrict line = out + size_t(y - first) * out_pitch_pixels;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            line[x] = colours[in[x]];
+            line[x + 1] = colours[in[x + 1]];
+            line[x + 2] = colours[in[x + 2]];
+            line[x + 3] = colours[in[x + 3]];
+        }
+        for (; x < width; ++x) line[x] = colours[in[x]];
     }
 }
 

@@ -1,7 +1,8 @@
 #include "host/Headless.h"
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "host/Frame.h"
 #include "platform/Dos.h"
@@ -93,8 +94,8 @@ void HeadlessPoll(platform::PollKind kind) {
     const bool changed = FrameCheck();
     FrameTakeDirty();
     const ScriptStep* step = nullptr;
-    switch (ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(),
-                             &step)) {
+    switch (
+        ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(), &step)) {
         case PlayerAction::None:
             return;
         case PlayerAction::Apply: {

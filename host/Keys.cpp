@@ -64,36 +64,59 @@ struct CharacterKey {
 };
 
 constexpr CharacterKey kCharacterKeys[] = {
-    {SDL_SCANCODE_GRAVE, '`', '~', 0x29, 0},      {SDL_SCANCODE_1, '1', '!', 0x02, 0},
-    {SDL_SCANCODE_2, '2', '@', 0x03, 0},          {SDL_SCANCODE_3, '3', '#', 0x04, 0},
-    {SDL_SCANCODE_4, '4', '$', 0x05, 0},          {SDL_SCANCODE_5, '5', '%', 0x06, 0},
-    {SDL_SCANCODE_6, '6', '^', 0x07, 0x1E},       {SDL_SCANCODE_7, '7', '&', 0x08, 0},
-    {SDL_SCANCODE_8, '8', '*', 0x09, 0},          {SDL_SCANCODE_9, '9', '(', 0x0A, 0},
-    {SDL_SCANCODE_0, '0', ')', 0x0B, 0},          {SDL_SCANCODE_MINUS, '-', '_', 0x0C, 0x1F},
-    {SDL_SCANCODE_EQUALS, '=', '+', 0x0D, 0},     {SDL_SCANCODE_Q, 'q', 'Q', 0x10, 0},
-    {SDL_SCANCODE_W, 'w', 'W', 0x11, 0},          {SDL_SCANCODE_E, 'e', 'E', 0x12, 0},
-    {SDL_SCANCODE_R, 'r', 'R', 0x13, 0},          {SDL_SCANCODE_T, 't', 'T', 0x14, 0},
-    {SDL_SCANCODE_Y, 'y', 'Y', 0x15, 0},          {SDL_SCANCODE_U, 'u', 'U', 0x16, 0},
-    {SDL_SCANCODE_I, 'i', 'I', 0x17, 0},          {SDL_SCANCODE_O, 'o', 'O', 0x18, 0},
-    {SDL_SCANCODE_P, 'p', 'P', 0x19, 0},          {SDL_SCANCODE_LEFTBRACKET, '[', '{', 0x1A, 0x1B},
+    {SDL_SCANCODE_GRAVE, '`', '~', 0x29, 0},
+    {SDL_SCANCODE_1, '1', '!', 0x02, 0},
+    {SDL_SCANCODE_2, '2', '@', 0x03, 0},
+    {SDL_SCANCODE_3, '3', '#', 0x04, 0},
+    {SDL_SCANCODE_4, '4', '$', 0x05, 0},
+    {SDL_SCANCODE_5, '5', '%', 0x06, 0},
+    {SDL_SCANCODE_6, '6', '^', 0x07, 0x1E},
+    {SDL_SCANCODE_7, '7', '&', 0x08, 0},
+    {SDL_SCANCODE_8, '8', '*', 0x09, 0},
+    {SDL_SCANCODE_9, '9', '(', 0x0A, 0},
+    {SDL_SCANCODE_0, '0', ')', 0x0B, 0},
+    {SDL_SCANCODE_MINUS, '-', '_', 0x0C, 0x1F},
+    {SDL_SCANCODE_EQUALS, '=', '+', 0x0D, 0},
+    {SDL_SCANCODE_Q, 'q', 'Q', 0x10, 0},
+    {SDL_SCANCODE_W, 'w', 'W', 0x11, 0},
+    {SDL_SCANCODE_E, 'e', 'E', 0x12, 0},
+    {SDL_SCANCODE_R, 'r', 'R', 0x13, 0},
+    {SDL_SCANCODE_T, 't', 'T', 0x14, 0},
+    {SDL_SCANCODE_Y, 'y', 'Y', 0x15, 0},
+    {SDL_SCANCODE_U, 'u', 'U', 0x16, 0},
+    {SDL_SCANCODE_I, 'i', 'I', 0x17, 0},
+    {SDL_SCANCODE_O, 'o', 'O', 0x18, 0},
+    {SDL_SCANCODE_P, 'p', 'P', 0x19, 0},
+    {SDL_SCANCODE_LEFTBRACKET, '[', '{', 0x1A, 0x1B},
     {SDL_SCANCODE_RIGHTBRACKET, ']', '}', 0x1B, 0x1D},
     {SDL_SCANCODE_BACKSLASH, '\\', '|', 0x2B, 0x1C},
-    {SDL_SCANCODE_A, 'a', 'A', 0x1E, 0},          {SDL_SCANCODE_S, 's', 'S', 0x1F, 0},
-    {SDL_SCANCODE_D, 'd', 'D', 0x20, 0},          {SDL_SCANCODE_F, 'f', 'F', 0x21, 0},
-    {SDL_SCANCODE_G, 'g', 'G', 0x22, 0},          {SDL_SCANCODE_H, 'h', 'H', 0x23, 0},
-    {SDL_SCANCODE_J, 'j', 'J', 0x24, 0},          {SDL_SCANCODE_K, 'k', 'K', 0x25, 0},
-    {SDL_SCANCODE_L, 'l', 'L', 0x26, 0},          {SDL_SCANCODE_SEMICOLON, ';', ':', 0x27, 0},
-    {SDL_SCANCODE_APOSTROPHE, '\'', '"', 0x28, 0}, {SDL_SCANCODE_Z, 'z', 'Z', 0x2C, 0},
-    {SDL_SCANCODE_X, 'x', 'X', 0x2D, 0},          {SDL_SCANCODE_C, 'c', 'C', 0x2E, 0},
-    {SDL_SCANCODE_V, 'v', 'V', 0x2F, 0},          {SDL_SCANCODE_B, 'b', 'B', 0x30, 0},
-    {SDL_SCANCODE_N, 'n', 'N', 0x31, 0},          {SDL_SCANCODE_M, 'm', 'M', 0x32, 0},
-    {SDL_SCANCODE_COMMA, ',', '<', 0x33, 0},      {SDL_SCANCODE_PERIOD, '.', '>', 0x34, 0},
+    {SDL_SCANCODE_A, 'a', 'A', 0x1E, 0},
+    {SDL_SCANCODE_S, 's', 'S', 0x1F, 0},
+    {SDL_SCANCODE_D, 'd', 'D', 0x20, 0},
+    {SDL_SCANCODE_F, 'f', 'F', 0x21, 0},
+    {SDL_SCANCODE_G, 'g', 'G', 0x22, 0},
+    {SDL_SCANCODE_H, 'h', 'H', 0x23, 0},
+    {SDL_SCANCODE_J, 'j', 'J', 0x24, 0},
+    {SDL_SCANCODE_K, 'k', 'K', 0x25, 0},
+    {SDL_SCANCODE_L, 'l', 'L', 0x26, 0},
+    {SDL_SCANCODE_SEMICOLON, ';', ':', 0x27, 0},
+    {SDL_SCANCODE_APOSTROPHE, '\'', '"', 0x28, 0},
+    {SDL_SCANCODE_Z, 'z', 'Z', 0x2C, 0},
+    {SDL_SCANCODE_X, 'x', 'X', 0x2D, 0},
+    {SDL_SCANCODE_C, 'c', 'C', 0x2E, 0},
+    {SDL_SCANCODE_V, 'v', 'V', 0x2F, 0},
+    {SDL_SCANCODE_B, 'b', 'B', 0x30, 0},
+    {SDL_SCANCODE_N, 'n', 'N', 0x31, 0},
+    {SDL_SCANCODE_M, 'm', 'M', 0x32, 0},
+    {SDL_SCANCODE_COMMA, ',', '<', 0x33, 0},
+    {SDL_SCANCODE_PERIOD, '.', '>', 0x34, 0},
     {SDL_SCANCODE_SLASH, '/', '?', 0x35, 0},
 };
 
 const CharacterKey* FindCharacterKey(char32_t character, bool* shifted) {
     for (const CharacterKey& key : kCharacterKeys) {
-        if (char32_t(uint8_t(key.plain)) == character || char32_t(uint8_t(key.shifted)) == character) {
+        if (char32_t(uint8_t(key.plain)) == character ||
+            char32_t(uint8_t(key.shifted)) == character) {
             if (shifted != nullptr) *shifted = char32_t(uint8_t(key.shifted)) == character;
             return &key;
         }
@@ -119,8 +142,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 bool NamedStroke(int named, uint8_t modifiers, KeyStroke* out) {
     const NamedKey& key = kNamedKeys[named];
     // Alt wins over Ctrl, Ctrl over Shift, as in the BIOS translation.
-    const Pair pair = (modifiers & kWithAlt)    ? key.alt
-                      : (modifiers & kWithCtrl) ? key.ctrl
+    const Pair pair = (modifiers & kWithAlt)     ? key.alt
+                      : (modifiers & kWithCtrl)  ? key.ctrl
                       : (modifiers & kWithShift) ? key.shift
                                                  : key.plain;
     if (pair.scan_code == 0) return false;
@@ -237,11 +260,11 @@ bool SdlKeyStroke(SDL_Scancode scancode, char letter, uint8_t modifiers, bool nu
     static constexpr struct {
         SDL_Scancode sdl;
         const char* name;
-    } kPad[] = {{SDL_SCANCODE_KP_8, "Up"},     {SDL_SCANCODE_KP_2, "Down"},
-                {SDL_SCANCODE_KP_4, "Left"},   {SDL_SCANCODE_KP_6, "Right"},
-                {SDL_SCANCODE_KP_7, "Home"},   {SDL_SCANCODE_KP_1, "End"},
-                {SDL_SCANCODE_KP_9, "PgUp"},   {SDL_SCANCODE_KP_3, "PgDn"},
-                {SDL_SCANCODE_KP_0, "Ins"},    {SDL_SCANCODE_KP_PERIOD, "Del"},
+    } kPad[] = {{SDL_SCANCODE_KP_8, "Up"},       {SDL_SCANCODE_KP_2, "Down"},
+                {SDL_SCANCODE_KP_4, "Left"},     {SDL_SCANCODE_KP_6, "Right"},
+                {SDL_SCANCODE_KP_7, "Home"},     {SDL_SCANCODE_KP_1, "End"},
+                {SDL_SCANCODE_KP_9, "PgUp"},     {SDL_SCANCODE_KP_3, "PgDn"},
+                {SDL_SCANCODE_KP_0, "Ins"},      {SDL_SCANCODE_KP_PERIOD, "Del"},
                 {SDL_SCANCODE_KP_ENTER, "Enter"}};
     for (const auto& pad : kPad) {
         if (pad.sdl != scancode) continue;

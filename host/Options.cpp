@@ -3,7 +3,6 @@
 #include "host/Options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -78,8 +77,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
     std::string mouse = "relative";
     std::vector<std::string> drives;
     app.add_flag("--headless", o.headless, "Run without a window, input from --script");
-    app.add_option("--script", o.script, "Headless input, one event per line")
-        ->type_name("FILE");
+    app.add_option("--script", o.script, "Headless input, one event per line")->type_name("FILE");
     app.add_option("--screenshot", o.screenshot,
                    "Write the visible screen to this indexed PNG when the run ends")
         ->type_name("FILE.png");
@@ -135,8 +133,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
     o.machine.xms_present = !no_xms;
     o.mouse = mouse == "absolute" ? MouseMode::Absolute : MouseMode::Relative;
     for (const std::string& drive : drives) {
-        o.machine.drives.push_back(
-            {char(std::toupper(uint8_t(drive[0]))), drive.substr(2)});
+        o.machine.drives.push_back({char(std::toupper(uint8_t(drive[0]))), drive.substr(2)});
     }
     return ParseOutcome::Run;
 }

@@ -42,20 +42,28 @@ bool ParseInt(std::string_view word, long min, long max, int* out) {
 }
 
 bool ParseButton(std::string_view word, uint16_t* bit) {
-    if (word == "left") *bit = 1;
-    else if (word == "right") *bit = 2;
-    else if (word == "middle") *bit = 4;
-    else return false;
+    if (word == "left")
+        *bit = 1;
+    else if (word == "right")
+        *bit = 2;
+    else if (word == "middle")
+        *bit = 4;
+    else
+        return false;
     return true;
 }
 
 bool ParseShiftWord(std::string_view word, uint16_t* flag) {
     std::string lower(word);
     for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-    if (lower == "shift") *flag = platform::kShiftLeft;
-    else if (lower == "ctrl") *flag = platform::kCtrl;
-    else if (lower == "alt") *flag = platform::kAlt;
-    else return false;
+    if (lower == "shift")
+        *flag = platform::kShiftLeft;
+    else if (lower == "ctrl")
+        *flag = platform::kCtrl;
+    else if (lower == "alt")
+        *flag = platform::kAlt;
+    else
+        return false;
     return true;
 }
 

@@ -32,11 +32,11 @@ enum class StepKind : uint8_t { Move, Motion, Press, Release, Key, Hold, Unhold,
 struct ScriptStep {
     StepKind kind = StepKind::Idle;
     int line = 0;
-    int x = 0, y = 0;         // Move: pixel; Motion: mickeys; Idle: x = polls
-    uint16_t bits = 0;        // Press/Release: button bit; Hold/Unhold: shift flag
-    KeyName key;              // Key: as written, for hosts that rebuild the event
-    KeyStroke stroke;         // Key: the BIOS pair
-    std::string path;         // Shot
+    int x = 0, y = 0;   // Move: pixel; Motion: mickeys; Idle: x = polls
+    uint16_t bits = 0;  // Press/Release: button bit; Hold/Unhold: shift flag
+    KeyName key;        // Key: as written, for hosts that rebuild the event
+    KeyStroke stroke;   // Key: the BIOS pair
+    std::string path;   // Shot
 };
 
 struct Script {
@@ -49,8 +49,7 @@ struct Script {
 bool ParseScriptLine(std::string_view line, int line_number, std::vector<ScriptStep>* steps,
                      std::string* message);
 // Parses a whole script; on an error *message is "FILE:LINE: what".
-bool ParseScript(std::string_view text, const std::string& file, Script* out,
-                 std::string* message);
+bool ParseScript(std::string_view text, const std::string& file, Script* out, std::string* message);
 bool LoadScript(const std::string& path, Script* out, std::string* message);
 
 // Pacing, so that a script behaves like a person who waits for the screen.

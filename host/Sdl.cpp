@@ -1,10 +1,10 @@
 #include "host/Sdl.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "common/Cp852.h"
 #include "host/Frame.h"
@@ -32,7 +32,7 @@ struct EventScript {
     Script script;
     ScriptPlayer player;
     int window_x = 0, window_y = 0;
-    uint32_t buttons = 0;   // SDL button mask
+    uint32_t buttons = 0;    // SDL button mask
     uint16_t modifiers = 0;  // SDL_Keymod
 };
 
@@ -47,7 +47,7 @@ struct SdlState {
     uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
     uint16_t program_buttons = 0;   // buttons the program sees down
     bool fullscreen = false;
-    uint8_t text_scan_code = 0;     // scan code for the next text event
+    uint8_t text_scan_code = 0;  // scan code for the next text event
     bool need_present = true;
     uint64_t next_present_us = 0;
     int quiet_polls = 0;
@@ -86,10 +86,14 @@ void ReleaseEverything() {
 
 uint16_t ButtonBit(uint8_t sdl_button) {
     switch (sdl_button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -191,6 +195,7 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEMOTION:
             if (state.mouse_mode == MouseMode::Absolute) {
+                if (state.texture_width == 0) break;  // nothing shown yet
                 const int x = SDL_clamp(event.motion.x, 0, state.texture_width - 1);
                 const int y = SDL_clamp(event.motion.y, 0, state.texture_height - 1);
                 platform::MouseHostMoveTo(x, y);
@@ -442,8 +447,7 @@ int SdlStart(const HostOptions& options, std::string* message) {
         return 1;
     }
     state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    640 * options.scale, 480 * options.scale,
-                                    SDL_WINDOW_RESIZABLE);
+                                    640 * options.scale, 480 * options.scale, SDL_WINDOW_RESIZABLE);
     if (state.window != nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
     if (state.renderer == nullptr) {
         *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
@@ -494,9 +498,8 @@ void SdlPoll(platform::PollKind kind) {
     int timeout_ms = kIdleWaitMs;
     if (state.need_present) {
         const uint64_t now = NowUs();
-        timeout_ms = now >= state.next_present_us
-                         ? 0
-                         : int((state.next_present_us - now + 999) / 1000);
+        timeout_ms =
+            now >= state.next_present_us ? 0 : int((state.next_present_us - now + 999) / 1000);
     }
     ++state.counters.waits;
     if (SDL_WaitEventTimeout(&event, timeout_ms)) {

@@ -33,9 +33,9 @@ void SdlAtExit(int code);
 
 struct SdlStats {
     uint64_t presents = 0;
-    uint64_t uploads = 0;        // texture updates (one per present that changed pixels)
+    uint64_t uploads = 0;  // texture updates (one per present that changed pixels)
     uint64_t rows_uploaded = 0;
-    uint64_t waits = 0;          // sleeps in the event wait
+    uint64_t waits = 0;  // sleeps in the event wait
 };
 SdlStats SdlInspect();
 

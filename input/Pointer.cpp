@@ -63,29 +63,30 @@ void PlaceSaveRectangle(int16_t x, int16_t y) {
     const int32_t max_y = int32_t(s.ScreenMaxY) - pointer.height + 1;
     if (sx > max_x) sx = max_x;
     if (sy > max_y) sy = max_y;
-    // A shape wider or taller than the screen would put the rectangle
-    // before the screen's first pixel; it starts at the edge instead, and
-    // the clipped restore puts back exactly what the clipped draw covered.
-    if (sx < 0) sx = 0;
-    if (sy < 0) sy = 0;
     pointer.save_x = int16_t(sx);
     pointer.save_y = int16_t(sy);
+}
+
+// A shape larger than the screen (a large shape in a small mode) has no
+// save rectangle on the screen, so nothing could restore what it covers: it
+// is not drawn at all.
+bool FitsScreen() {
+    const display::DisplayState& s = display::Display();
+    return pointer.width <= s.ScreenMaxX + 1 && pointer.height <= s.ScreenMaxY + 1;
 }
 
 void SaveAndDraw(int16_t x, int16_t y) {
     pointer.drawn_x = x;
     pointer.drawn_y = y;
     PlaceSaveRectangle(x, y);
-    display::GetImage(pointer.save_x, pointer.save_y,
-                      int16_t(pointer.save_x + pointer.width - 1),
+    display::GetImage(pointer.save_x, pointer.save_y, int16_t(pointer.save_x + pointer.width - 1),
                       int16_t(pointer.save_y + pointer.height - 1), pointer.save);
     display::PutImageTransparent(int16_t(x - pointer.hot_x), int16_t(y - pointer.hot_y),
                                  pointer.width, pointer.height, pointer.image);
 }
 
 void Restore() {
-    display::PutImage(pointer.save_x, pointer.save_y, pointer.width, pointer.height,
-                      pointer.save);
+    display::PutImage(pointer.save_x, pointer.save_y, pointer.width, pointer.height, pointer.save);
 }
 
 void ReleaseSaveBuffer() {
@@ -100,12 +101,10 @@ void PointerInit() { pointer = PointerState{}; }
 
 bool PointerShown() { return pointer.shown; }
 
-bool PointerDrawnAt(int16_t x, int16_t y) {
-    return pointer.drawn_x == x && pointer.drawn_y == y;
-}
+bool PointerDrawnAt(int16_t x, int16_t y) { return pointer.drawn_x == x && pointer.drawn_y == y; }
 
 void ShowPointer() {
-    if (pointer.image == nullptr || pointer.shown) return;
+    if (pointer.image == nullptr || pointer.shown || !FitsScreen()) return;
     ReadMouseState();
     ScreenAccess access;
     SaveAndDraw(Mouse().x, Mouse().y);
@@ -123,6 +122,10 @@ void MovePointer(int16_t x, int16_t y) {
     if (!pointer.shown) return;
     ScreenAccess access;
     Restore();
+    if (!FitsScreen()) {
+        pointer.shown = false;
+        return;
+    }
     SaveAndDraw(x, y);
 }
 
@@ -137,7 +140,8 @@ void SetPointerShape(const CursorShape& shape) {
     pointer.hot_y = shape.hot_y;
     const size_t size = size_t(shape.width) * shape.height;
     // The heap hands out whole 16-byte paragraphs, hence the OR 15.
-    if (platform::HeapMaxAvail() >= (size | 15)) pointer.save = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (platform::HeapMaxAvail() >= (size | 15))
+        pointer.save = static_cast<uint8_t*>(platform::HeapAlloc(size));
     if (pointer.save == nullptr) {
         pointer.image = nullptr;
         return;

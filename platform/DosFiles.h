@@ -21,8 +21,9 @@
 // Drive letters map to host directories (C: = "/", D: = the home directory,
 // --drive X=DIR adds or replaces one; A: and B: are empty floppy letters). A
 // host name that is not a valid 8.3 name in code page 852 is listed under a
-// stable alias (LONGNA~1.TXT) that opens, deletes and renames the host file
-// it stands for.
+// stable alias ("Long File Name.text" -> LOhhhh~1.TEX: two characters, a
+// hash of the host name, ~N) that opens, deletes and renames the host file
+// it stands for and does not change when other files come and go.
 #pragma once
 
 #include <cstdint>
@@ -57,14 +58,14 @@ inline constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem =
 enum class DosOpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 enum class DosSeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
-uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle);  // 3Ch
-uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle);  // 3Dh
-uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);  // 3Fh
-uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);  // 40h
+uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle);                   // 3Ch
+uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle);                       // 3Dh
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);              // 3Fh
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);       // 40h
 uint16_t DosSeek(uint16_t handle, DosSeekOrigin origin, int32_t offset, uint32_t* position);  // 42h
-uint16_t DosClose(uint16_t handle);  // 3Eh
-uint16_t DosDelete(const char* name);  // 41h
-uint16_t DosRename(const char* old_name, const char* new_name);  // 56h
+uint16_t DosClose(uint16_t handle);                                                           // 3Eh
+uint16_t DosDelete(const char* name);                                                         // 41h
+uint16_t DosRename(const char* old_name, const char* new_name);                               // 56h
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes);  // 4300h
 
 uint16_t DosMakeDirectory(const char* name);    // 39h
@@ -83,13 +84,13 @@ struct DosFindData {
     uint32_t search_id = 0;  // reserved
     uint32_t position = 0;   // reserved
     uint8_t attributes = 0;
-    uint16_t time = 0;       // packed: hours << 11 | minutes << 5 | seconds / 2
-    uint16_t date = 0;       // packed: (year - 1980) << 9 | month << 5 | day
+    uint16_t time = 0;  // packed: hours << 11 | minutes << 5 | seconds / 2
+    uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
     uint32_t size = 0;
-    char name[13] = {};      // "NAME.EXT", zero-terminated, upper case
+    char name[13] = {};  // "NAME.EXT", zero-terminated, upper case
 };
 uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* found);  // 4Eh
-uint16_t DosFindNext(DosFindData* found);  // 4Fh
+uint16_t DosFindNext(DosFindData* found);                                            // 4Fh
 
 // 36h. drive 0 = current, 1 = A. sectors_per_cluster is FFFFh for a drive
 // DOS rejects (no such drive, no medium); the other values are then 0.

@@ -47,7 +47,7 @@ struct HostEntry {
 };
 struct Listing {
     std::string host_directory;
-    uint16_t error = 0;  // DOS error when the directory cannot be read
+    uint16_t error = 0;              // DOS error when the directory cannot be read
     std::vector<HostEntry> entries;  // in DOS name order (extension, then name)
     std::unordered_map<std::string, size_t> by_dos;
     // Identity of the directory when it was read, to notice changes.
@@ -66,14 +66,14 @@ std::string FindHostName(const std::string& host_directory, const std::string& d
 // ---- Drives and paths (DosDrives.cpp) ----
 
 struct ResolvedPath {
-    uint8_t drive = 0;                  // 1 = A
+    uint8_t drive = 0;                       // 1 = A
     std::vector<std::string> dos_directory;  // canonical components
-    std::string host_directory;         // where the last component lives
-    std::string last;                   // canonical last component (may be empty)
-    std::string spelled;                // the last component as the program spelled it
-    std::string host_name;              // host name of the last component; empty: absent
-    bool pinned = false;                // redirected to the configuration directory
-    std::string HostPath() const;       // host_directory + "/" + host name or spelling
+    std::string host_directory;              // where the last component lives
+    std::string last;                        // canonical last component (may be empty)
+    std::string spelled;                     // the last component as the program spelled it
+    std::string host_name;                   // host name of the last component; empty: absent
+    bool pinned = false;                     // redirected to the configuration directory
+    std::string HostPath() const;            // host_directory + "/" + host name or spelling
 };
 // Resolves a DOS name. The directory part must exist; the last component may
 // not. Errors: 15 invalid drive, 21 floppy without a medium, 3 path not found.
@@ -96,7 +96,7 @@ void NoteDriveUsed(uint8_t drive);
 bool PortableMode();
 
 // ---- Handles and searches ----
-void CloseAllHandles();   // DosFiles.cpp
+void CloseAllHandles();    // DosFiles.cpp
 void ForgetAllSearches();  // DosFind.cpp
 
 // Packed DOS local date and time of a host time.

@@ -2,11 +2,15 @@
 // to DOS, the aliases of host names that have no valid 8.3 form, and the
 // wildcard rules of find first.
 //
-// Aliases are given per directory in a fixed order so that they are stable:
-// the host names are taken in byte order; every valid 8.3 name first claims
-// itself (a second host name that differs only in case loses it), then the
-// remaining names get "BASE~N.EXT" with the smallest free N. The same
-// directory contents therefore always give the same aliases.
+// Aliases must stay the same while the program runs, also when other
+// programs add or remove files beside them: a remembered file name or the
+// swap directory must never come to mean another file. So an alias depends
+// on its own host name only: up to two readable characters, four hex digits
+// of a hash of the whole host name, "~1" and the first three characters of
+// the extension ("Long File Name.text" -> "LOhhhh~1.TEX"). Only names whose
+// aliases collide are numbered ~2, ~3 ... in byte order of their host names.
+// A valid 8.3 name stands for itself; of host names that differ only in
+// case, the first in byte order keeps it and the others get aliases.
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -89,6 +93,17 @@ std::string AliasPart(std::string_view part, size_t limit) {
     return out;
 }
 
+// Four hex digits of a hash (FNV-1a folded to 16 bits) of a host name.
+std::string HashDigits(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+    const uint16_t folded = uint16_t(hash ^ (hash >> 16));
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(folded >> shift) & 15]);
+    return out;
+}
+
 struct ListingCache {
     std::list<Listing> recent;  // most recent first
 };
@@ -146,6 +161,7 @@ void ReadListing(Listing* listing) {
                                     ? std::string()
                                     : AliasPart(std::string_view(cp).substr(dot + 1), 3);
         if (base.empty()) base = "_";
+        base = base.substr(0, 2) + HashDigits(names[i]);
         const std::string key = base + "." + ext;
         unsigned& n = next_number[key];
         if (n == 0) n = 1;

@@ -24,19 +24,19 @@ struct MachineOptions;
 
 // The registers of one call of the control function.
 struct XmsRegisters {
-    uint8_t ah = 0;                // function
-    uint16_t dx = 0;               // size in KB or handle; result word
+    uint8_t ah = 0;                  // function
+    uint16_t dx = 0;                 // size in KB or handle; result word
     const uint8_t* ds_si = nullptr;  // the move structure
-    uint16_t ax = 0;               // result word
-    uint8_t bl = 0;                // error byte (the caller clears it)
+    uint16_t ax = 0;                 // result word
+    uint8_t bl = 0;                  // error byte (the caller clears it)
 };
 using XmsControlFunction = void (*)(XmsRegisters* registers);
 
 // The XMS move structure, 16 bytes little-endian.
 inline constexpr size_t kXmsMoveBytes = 16;
 
-uint8_t XmsInstallationCheck();            // 4300h: AL
-XmsControlFunction XmsGetDriverEntry();    // 4310h: null when absent
+uint8_t XmsInstallationCheck();          // 4300h: AL
+XmsControlFunction XmsGetDriverEntry();  // 4310h: null when absent
 
 // Conventional memory addresses for handle 0 moves. A program buffer gets a
 // real-mode segment:offset address; the driver resolves it. The address stays

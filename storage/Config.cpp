@@ -254,6 +254,10 @@ bool ReadConfigLine(ConfigLineReader& reader, common::ShortText* line) {
             if (PeekByte(reader, &next) && next == kLf) ++reader.position;
             return !reader.failed;
         }
+        // A lone LF ends the line as well: a file edited with a Linux editor
+        // would otherwise read as one long line cut at 255 characters, and
+        // the next rewrite would lose every setting after it.
+        if (byte == kLf) return !reader.failed;
         // Characters beyond the 255th are skipped up to the line's end.
         if (line->length() < 255) line->Append(char(byte));
         if (!NextByte(reader, &byte)) {

@@ -69,7 +69,9 @@ void InsertEntry(DirEntry*& list, DirEntry*& finger, DirEntry* entry) {
 
 int16_t& SearchStatus = state.search_status;
 
-void SetFreeSpaceQuery(FreeSpaceQuery query) { state.free_space = query ? query : platform::DosGetFreeSpace; }
+void SetFreeSpaceQuery(FreeSpaceQuery query) {
+    state.free_space = query ? query : platform::DosGetFreeSpace;
+}
 
 void SetDirectorySearch(const DirectorySearch& search) { state.search = search; }
 

@@ -36,7 +36,7 @@ struct DirEntry {
     BoundedText<3> ext;   // without the dot
     uint8_t attr = 0;     // DOS attribute bits; the dialog's drive rows are 08h
     uint32_t size = 0;
-    uint32_t time = 0;    // DOS packed: date in the high word, time in the low
+    uint32_t time = 0;  // DOS packed: date in the high word, time in the low
     DirEntry* prev = nullptr;
     DirEntry* next = nullptr;
 };
@@ -53,7 +53,8 @@ void SetFreeSpaceQuery(FreeSpaceQuery query);
 // DOS find first / find next (functions 4Eh, 4Fh); tests put others in
 // their place to feed entries in any order.
 struct DirectorySearch {
-    uint16_t (*find_first)(const char* pattern, uint8_t attributes, platform::DosFindData* found) = platform::DosFindFirst;
+    uint16_t (*find_first)(const char* pattern, uint8_t attributes,
+                           platform::DosFindData* found) = platform::DosFindFirst;
     uint16_t (*find_next)(platform::DosFindData* found) = platform::DosFindNext;
 };
 void SetDirectorySearch(const DirectorySearch& search);

@@ -103,7 +103,7 @@ void ResetFile(FileVar& f, platform::DosOpenMode mode) {
         f.error = error;
         return;
     }
-    f.mode = f.kind == FileKind::Text ? FileMode::Input
+    f.mode = f.kind == FileKind::Text               ? FileMode::Input
              : mode == platform::DosOpenMode::Read  ? FileMode::Input
              : mode == platform::DosOpenMode::Write ? FileMode::Output
                                                     : FileMode::InOut;
@@ -122,7 +122,8 @@ void RewriteFile(FileVar& f) {
 void AppendFile(FileVar& f) {
     if (!NeedsClosedAndAssigned(f)) return;
     CloseQuietly(f);
-    if (uint16_t error = platform::DosOpen(CName(f.name).c_str(), platform::DosOpenMode::ReadWrite, &f.handle)) {
+    if (uint16_t error =
+            platform::DosOpen(CName(f.name).c_str(), platform::DosOpenMode::ReadWrite, &f.handle)) {
         f.error = error;
         return;
     }
@@ -180,7 +181,8 @@ void BlockWrite(FileVar& f, const void* buffer, uint16_t count) {
 void SeekFile(FileVar& f, uint32_t position) {
     if (!RequireOpen(f)) return;
     uint32_t at = 0;
-    if (uint16_t error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Start, int32_t(position), &at)) {
+    if (uint16_t error =
+            platform::DosSeek(f.handle, platform::DosSeekOrigin::Start, int32_t(position), &at)) {
         f.error = error;
     }
     f.buffer_position = f.buffer_length = 0;
@@ -189,7 +191,8 @@ void SeekFile(FileVar& f, uint32_t position) {
 uint32_t FilePosition(FileVar& f) {
     if (!RequireOpen(f)) return 0;
     uint32_t at = 0;
-    if (uint16_t error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Current, 0, &at)) f.error = error;
+    if (uint16_t error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Current, 0, &at))
+        f.error = error;
     return at - (f.buffer_length - f.buffer_position);
 }
 
@@ -198,7 +201,8 @@ uint32_t FileSize(FileVar& f) {
     uint32_t here = 0, end = 0;
     uint16_t error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Current, 0, &here);
     if (!error) error = platform::DosSeek(f.handle, platform::DosSeekOrigin::End, 0, &end);
-    if (!error) error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Start, int32_t(here), &here);
+    if (!error)
+        error = platform::DosSeek(f.handle, platform::DosSeekOrigin::Start, int32_t(here), &here);
     if (error) f.error = error;
     return end;
 }
@@ -307,8 +311,12 @@ uint16_t ChangeDirectory(std::string_view path) {
     return platform::DosChangeDirectory(CName(path).c_str());
 }
 
-uint16_t MakeDirectory(std::string_view path) { return platform::DosMakeDirectory(CName(path).c_str()); }
+uint16_t MakeDirectory(std::string_view path) {
+    return platform::DosMakeDirectory(CName(path).c_str());
+}
 
-uint16_t RemoveDirectory(std::string_view path) { return platform::DosRemoveDirectory(CName(path).c_str()); }
+uint16_t RemoveDirectory(std::string_view path) {
+    return platform::DosRemoveDirectory(CName(path).c_str());
+}
 
 }  // namespace storage

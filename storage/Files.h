@@ -25,8 +25,8 @@
 namespace storage {
 
 // IoResult codes beyond the DOS error codes.
-inline constexpr uint16_t kIoReadError = 100;      // a short read
-inline constexpr uint16_t kIoWriteError = 101;     // a short write
+inline constexpr uint16_t kIoReadError = 100;   // a short read
+inline constexpr uint16_t kIoWriteError = 101;  // a short write
 inline constexpr uint16_t kIoNotAssigned = 102;
 inline constexpr uint16_t kIoNotOpen = 103;
 inline constexpr uint16_t kIoNotOpenForInput = 104;
@@ -41,7 +41,7 @@ struct FileVar {
     FileKind kind = FileKind::Byte;
     FileMode mode = FileMode::Closed;
     uint16_t handle = 0;
-    uint16_t error = 0;      // pending error, taken by IoResult
+    uint16_t error = 0;  // pending error, taken by IoResult
     // Read-ahead of text files.
     uint16_t buffer_position = 0, buffer_length = 0;
     uint8_t buffer[512] = {};
@@ -81,7 +81,8 @@ uint16_t IoResult(FileVar& f);
 
 // Directories; these return their error directly. ChangeDirectory with a
 // drive letter also makes that drive current ("D:" alone just selects it).
-uint16_t GetCurrentDirectory(uint8_t drive, common::ShortText& path);  // "C:\DIR"; 0 = current drive
+uint16_t GetCurrentDirectory(uint8_t drive,
+                             common::ShortText& path);  // "C:\DIR"; 0 = current drive
 uint16_t ChangeDirectory(std::string_view path);
 uint16_t MakeDirectory(std::string_view path);
 uint16_t RemoveDirectory(std::string_view path);

@@ -51,8 +51,8 @@ uint32_t Get32(const uint8_t* p) {
 }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-void FillDescriptor(uint32_t length, uint16_t source_handle, uint32_t source_offset, uint16_t destination_handle,
-                    uint32_t destination_offset) {
+void FillDescriptor(uint32_t length, uint16_t source_handle, uint32_t source_offset,
+                    uint16_t destination_handle, uint32_t destination_offset) {
     Put32(state.move_descriptor, length);
     Put16(state.move_descriptor + 4, source_handle);
     Put32(state.move_descriptor + 6, source_offset);
@@ -70,12 +70,14 @@ uint8_t SwapMove(uint16_t number, uint32_t offset, uint8_t* memory, uint32_t len
     if (!memory) return kXmsSwapFileFailed;
     uint16_t handle = 0;
     const std::string name = SwapFileName(number);
-    if (platform::DosOpen(name.c_str(), platform::DosOpenMode::ReadWrite, &handle) != platform::kDosOk) {
+    if (platform::DosOpen(name.c_str(), platform::DosOpenMode::ReadWrite, &handle) !=
+        platform::kDosOk) {
         return kXmsSwapFileFailed;
     }
     uint8_t error = 0;
     uint32_t position = 0;
-    if (platform::DosSeek(handle, platform::DosSeekOrigin::Start, int32_t(offset), &position) != platform::kDosOk ||
+    if (platform::DosSeek(handle, platform::DosSeekOrigin::Start, int32_t(offset), &position) !=
+            platform::kDosOk ||
         position != offset) {
         error = kXmsSwapFileFailed;
     }
@@ -143,8 +145,9 @@ void XmsAlloc(XmsHandle& handle, uint16_t size_kb) {
     if (state.error != kXmsOk) return;
     // A block the list cannot record would never be freed at exit, so it is
     // given back at once and the allocation counts as failed.
-    void* record = platform::HeapMaxAvail() >= sizeof(XmsHandleRecord) ? platform::HeapAlloc(sizeof(XmsHandleRecord))
-                                                                         : nullptr;
+    void* record = platform::HeapMaxAvail() >= sizeof(XmsHandleRecord)
+                       ? platform::HeapAlloc(sizeof(XmsHandleRecord))
+                       : nullptr;
     if (!record) {
         CallDriver(kFreeBlock, handle);
         state.error = kXmsNoMemory;
@@ -191,7 +194,8 @@ void SwapFileDriver(platform::XmsRegisters* r) {
                 r->bl = kXmsSwapFileFailed;
                 return;
             }
-            const uint64_t bytes = uint64_t(space.sectors_per_cluster) * space.free_clusters * space.bytes_per_sector;
+            const uint64_t bytes =
+                uint64_t(space.sectors_per_cluster) * space.free_clusters * space.bytes_per_sector;
             const uint16_t kb = uint16_t(std::min<uint64_t>(bytes >> 10, 65535));
             r->ax = r->dx = kb;
             return;
@@ -231,11 +235,11 @@ void SwapFileDriver(platform::XmsRegisters* r) {
             // cut the file short at the offset.
             if (length == 0) return;
             if (source_handle == 0) {
-                r->bl = SwapMove(destination_handle, destination_offset, platform::ResolveRealAddress(source_offset),
-                                 length, true);
+                r->bl = SwapMove(destination_handle, destination_offset,
+                                 platform::ResolveRealAddress(source_offset), length, true);
             } else if (destination_handle == 0) {
-                r->bl = SwapMove(source_handle, source_offset, platform::ResolveRealAddress(destination_offset),
-                                 length, false);
+                r->bl = SwapMove(source_handle, source_offset,
+                                 platform::ResolveRealAddress(destination_offset), length, false);
             }
             return;
         }

@@ -35,12 +35,12 @@ struct XmsHandleRecord {
 };
 
 struct XmsState {
-    uint8_t error = 0;                      // XmsError
-    platform::XmsControlFunction driver_entry = nullptr;  // DriverEntry
-    uint16_t swap_counter = 0;              // SwapCounter
-    XmsHandleRecord* handle_list = nullptr;  // XmsHandleList
+    uint8_t error = 0;                                      // XmsError
+    platform::XmsControlFunction driver_entry = nullptr;    // DriverEntry
+    uint16_t swap_counter = 0;                              // SwapCounter
+    XmsHandleRecord* handle_list = nullptr;                 // XmsHandleList
     uint8_t move_descriptor[platform::kXmsMoveBytes] = {};  // XmsMoveDescriptor
-    common::ShortText swap_directory;       // SwapDirectory, at most 79 characters
+    common::ShortText swap_directory;                       // SwapDirectory, at most 79 characters
     bool exit_routine_installed = false;
 };
 

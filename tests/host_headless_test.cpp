@@ -23,10 +23,10 @@
 namespace {
 
 class Headless : public ::testing::Test {
-protected:
-    std::string dir_ = (std::filesystem::temp_directory_path() /
-                        ("zuvrol-headless-" + std::to_string(::getpid())))
-                           .string();
+  protected:
+    std::string dir_ =
+        (std::filesystem::temp_directory_path() / ("zuvrol-headless-" + std::to_string(::getpid())))
+            .string();
 
     void SetUp() override {
         std::filesystem::create_directories(dir_);
@@ -132,7 +132,7 @@ TEST_F(Headless, TheTextScreenIsDrawnEightBySixteenACell) {
     platform::BiosSetVideoMode(3);
     uint16_t* cells = platform::TextScreen();
     for (int i = 0; i < 80 * 25; ++i) cells[i] = 0x0720;
-    cells[1 * 80 + 2] = 0x1F20;  // a blank on blue
+    cells[1 * 80 + 2] = 0x1F20;    // a blank on blue
     cells[24 * 80 + 79] = 0xCE20;  // blink bit set: the background is 4, red
     cells[0] = 0x0E00 | 'A';
     platform::TouchTextScreen();

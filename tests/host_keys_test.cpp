@@ -1,7 +1,6 @@
 // Key names and SDL key presses as the BIOS pairs they put into the buffer.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "host/Keys.h"
 
@@ -14,24 +13,60 @@ struct NameCase {
 
 TEST(KeyNames, GiveTheBiosPairsOfAnEnhancedKeyboard) {
     const NameCase cases[] = {
-        {"Enter", 0x0D, 0x1C},    {"esc", 0x1B, 0x01},        {"Tab", 0x09, 0x0F},
-        {"Shift+Tab", 0, 0x0F},   {"Backspace", 0x08, 0x0E},  {"Space", 0x20, 0x39},
-        {"F1", 0, 0x3B},          {"F10", 0, 0x44},           {"F11", 0, 0x85},
-        {"F12", 0, 0x86},         {"Shift+F2", 0, 0x55},      {"Ctrl+F3", 0, 0x60},
-        {"Alt+F4", 0, 0x6B},      {"Shift+F12", 0, 0x88},     {"Up", 0, 0x48},
-        {"Down", 0, 0x50},        {"Left", 0, 0x4B},          {"Right", 0, 0x4D},
-        {"Home", 0, 0x47},        {"End", 0, 0x4F},           {"PgUp", 0, 0x49},
-        {"PgDn", 0, 0x51},        {"Ins", 0, 0x52},           {"Del", 0, 0x53},
-        {"Ctrl+Left", 0, 0x73},   {"Alt+Up", 0, 0x98},        {"Menu", 0, 0x5D},
-        {"a", 'a', 0x1E},         {"A", 'A', 0x1E},           {"Shift+a", 'A', 0x1E},
-        {"n", 'n', 0x31},         {"Ctrl+a", 0x01, 0x1E},     {"Ctrl+Z", 0x1A, 0x2C},
-        {"Alt+x", 0, 0x2D},       {"Alt+1", 0, 0x78},         {"Alt+0", 0, 0x81},
-        {"1", '1', 0x02},         {"Shift+1", '!', 0x02},     {"+", '+', 0x0D},
-        {"Ctrl++", -1, -1},       {"Ctrl+-", 0x1F, 0x0C},     {"#", '#', 0x04},
-        {" ", 0x20, 0x39},        {"ř", 0xFD, 0},             {"Ó", 0xE0, 0},
-        {"Ctrl+ř", -1, -1},       {"€", -1, -1},              {"Ctrl+1", -1, -1},
-        {"F13", -1, -1},          {"Shift+", -1, -1},         {"ab", -1, -1},
-        {"", -1, -1},             {"\x01", -1, -1},           {"\xC3", -1, -1},
+        {"Enter", 0x0D, 0x1C},
+        {"esc", 0x1B, 0x01},
+        {"Tab", 0x09, 0x0F},
+        {"Shift+Tab", 0, 0x0F},
+        {"Backspace", 0x08, 0x0E},
+        {"Space", 0x20, 0x39},
+        {"F1", 0, 0x3B},
+        {"F10", 0, 0x44},
+        {"F11", 0, 0x85},
+        {"F12", 0, 0x86},
+        {"Shift+F2", 0, 0x55},
+        {"Ctrl+F3", 0, 0x60},
+        {"Alt+F4", 0, 0x6B},
+        {"Shift+F12", 0, 0x88},
+        {"Up", 0, 0x48},
+        {"Down", 0, 0x50},
+        {"Left", 0, 0x4B},
+        {"Right", 0, 0x4D},
+        {"Home", 0, 0x47},
+        {"End", 0, 0x4F},
+        {"PgUp", 0, 0x49},
+        {"PgDn", 0, 0x51},
+        {"Ins", 0, 0x52},
+        {"Del", 0, 0x53},
+        {"Ctrl+Left", 0, 0x73},
+        {"Alt+Up", 0, 0x98},
+        {"Menu", 0, 0x5D},
+        {"a", 'a', 0x1E},
+        {"A", 'A', 0x1E},
+        {"Shift+a", 'A', 0x1E},
+        {"n", 'n', 0x31},
+        {"Ctrl+a", 0x01, 0x1E},
+        {"Ctrl+Z", 0x1A, 0x2C},
+        {"Alt+x", 0, 0x2D},
+        {"Alt+1", 0, 0x78},
+        {"Alt+0", 0, 0x81},
+        {"1", '1', 0x02},
+        {"Shift+1", '!', 0x02},
+        {"+", '+', 0x0D},
+        {"Ctrl++", -1, -1},
+        {"Ctrl+-", 0x1F, 0x0C},
+        {"#", '#', 0x04},
+        {" ", 0x20, 0x39},
+        {"ř", 0xFD, 0},
+        {"Ó", 0xE0, 0},
+        {"Ctrl+ř", -1, -1},
+        {"€", -1, -1},
+        {"Ctrl+1", -1, -1},
+        {"F13", -1, -1},
+        {"Shift+", -1, -1},
+        {"ab", -1, -1},
+        {"", -1, -1},
+        {"\x01", -1, -1},
+        {"\xC3", -1, -1},
         {"shift+ctrl+alt+Del", 0, 0xA3},
     };
     for (const NameCase& c : cases) {
@@ -81,9 +116,9 @@ TEST(SdlKeys, CharacterKeysWaitForTheirTextOtherKeysGiveTheirPair) {
         SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
         host::KeyStroke stroke;
         bool wants_text = false;
-        ASSERT_EQ(host::SdlKeyStroke(c.scancode, c.letter, c.modifiers, c.num_lock, &stroke,
-                                     &wants_text),
-                  c.accepted);
+        ASSERT_EQ(
+            host::SdlKeyStroke(c.scancode, c.letter, c.modifiers, c.num_lock, &stroke, &wants_text),
+            c.accepted);
         if (!c.accepted) continue;
         EXPECT_EQ(wants_text, c.wants_text);
         EXPECT_EQ(stroke.character, c.character);

@@ -23,10 +23,12 @@ host::ParseOutcome Parse(std::vector<std::string> words, host::HostOptions* opti
 TEST(CommandLine, HostOptionsFillTheMachineOptions) {
     host::HostOptions o;
     std::string message;
-    ASSERT_EQ(Parse({"--headless", "--script", "s.txt", "--screenshot=out.png", "--adapter",
-                     "vbe2", "--no-mouse", "--heap-kb", "64", "--scale", "3", "--mouse",
-                     "absolute", "--drive", "e=/tmp", "--drive=F=/", "--portable", "--xms-kb",
-                     "512", "--no-xms", "--floppies", "2"},
+    ASSERT_EQ(Parse({"--headless", "--script", "s.txt",      "--screenshot=out.png",
+                     "--adapter",  "vbe2",     "--no-mouse", "--heap-kb",
+                     "64",         "--scale",  "3",          "--mouse",
+                     "absolute",   "--drive",  "e=/tmp",     "--drive=F=/",
+                     "--portable", "--xms-kb", "512",        "--no-xms",
+                     "--floppies", "2"},
                     &o, &message),
               host::ParseOutcome::Run)
         << message;
@@ -71,14 +73,18 @@ TEST(CommandLine, OtherWordsAndAllAfterTheSeparatorGoToTheProgram) {
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scale, 2);
     EXPECT_EQ(o.parameters, (std::vector<std::string>{"sipka.kur", "-x", "/p", "--scale", "3"}));
-    EXPECT_EQ(host::Utf8ToCp852("žluť€\xFF"), "\xA7" "lu" "\x9C" "??");
+    EXPECT_EQ(host::Utf8ToCp852("žluť€\xFF"),
+              "\xA7"
+              "lu"
+              "\x9C"
+              "??");
 }
 
 TEST(CommandLine, ExistingHostPathsReachTheProgramAsDosPaths) {
     ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
     const std::string dir = ZUVROL_BINARY_DIR;
-    const std::vector<std::string> dos = host::DosParameters(
-        {dir + "/CMakeCache.txt", "/no/such/file.kur", "plain.kur", "ř"});
+    const std::vector<std::string> dos =
+        host::DosParameters({dir + "/CMakeCache.txt", "/no/such/file.kur", "plain.kur", "ř"});
     ASSERT_EQ(dos.size(), 4u);
     EXPECT_EQ(dos[0].substr(1, 2), ":\\") << dos[0];
     EXPECT_EQ(dos[0].find('/'), std::string::npos) << dos[0];

@@ -13,10 +13,10 @@
 namespace {
 
 class PngFiles : public ::testing::Test {
-protected:
-    std::string dir_ = (std::filesystem::temp_directory_path() /
-                        ("zuvrol-png-" + std::to_string(::getpid())))
-                           .string();
+  protected:
+    std::string dir_ =
+        (std::filesystem::temp_directory_path() / ("zuvrol-png-" + std::to_string(::getpid())))
+            .string();
     void SetUp() override { std::filesystem::create_directories(dir_); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const char* name) const { return dir_ + "/" + name; }
@@ -26,13 +26,15 @@ host::IndexedImage Pattern(int width, int height, int colours) {
     host::IndexedImage image;
     image.width = width;
     image.height = height;
-    for (int i = 0; i < width * height; ++i) image.indices.push_back(uint8_t((i * 7 + i / width) % colours));
+    for (int i = 0; i < width * height; ++i)
+        image.indices.push_back(uint8_t((i * 7 + i / width) % colours));
     for (int i = 0; i < colours * 3; ++i) image.palette.push_back(uint8_t(i * 37));
     return image;
 }
 
 TEST_F(PngFiles, IndicesAndPaletteComeBackUnchanged) {
-    for (const host::IndexedImage& image : {Pattern(640, 480, 256), Pattern(1, 1, 1), Pattern(3, 5, 2)}) {
+    for (const host::IndexedImage& image :
+         {Pattern(640, 480, 256), Pattern(1, 1, 1), Pattern(3, 5, 2)}) {
         std::string error;
         ASSERT_TRUE(host::WriteIndexedPng(Path("a.png"), image, &error)) << error;
         host::IndexedImage back;

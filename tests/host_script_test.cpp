@@ -36,16 +36,14 @@ TEST(ScriptLines, GoodLinesBecomeTheirSteps) {
         {"motion -3 4", {{StepKind::Motion, -3, 4}}},
         {"press left", {{StepKind::Press, 0, 0, 1}}},
         {"release right", {{StepKind::Release, 0, 0, 2}}},
-        {"click middle",
-         {{StepKind::Press, 0, 0, 4}, {StepKind::Release, 0, 0, 4}}},
+        {"click middle", {{StepKind::Press, 0, 0, 4}, {StepKind::Release, 0, 0, 4}}},
         {"click left 15 25",
          {{StepKind::Move, 15, 25, 1}, {StepKind::Press, 0, 0, 1}, {StepKind::Release, 0, 0, 1}}},
         {"key Esc", {{StepKind::Key, 0, 0, 0, 0x1B, 0x01}}},
         {"key F2 # save", {{StepKind::Key, 0, 0, 0, 0, 0x3C}}},
         {"key #", {{StepKind::Key, 0, 0, 0, '#', 0x04}}},
         {"key Ctrl+c", {{StepKind::Key, 0, 0, 0, 0x03, 0x2E}}},
-        {"type aB",
-         {{StepKind::Key, 0, 0, 0, 'a', 0x1E}, {StepKind::Key, 0, 0, 0, 'B', 0x30}}},
+        {"type aB", {{StepKind::Key, 0, 0, 0, 'a', 0x1E}, {StepKind::Key, 0, 0, 0, 'B', 0x30}}},
         {"type ž #1",
          {{StepKind::Key, 0, 0, 0, 0xA7, 0},
           {StepKind::Key, 0, 0, 0, ' ', 0x39},
@@ -136,8 +134,8 @@ TEST(ScriptFile, AnErrorNamesFileAndLine) {
                                    "paint.txt", &script, &message));
     EXPECT_EQ(message.rfind("paint.txt:5: unknown key 'Enterr'", 0), 0u) << message;
 
-    ASSERT_TRUE(host::ParseScript("move 1 2\r\nclick left\nkey Enter", "ok.txt", &script,
-                                  &message));
+    ASSERT_TRUE(
+        host::ParseScript("move 1 2\r\nclick left\nkey Enter", "ok.txt", &script, &message));
     ASSERT_EQ(script.steps.size(), 4u);
     EXPECT_EQ(script.steps[3].line, 3);
 
@@ -156,7 +154,7 @@ struct PlayLog {
 };
 
 PlayLog Play(const std::string& text, int polls, const std::vector<int>& busy = {},
-         const std::vector<int>& raw = {}, const std::vector<int>& keys_waiting = {}) {
+             const std::vector<int>& raw = {}, const std::vector<int>& keys_waiting = {}) {
     host::Script script;
     std::string message;
     EXPECT_TRUE(host::ParseScript(text, "t", &script, &message)) << message;
@@ -171,8 +169,8 @@ PlayLog Play(const std::string& text, int polls, const std::vector<int>& busy = 
     };
     for (int poll = 1; poll <= polls && run.finished == 0; ++poll) {
         const host::ScriptStep* step = nullptr;
-        const auto kind = has(raw, poll) ? platform::PollKind::RawKey
-                                         : platform::PollKind::MouseState;
+        const auto kind =
+            has(raw, poll) ? platform::PollKind::RawKey : platform::PollKind::MouseState;
         switch (host::ScriptPlayerPoll(&player, kind, has(busy, poll),
                                        has(keys_waiting, poll) ? 1 : 0, &step)) {
             case host::PlayerAction::Apply:

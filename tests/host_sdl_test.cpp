@@ -25,7 +25,8 @@ TEST(SdlHost, PaintsACellAndEndsOnEsc) {
         {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_HOST_STATS=1"},
         [&](const std::string& dir) {
             std::ofstream(dir + "/events.txt") << events;
-            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur", dir + "/stdsipka.kur");
+            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur",
+                                       dir + "/stdsipka.kur");
         });
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const host::IndexedImage painted = support::ReadIndexedPng(run.Path("painted.png"));

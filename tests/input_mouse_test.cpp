@@ -44,7 +44,7 @@ void StartMachine(bool mouse_present = true) {
 }
 
 class MouseTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         StartMachine();
         input::MouseStartup();
@@ -116,9 +116,9 @@ TEST_F(MouseTest, PointerInBoxIsInclusiveOnTheLastPolledPosition) {
         bool inside;
     };
     const Case cases[] = {
-        {10, 20, 10, 20, true},  {11, 20, 11, 20, false}, {10, 21, 10, 21, false},
-        {0, 0, 9, 479, false},   {0, 0, 10, 20, true},    {10, 20, 639, 479, true},
-        {-5, -5, 10, 20, true},  {10, 20, 9, 20, false},
+        {10, 20, 10, 20, true}, {11, 20, 11, 20, false}, {10, 21, 10, 21, false},
+        {0, 0, 9, 479, false},  {0, 0, 10, 20, true},    {10, 20, 639, 479, true},
+        {-5, -5, 10, 20, true}, {10, 20, 9, 20, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(input::PointerInBox(c.x1, c.y1, c.x2, c.y2), c.inside)
@@ -137,13 +137,14 @@ TEST_F(MouseTest, SwapButtonsExchangesLeftAndRightKeepsMiddle) {
         bool left, right;
     };
     const Case cases[] = {
-        {0, true, 0, false, false},   {1, true, 2, false, true},   {2, true, 1, true, false},
-        {3, true, 3, true, true},     {4, true, 4, false, false},  {6, true, 5, true, false},
-        {2, false, 2, false, true},   {5, false, 5, true, false},
+        {0, true, 0, false, false}, {1, true, 2, false, true},  {2, true, 1, true, false},
+        {3, true, 3, true, true},   {4, true, 4, false, false}, {6, true, 5, true, false},
+        {2, false, 2, false, true}, {5, false, 5, true, false},
     };
     for (const Case& c : cases) {
         input::SwapButtons() = c.swap;
-        for (const uint16_t bit : {1, 2, 4}) platform::MouseHostButton(bit, (c.physical & bit) != 0);
+        for (const uint16_t bit : {1, 2, 4})
+            platform::MouseHostButton(bit, (c.physical & bit) != 0);
         input::ReadMouseState();
         EXPECT_EQ(input::MouseButtons(), c.buttons) << c.physical << " swap " << c.swap;
         EXPECT_EQ(input::Mouse().left, c.left) << c.physical;
@@ -243,8 +244,12 @@ TEST_F(MouseTest, ReadKeyGivesCharactersAndExtendedCodes) {
         input::KeyCode code;
     };
     const Case cases[] = {
-        {'n', 0x31, 110},  {'N', 0x31, 78},  {27, 0x01, input::kKeyEsc},
-        {13, 0x1C, 13},    {0, 0x48, input::kKeyUp},   {0, 0x3C, input::kKeyF2},
+        {'n', 0x31, 110},
+        {'N', 0x31, 78},
+        {27, 0x01, input::kKeyEsc},
+        {13, 0x1C, 13},
+        {0, 0x48, input::kKeyUp},
+        {0, 0x3C, input::kKeyF2},
         {0xE0, 0x4D, input::kKeyRight},  // the grey cursor keys
         {0xE0, 0, 0xE0},                 // the character Ó typed by its code
         {0xA7, 0, 0xA7},

@@ -43,7 +43,8 @@ std::vector<uint8_t> WithShape(const std::vector<uint8_t>& background,
         for (int i = 0; i < shape.width; ++i) {
             const int sx = x - shape.hot_x + i, sy = y - shape.hot_y + j;
             const uint8_t c = shape.image[j * shape.width + i];
-            if (c != 0 && sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight) out[sy * kWidth + sx] = c;
+            if (c != 0 && sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight)
+                out[sy * kWidth + sx] = c;
         }
     }
     return out;
@@ -56,7 +57,7 @@ size_t Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 }
 
 class PointerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::MachineOptions options;
         ASSERT_TRUE(platform::MachineReset(options));
@@ -67,7 +68,8 @@ protected:
         display::SetGraphicsMode(0x101);
         input::MouseStartup();
         // A background in which every neighbouring pixel differs.
-        for (int i = 0; i < kPage; ++i) platform::Vram()[i] = uint8_t((i * 7 + i / kWidth * 13) % 97);
+        for (int i = 0; i < kPage; ++i)
+            platform::Vram()[i] = uint8_t((i * 7 + i / kWidth * 13) % 97);
         background = Visible();
     }
     void MoveTo(int x, int y) {
@@ -84,13 +86,12 @@ TEST_F(PointerTest, ShowMoveHideAtScreenEdgesLeavesNoTrace) {
         int x, y;
     };
     const Case cases[] = {
-        {16, 16, 5, 5, 0, 0},      // first five rows and columns off the screen
-        {16, 16, 0, 0, 639, 479},  // only the top-left pixel visible
-        {16, 16, 0, 0, 624, 464},  // exactly in the corner
+        {16, 16, 5, 5, 0, 0},        // first five rows and columns off the screen
+        {16, 16, 0, 0, 639, 479},    // only the top-left pixel visible
+        {16, 16, 0, 0, 624, 464},    // exactly in the corner
         {12, 19, -10, 0, 100, 100},  // hot spot outside: drawn 10 to the right
-        {12, 19, 40, 30, 5, 3},    // hot spot far outside the other way
-        {48, 48, 24, 24, 320, 0},
-        {1, 1, 0, 0, 639, 0},
+        {12, 19, 40, 30, 5, 3},      // hot spot far outside the other way
+        {48, 48, 24, 24, 320, 0},   {1, 1, 0, 0, 639, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.w) << "x" << int(c.h) << " hot " << int(c.hot_x)
@@ -104,7 +105,8 @@ TEST_F(PointerTest, ShowMoveHideAtScreenEdgesLeavesNoTrace) {
         EXPECT_EQ(Differences(Visible(), WithShape(background, shape, c.x, c.y)), 0u);
 
         // Across the screen and over every edge, then back.
-        const int path[][2] = {{0, 0}, {639, 0}, {639, 479}, {0, 479}, {320, 240}, {321, 240}, {c.x, c.y}};
+        const int path[][2] = {{0, 0},     {639, 0},   {639, 479}, {0, 479},
+                               {320, 240}, {321, 240}, {c.x, c.y}};
         for (const auto& p : path) {
             MoveTo(p[0], p[1]);
             ASSERT_EQ(Differences(Visible(), WithShape(background, shape, p[0], p[1])), 0u)
@@ -232,6 +234,16 @@ TEST_F(PointerTest, FreeingTheCurrentShapeTakesThePointerOffTheScreen) {
     input::ShowPointer();
     MoveTo(20, 20);
     EXPECT_EQ(Differences(Visible(), background), 0u);
+}
+
+TEST_F(PointerTest, ShapeLargerThanTheScreenIsNotDrawn) {
+    display::SetGraphicsMode(0);  // text geometry: 80 x 25
+    input::CursorShape shape = MakeShape(48, 48, 0, 0);
+    input::SetPointerShape(shape);
+    const std::vector<uint8_t> before = Visible();
+    input::ShowPointer();
+    EXPECT_FALSE(input::PointerShown());
+    EXPECT_EQ(Differences(Visible(), before), 0u);
 }
 
 TEST_F(PointerTest, ShutdownHidesAndForgetsTheShape) {

@@ -2,13 +2,12 @@
 // either the whole shape or a shape without image, never a crash, a leaked
 // handle or a leaked block.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "display/Display.h"
 #include "input/Keyboard.h"
@@ -27,7 +26,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 class ShapeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zuvrol_shape_" + std::to_string(::getpid()));
         fs::create_directories(dir);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct Tree {
     }
     ~Tree() {
         std::error_code error;
-        for (auto& p : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error)) {
+        for (auto& p : fs::recursive_directory_iterator(
+                 root, fs::directory_options::skip_permission_denied, error)) {
             if (!p.is_symlink()) chmod(p.path().c_str(), 0755);
         }
         chmod(root.c_str(), 0755);
@@ -61,8 +63,10 @@ struct Tree {
 std::map<std::string, uint8_t> Find(const char* pattern, uint8_t attributes) {
     std::map<std::string, uint8_t> found;
     DosFindData data;
-    for (uint16_t e = DosFindFirst(pattern, attributes, &data); e == kDosOk; e = DosFindNext(&data)) {
-        EXPECT_TRUE(found.emplace(data.name, data.attributes).second) << "listed twice: " << data.name;
+    for (uint16_t e = DosFindFirst(pattern, attributes, &data); e == kDosOk;
+         e = DosFindNext(&data)) {
+        EXPECT_TRUE(found.emplace(data.name, data.attributes).second)
+            << "listed twice: " << data.name;
     }
     return found;
 }
@@ -84,41 +88,84 @@ TEST(DosFiles, MixedDirectoryListsWithAliasesThatOpenTheRightFiles) {
     tree.File("work/Long File Name.text", "long");
     tree.File("work/MiXeD.Kur", "mixed");
     tree.File("work/.hidden", "hidden");
-    tree.File("work/a:b*c?.txt", "odd");
+    tree.File("work/a\\b:c*?.txt", "odd");
     tree.File("work/ctl\x01.txt", "control");
     tree.File("work/bad\xff.txt", "broken");
-    tree.File("work/\xc4\x8d" "aj.txt", "czech");  // "čaj.txt"
+    tree.File(
+        "work/\xc4\x8d"
+        "aj.txt",
+        "czech");  // "čaj.txt"
     tree.File("work/\xe6\x97\xa5.txt", "japanese");
     fs::create_directories(tree.Path("work/sub"));
     tree.Boot();
 
-    const std::map<std::string, uint8_t> expected = {
-        {".", 0x10},           {"..", 0x10},         {"README.TXT", 0x20},   {"README~1.TXT", 0x20},
-        {"LONGFI~1.TEX", 0x20}, {"MIXED.KUR", 0x20},  {"HIDDEN~1", 0x22},     {"A_B_C_~1.TXT", 0x20},
-        {"CTL_~1.TXT", 0x20},   {"BAD_~1.TXT", 0x20}, {"\xac" "AJ.TXT", 0x20}, {"_~1.TXT", 0x20},
-        {"SUB", 0x10},
+    // Host name, content, and the DOS name when it has a readable one.
+    struct Entry {
+        std::string host, content, dos;
     };
+    const Entry entries[] = {
+        {"README.TXT", "upper", "README.TXT"},
+        {"readme.txt", "readme", ""},
+        {"Long File Name.text", "long", ""},
+        {"MiXeD.Kur", "mixed", "MIXED.KUR"},
+        {".hidden", "hidden", ""},
+        {"a\\b:c*?.txt", "odd", ""},
+        {"ctl\x01.txt", "control", ""},
+        {"bad\xff.txt", "broken", ""},
+        {"\xc4\x8d"
+         "aj.txt",
+         "czech",
+         "\xac"
+         "AJ.TXT"},
+        {"\xe6\x97\xa5.txt", "japanese", ""},
+    };
+    std::map<std::string, uint8_t> expected = {{".", 0x10}, {"..", 0x10}, {"SUB", 0x10}};
+    std::map<std::string, std::string> aliases;
+    const std::regex alias_form("[A-Z_]{1,2}[0-9A-F]{4}~[0-9](\\.[A-Z_]{1,3})?");
+    for (const Entry& e : entries) {
+        std::string dos;
+        ASSERT_TRUE(HostPathToDos(tree.Path("work/" + e.host), &dos)) << e.host;
+        const std::string name = dos.substr(dos.rfind('\\') + 1);
+        if (!e.dos.empty()) {
+            EXPECT_EQ(name, e.dos);
+        } else {
+            EXPECT_TRUE(std::regex_match(name, alias_form)) << name;
+        }
+        expected[name] = e.host[0] == '.' ? 0x22 : 0x20;
+        aliases[e.host] = name;
+        EXPECT_EQ(ReadDos(name.c_str()), e.content) << name;
+    }
     EXPECT_EQ(Find("*.*", 0x37), expected);
+    EXPECT_EQ(ReadDos("mixed.kur"), "mixed");
+    EXPECT_EQ(ReadDos("\x9f"
+                      "aj.txt"),
+              "czech");
+    EXPECT_EQ(aliases["Long File Name.text"].substr(0, 2), "LO");
+    EXPECT_EQ(aliases["Long File Name.text"].substr(8), ".TEX");
 
-    const std::map<std::string, std::string> content = {
-        {"README.TXT", "upper"}, {"README~1.TXT", "readme"}, {"longfi~1.tex", "long"},
-        {"mixed.kur", "mixed"},  {"HIDDEN~1", "hidden"},     {"A_B_C_~1.TXT", "odd"},
-        {"CTL_~1.TXT", "control"}, {"BAD_~1.TXT", "broken"}, {"\x9f" "aj.txt", "czech"},
-        {"_~1.TXT", "japanese"},
-    };
-    for (const auto& [name, text] : content) EXPECT_EQ(ReadDos(name.c_str()), text) << name;
+    // Other programs adding names beside them do not move the aliases.
+    for (int i = 0; i < 50; ++i) tree.File("work/Long File " + std::to_string(i) + ".text", "x");
+    tree.Boot();
+    for (const Entry& e : entries) {
+        std::string dos;
+        ASSERT_TRUE(HostPathToDos(tree.Path("work/" + e.host), &dos));
+        EXPECT_EQ(dos.substr(dos.rfind('\\') + 1), aliases[e.host]) << e.host;
+    }
+    for (int i = 0; i < 50; ++i)
+        fs::remove(tree.Path("work/Long File " + std::to_string(i) + ".text"));
 
     // Without the hidden and directory bits only plain files are listed, and
     // the aliases do not change when the machine starts again.
     const auto plain = Find("*.*", 0x21);
-    EXPECT_EQ(plain.count("HIDDEN~1") + plain.count("SUB") + plain.count("."), 0u);
+    EXPECT_EQ(plain.count(aliases[".hidden"]) + plain.count("SUB") + plain.count("."), 0u);
     tree.Boot();
     EXPECT_EQ(Find("*.*", 0x37), expected);
 }
 
 TEST(DosFiles, WildcardsFollowDosRules) {
     Tree tree;
-    for (const char* name : {"a.kur", "ab.kur", "abc.txt", "noext", "b.k"}) tree.File(std::string("work/") + name, "x");
+    for (const char* name : {"a.kur", "ab.kur", "abc.txt", "noext", "b.k"})
+        tree.File(std::string("work/") + name, "x");
     tree.Boot();
     struct Case {
         const char* mask;
@@ -162,7 +209,9 @@ TEST(DosFiles, DosSemanticsWhereTheyDifferFromPosix) {
     EXPECT_EQ(DosRename("W:\\WORK\\ONE.TXT", "C:\\ONE.TXT"), kDosNotSameDevice);
 
     // The alias renames and deletes the host file it stands for.
-    EXPECT_EQ(DosRename("LONGNA~1.TXT", "dir\\Short.Txt"), kDosOk);
+    std::string alias;
+    ASSERT_TRUE(HostPathToDos(tree.Path("work/Long Name.txt"), &alias));
+    EXPECT_EQ(DosRename(alias.c_str(), "dir\\Short.Txt"), kDosOk);
     EXPECT_EQ(tree.Read("work/dir/Short.Txt"), "long");
     EXPECT_EQ(DosDelete("DIR\\SHORT.TXT"), kDosOk);
     EXPECT_FALSE(fs::exists(tree.Path("work/dir/Short.Txt")));
@@ -199,7 +248,8 @@ TEST(DosFiles, HandleTableRunsOutWithTooManyFiles) {
     tree.Boot();
     std::vector<uint16_t> handles;
     uint16_t handle = 0, error = kDosOk;
-    while ((error = DosOpen("F.TXT", DosOpenMode::Read, &handle)) == kDosOk) handles.push_back(handle);
+    while ((error = DosOpen("F.TXT", DosOpenMode::Read, &handle)) == kDosOk)
+        handles.push_back(handle);
     EXPECT_EQ(error, kDosTooManyFiles);
     EXPECT_EQ(handles.size(), 15u);
     for (uint16_t h : handles) DosClose(h);
@@ -321,13 +371,16 @@ TEST(DosFiles, HostPathsAndStartDirectory) {
     tree.Boot();
     std::string dos;
     ASSERT_TRUE(HostPathToDos(tree.Path("work/Some Dir/file.kur"), &dos));
-    EXPECT_EQ(dos, "W:\\WORK\\SOMEDI~1\\FILE.KUR");
+    EXPECT_TRUE(std::regex_match(dos, std::regex(R"(W:\\WORK\\SO[0-9A-F]{4}~1\\FILE\.KUR)")))
+        << dos;
+    const std::string dir_alias = dos.substr(8, 8);
     ASSERT_TRUE(HostPathToDos(tree.Path("home/notes.txt"), &dos));
     EXPECT_EQ(dos, "D:\\NOTES.TXT");
     EXPECT_FALSE(HostPathToDos(tree.Path("work/missing.kur"), &dos));
-    EXPECT_EQ(ReadDos("W:\\WORK\\SOMEDI~1\\FILE.KUR"), "k");
+    EXPECT_EQ(ReadDos(("W:\\WORK\\" + dir_alias + "\\FILE.KUR").c_str()), "k");
     EXPECT_EQ(DosGetCurrentDrive(), 'W' - 'A');
-    EXPECT_EQ(DosPathToHost("SOMEDI~1\\FILE.KUR"), fs::canonical(tree.Path("work/Some Dir/file.kur")).string());
+    EXPECT_EQ(DosPathToHost((dir_alias + "\\FILE.KUR").c_str()),
+              fs::canonical(tree.Path("work/Some Dir/file.kur")).string());
 }
 
 TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {

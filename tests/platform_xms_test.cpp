@@ -19,7 +19,8 @@ struct Move {
     uint32_t destination_offset;
     uint8_t bytes[kXmsMoveBytes];
     const uint8_t* Pack() {
-        const uint32_t words[5] = {length, source_handle, source_offset, destination_handle, destination_offset};
+        const uint32_t words[5] = {length, source_handle, source_offset, destination_handle,
+                                   destination_offset};
         const int widths[5] = {4, 2, 4, 2, 4};
         uint8_t* p = bytes;
         for (int i = 0; i < 5; ++i) {
@@ -93,11 +94,11 @@ TEST(XmsDriver, MovesCheckHandlesOffsetsAndLength) {
         uint8_t error;
     };
     Case cases[] = {
-        {{7, 0, src, handle, 0}, 0xA7},      // odd length
-        {{8, 0, src, handle, 1018}, 0xA7},   // runs past the block
-        {{8, 0, src, handle, 1026}, 0xA6},   // starts past the block
-        {{8, 0, src, 9, 0}, 0xA5},           // no such destination
-        {{8, 9, 0, 0, dst}, 0xA3},           // no such source
+        {{7, 0, src, handle, 0}, 0xA7},     // odd length
+        {{8, 0, src, handle, 1018}, 0xA7},  // runs past the block
+        {{8, 0, src, handle, 1026}, 0xA6},  // starts past the block
+        {{8, 0, src, 9, 0}, 0xA5},          // no such destination
+        {{8, 9, 0, 0, dst}, 0xA3},          // no such source
         {{8, handle, 2000, 0, dst}, 0xA4},
         {{8, 0, 0x12345678, handle, 0}, 0xA4},  // not a known buffer
     };

@@ -37,7 +37,10 @@ TEST(ConfigLines, LineEndsEndOfFileAndLongLines) {
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},  // no final line end
         {"a\rb", {"a", "b"}},    // a lone CR ends a line
-        {"a\nb\r\n", {"a\nb"}},  // a lone LF is an ordinary character
+        // A lone LF ends a line too, so a file saved by a Linux editor keeps
+        // its lines (and its settings survive a rewrite).
+        {"a\nb\r\n", {"a", "b"}},
+        {"a\n\nb\n", {"a", "", "b"}},
         {"a\r\r\n", {"a", ""}},
         {"\r\n", {""}},
         {"a\r\n\r\n", {"a", ""}},

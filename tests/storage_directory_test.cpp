@@ -112,6 +112,16 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
     EXPECT_EQ(Names(list).size(), count);
     EXPECT_LT(platform::HeapMaxAvail(), sizeof(DirEntry));
     FreeDirectory(list);
+
+    // A count that would pass 16 bits also ends the list early.
+    Boot(8u << 20);
+    SetDirectorySearch({FakeFirst, FakeNext});
+    fake.entries.clear();
+    for (int i = 70000; i > 0; --i)
+        fake.entries.push_back({"F" + std::to_string(100000 + i), 0x20});
+    EXPECT_EQ(ReadDirectory(list, "*.*", false), 65535);
+    EXPECT_EQ(SearchStatus, -1);
+    FreeDirectory(list);
 }
 
 TEST(ReadDirectory, ListsARealDirectory) {
@@ -119,7 +129,8 @@ TEST(ReadDirectory, ListsARealDirectory) {
     const std::string root = mkdtemp(pattern);
     fs::create_directories(root + "/sub/Inner Dir");
     fs::create_directories(root + "/sub/data.d");
-    for (const char* name : {"b", "a.txt", "c.bak", "Long Name.kur", ".dot"}) std::ofstream(root + "/sub/" + name) << name;
+    for (const char* name : {"b", "a.txt", "c.bak", "Long Name.kur", ".dot"})
+        std::ofstream(root + "/sub/" + name) << name;
     setenv("HOME", root.c_str(), 1);
     platform::MachineOptions options;
     options.drives.push_back({'T', root});
@@ -127,12 +138,20 @@ TEST(ReadDirectory, ListsARealDirectory) {
     ASSERT_TRUE(platform::MachineReset(options));
     DirectoryInit();
 
+    // The DOS names the host names are listed under.
+    auto dos_name = [&](const std::string& host) {
+        std::string dos;
+        EXPECT_TRUE(platform::HostPathToDos(root + "/sub/" + host, &dos)) << host;
+        return dos.substr(dos.rfind('\\') + 1);
+    };
+    const std::string inner = dos_name("Inner Dir"), dot = dos_name(".dot"),
+                      long_name = dos_name("Long Name.kur");
     DirEntry* list = nullptr;
     EXPECT_EQ(ReadDirectory(list, "*.*", true), 3);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"..", "INNERD~1", "DATA.D"}));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"..", inner, "DATA.D"}));
     FreeDirectory(list);
     EXPECT_EQ(ReadDirectory(list, "*.*", false), 5);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"B", "DOT~1", "C.BAK", "LONGNA~1.KUR", "A.TXT"}));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"B", dot, "C.BAK", long_name, "A.TXT"}));
     EXPECT_EQ(list->size, 1u);
     EXPECT_EQ(list->next->attr, 0x22);
     FreeDirectory(list);
@@ -143,9 +162,9 @@ TEST(ReadDirectory, ListsARealDirectory) {
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(SearchStatus, platform::kDosNoMoreFiles);
 
-    EXPECT_TRUE(DeleteFile("LONGNA~1.KUR"));
+    EXPECT_TRUE(DeleteFile(long_name));
     EXPECT_FALSE(fs::exists(root + "/sub/Long Name.kur"));
-    EXPECT_FALSE(DeleteFile("LONGNA~1.KUR"));
+    EXPECT_FALSE(DeleteFile(long_name));
     EXPECT_FALSE(DeleteFile("DATA.D"));
     fs::remove_all(root);
 }
@@ -162,10 +181,14 @@ TEST(DiskFreeSpace, ReducesToAnAmountAndAUnit) {
         uint8_t unit;
     };
     const Case cases[] = {
-        {8, 1280, 512, 5120, 2},   {8, 2560, 512, 10240, 2},    {8, 5120, 512, 20, 3},
-        {1, 20, 512, 10240, 1},    {1, 21, 512, 10, 2},         {64, 65535, 512, 2047, 3},
+        {8, 1280, 512, 5120, 2},
+        {8, 2560, 512, 10240, 2},
+        {8, 5120, 512, 20, 3},
+        {1, 20, 512, 10240, 1},
+        {1, 21, 512, 10, 2},
+        {64, 65535, 512, 2047, 3},
         {0xFFFE, 0xFFFF, 0xFFFF, 255, 5},  // the first product is negative as a signed number
-        {0xFFFF, 0, 0, 0, 0},      // DOS rejects the drive
+        {0xFFFF, 0, 0, 0, 0},              // DOS rejects the drive
     };
     for (const Case& c : cases) {
         answer = {c.sectors, c.clusters, c.bytes, 0};

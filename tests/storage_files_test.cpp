@@ -58,7 +58,9 @@ TEST_F(Files, TextLinesEndAtCarriageReturnAndAtTheEndOfFileByte) {
         {"a\r\r\n", {"a", ""}},
         {"\r\n", {""}},
         {"", {}},
-        {"a\r\n\x1a" "after", {"a"}},
+        {"a\r\n\x1a"
+         "after",
+         {"a"}},
         {std::string(300, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
     };
     for (const Case& c : cases) {

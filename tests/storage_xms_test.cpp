@@ -139,7 +139,8 @@ TEST(SwapFiles, UsedWhenTheDriverHasNoFreeMemory) {
 
 TEST(SwapFiles, AllocationWithoutHeapForTheRecordLeavesNoFile) {
     XmsRun run(false);
-    while (platform::HeapMaxAvail() >= sizeof(XmsHandleRecord)) platform::HeapAlloc(platform::HeapMaxAvail());
+    while (platform::HeapMaxAvail() >= sizeof(XmsHandleRecord))
+        platform::HeapAlloc(platform::HeapMaxAvail());
     XmsHandle h = 0;
     XmsAlloc(h, 1);
     EXPECT_NE(XmsError, 0);

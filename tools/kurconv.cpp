@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         for (const char c : line) {
             const char upper = char(std::toupper(static_cast<unsigned char>(c)));
             const auto found = colours.find(upper);
-            if (found == colours.end()) return Fail(where, std::string("unknown pixel '") + c + "'");
+            if (found == colours.end())
+                return Fail(where, std::string("unknown pixel '") + c + "'");
             if (c != upper) {
                 if (hot_x >= 0) return Fail(where, "a second hot-spot pixel");
                 hot_x = int(row.size());
@@ -80,8 +81,7 @@ int main(int argc, char** argv) {
     const size_t width = rows[0].size(), height = rows.size();
     if (width > 255 || height > 255) return Fail(argv[1], "larger than 255 x 255");
 
-    std::vector<uint8_t> bytes = {uint8_t(width), uint8_t(height), uint8_t(hot_x),
-                                  uint8_t(hot_y)};
+    std::vector<uint8_t> bytes = {uint8_t(width), uint8_t(height), uint8_t(hot_x), uint8_t(hot_y)};
     for (const auto& row : rows) bytes.insert(bytes.end(), row.begin(), row.end());
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -72,8 +72,7 @@ RunResult Run(const std::string& dir, const std::vector<std::string>& args,
 
 }  // namespace
 
-RunResult RunExecutable(const std::vector<std::string>& args,
-                        const std::vector<std::string>& env,
+RunResult RunExecutable(const std::vector<std::string>& args, const std::vector<std::string>& env,
                         const std::function<void(const std::string& dir)>& prepare) {
     const std::string dir = MakeTempDir();
     if (prepare) prepare(dir);
@@ -108,8 +107,7 @@ host::IndexedImage ReadIndexedPng(const std::string& path) {
         problem = error;
     } else if (golden.width != actual.width || golden.height != actual.height) {
         problem = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
-                  ", golden " + std::to_string(golden.width) + "x" +
-                  std::to_string(golden.height);
+                  ", golden " + std::to_string(golden.width) + "x" + std::to_string(golden.height);
     } else if (golden.indices != actual.indices) {
         size_t differing = 0, first = 0;
         for (size_t i = golden.indices.size(); i-- > 0;) {
@@ -120,16 +118,16 @@ host::IndexedImage ReadIndexedPng(const std::string& path) {
         }
         const int w = actual.width;
         problem = std::to_string(differing) + " pixels differ, the first at (" +
-                  std::to_string(first % w) + ", " + std::to_string(first / w) + "): " +
-                  std::to_string(actual.indices[first]) + ", golden " +
+                  std::to_string(first % w) + ", " + std::to_string(first / w) +
+                  "): " + std::to_string(actual.indices[first]) + ", golden " +
                   std::to_string(golden.indices[first]);
     } else {
         std::filesystem::remove(actual_path);
         return ::testing::AssertionSuccess();
     }
     host::WriteIndexedPng(actual_path, actual, &error);
-    return ::testing::AssertionFailure() << name << ": " << problem << " (wrote " << actual_path
-                                         << ")";
+    return ::testing::AssertionFailure()
+           << name << ": " << problem << " (wrote " << actual_path << ")";
 }
 
 }  // namespace support

@@ -18,7 +18,7 @@ struct RunResult {
     int exit_code = -1;  // -1 when the process did not exit normally
     int signal = 0;      // the signal that ended it, if one did
     std::string out, err;
-    std::string dir;  // the run's working directory (HOME and XDG_CONFIG_HOME too)
+    std::string dir;                // the run's working directory (HOME and XDG_CONFIG_HOME too)
     std::shared_ptr<void> cleanup;  // removes dir when the last copy goes
     std::string Path(std::string_view name) const { return dir + "/" + std::string(name); }
 };
@@ -40,7 +40,6 @@ host::IndexedImage ReadIndexedPng(const std::string& path);
 // Compares decoded indices (and size) with tests/golden/NAME.png. On a
 // mismatch, or when the golden is missing, writes NAME-ACTUAL.png next to
 // it and fails.
-::testing::AssertionResult MatchesGolden(const std::string& name,
-                                         const host::IndexedImage& actual);
+::testing::AssertionResult MatchesGolden(const std::string& name, const host::IndexedImage& actual);
 
 }  // namespace support

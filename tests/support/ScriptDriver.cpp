@@ -1,0 +1,83 @@
+#include "tests/support/ScriptDriver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/Frame.h"
+#include "host/Headless.h"
+#include "host/Script.h"
+#include "platform/Host.h"
+#include "platform/Keyboard.h"
+
+namespace support {
+namespace {
+
+struct Driver {
+    host::Script script;
+    host::ScriptPlayer player;
+    bool active = false;
+};
+Driver driver;
+
+void DriverPoll(platform::PollKind kind) {
+    if (!driver.active) return;
+    const bool changed = host::FrameCheck();
+    host::FrameTakeDirty();
+    const host::ScriptStep* step = nullptr;
+    switch (host::ScriptPlayerPoll(&driver.player, kind, changed,
+                                   platform::KeyboardBufferedCount(), &step)) {
+        case host::PlayerAction::None:
+            return;
+        case host::PlayerAction::Apply: {
+            std::string error;
+            if (!host::ApplyStep(*step, driver.script.file, &error)) {
+                std::fprintf(stderr, "script step failed: %s\n", error.c_str());
+                std::fflush(stderr);
+                _exit(3);
+            }
+            return;
+        }
+        case host::PlayerAction::Finished: {
+            const auto& steps = driver.script.steps;
+            std::fprintf(stderr,
+                         "the script is used up (last line %d) but the program still waits "
+                         "for input\n",
+                         steps.empty() ? 0 : steps.back().line);
+            std::fflush(stderr);
+            _exit(3);
+        }
+    }
+}
+
+}  // namespace
+
+void DriveScript(std::string_view script) {
+    driver = Driver{};
+    std::string message;
+    if (!host::ParseScript(script, "script", &driver.script, &message)) {
+        ADD_FAILURE() << message;
+        return;
+    }
+    driver.player.script = &driver.script;
+    driver.active = true;
+    host::FrameInit();
+    host::FrameCheck();
+    host::FrameTakeDirty();
+    platform::HostHooks hooks;
+    hooks.poll = DriverPoll;
+    platform::SetHostHooks(hooks);
+}
+
+size_t ScriptStepsLeft() {
+    return driver.active ? driver.script.steps.size() - driver.player.next : 0;
+}
+
+void StopScript() {
+    driver.active = false;
+    platform::SetHostHooks(platform::HostHooks{});
+}
+
+}  // namespace support

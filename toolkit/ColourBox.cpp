@@ -1,0 +1,205 @@
+// The colour selection box.
+//
+// Geometry, from left = ScreenMaxX / 2 - 80 and top = ScreenMaxY / 2 - 45
+// (239 and 194 in the 640 x 480 mode): colour c is the 10 x 10 swatch at
+// (left + 10 (c mod 16), top + 10 (c div 16)); the number of the marked
+// colour stands at (left + 77, top + 166), between the confirm button at
+// (left, top + 162) and the cancel button at (left + 105, top + 162).
+#include "toolkit/ColourBox.h"
+
+#include "common/ShortText.h"
+#include "common/TextHelpers.h"
+#include "display/Display.h"
+#include "display/Font.h"
+#include "display/Text.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "toolkit/Button.h"
+#include "toolkit/TextTable.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/Window.h"
+
+namespace toolkit {
+namespace {
+
+constexpr uint16_t kDefaultPromptText = 24;
+constexpr uint16_t kConfirmLabelText = 25, kConfirmHintText = 26;
+constexpr uint16_t kCancelLabelText = 116, kCancelHintText = 27;
+constexpr uint16_t kConfirmLetterText = 15, kCancelLetterText = 28;
+
+constexpr uint8_t kShadow = 0, kMarker = 14;
+constexpr uint8_t kNumberText = 16, kNumberBack = 7;
+constexpr int kSwatch = 10;
+constexpr int kGridPixels = 16 * kSwatch;
+
+constexpr input::KeyCode kKeyHome = 327, kKeyEnd = 335;
+
+struct Grid {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t SwatchX(uint8_t c) const { return int16_t(left + kSwatch * (c % 16)); }
+    int16_t SwatchY(uint8_t c) const { return int16_t(top + kSwatch * (c / 16)); }
+};
+
+void DrawSwatch(const Grid& g, uint8_t c) {
+    const int16_t x = g.SwatchX(c), y = g.SwatchY(c);
+    display::FillBox(x, y, int16_t(x + kSwatch - 1), int16_t(y + kSwatch - 1), c,
+                     display::kDrawCopy);
+}
+
+// A yellow square with a black shadow one pixel right and down, inside
+// the swatch, so that drawing the swatch again removes it.
+void DrawMarker(const Grid& g, uint8_t c) {
+    const int16_t x = g.SwatchX(c), y = g.SwatchY(c);
+    display::Rectangle(int16_t(x + 1), int16_t(y + 1), int16_t(x + 9), int16_t(y + 9), kShadow,
+                       display::kDrawCopy);
+    display::Rectangle(x, y, int16_t(x + 8), int16_t(y + 8), kMarker, display::kDrawCopy);
+    display::DrawTextField(int16_t(g.left + 77), int16_t(g.top + 166), kNumberText, kNumberBack,
+                           common::IntToTextWidth(c, 3));
+}
+
+// The colour a key moves the marker to from chosen; chosen itself for a
+// key that does not move it.
+uint8_t MovedBy(input::KeyCode key, uint8_t chosen) {
+    switch (key) {
+        case input::kKeyLeft: return uint8_t(chosen - 1);    // 0 wraps to 255
+        case input::kKeyRight: return uint8_t(chosen + 1);   // 255 wraps to 0
+        case input::kKeyUp: return uint8_t(chosen - 16);     // the bottom row's colour
+        case input::kKeyDown: return uint8_t(chosen + 16);   // the top row's colour
+        case kKeyHome: return uint8_t(chosen - chosen % 16);
+        case kKeyEnd: return uint8_t(chosen + 15 - chosen % 16);
+        default: return chosen;
+    }
+}
+
+// Whether a character key, upper-cased (a-z only), is the one-letter text
+// n. Extended keys never are, so the letters cannot take over Home or End.
+bool IsLetter(input::KeyCode key, uint16_t n) {
+    if (key >= 256) return false;
+    char c = char(key);
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return GetText(n).view() == std::string_view(&c, 1);
+}
+
+// The caller's text style around the box. When the heap has no room to
+// push it, the style is put back by hand, so the closing pop never takes an
+// entry that belongs to someone else.
+struct SavedStyle {
+    display::TextState before;
+    bool pushed = false;
+};
+
+void SaveStyle(SavedStyle& saved) {
+    display::TextState& text = display::Text();
+    saved.before = text;
+    display::PushTextStyle();
+    saved.pushed = text.TextStyleStack != saved.before.TextStyleStack;
+}
+
+void RestoreStyle(const SavedStyle& saved) {
+    if (saved.pushed) {
+        display::PopTextStyle();
+        return;
+    }
+    display::TextState& text = display::Text();
+    text.FontHeight = saved.before.FontHeight;
+    text.FontGlyphs = saved.before.FontGlyphs;
+    text.TextScaleX = saved.before.TextScaleX;
+    text.TextScaleY = saved.before.TextScaleY;
+    text.TextAdvance = saved.before.TextAdvance;
+    text.TextAlignH = saved.before.TextAlignH;
+    text.TextAlignV = saved.before.TextAlignV;
+}
+
+}  // namespace
+
+// One pass of the box's loop, after the marker and the number are drawn:
+//
+//   input                              outcome
+//   press on a swatch                  that colour is marked
+//   confirm button, Enter, text 15     the marked colour is returned
+//   cancel button, Esc, text 28        the initial colour, DialogCancelled
+//   Left / Right                       previous / next colour, round all 256
+//   Up / Down                          same column, row above / below, round
+//   Home / End                         first / last colour of the row
+uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
+    common::ShortText title(prompt.substr(0, kColourPromptMax));
+    DialogCancelled() = false;
+    const display::DisplayState& d = display::Display();
+    Grid grid;
+    grid.left = int16_t(d.ScreenMaxX / 2 - 80);
+    grid.top = int16_t(d.ScreenMaxY / 2 - 45);
+    input::WaitForRelease();
+    if (title.empty()) title = GetText(kDefaultPromptText);
+
+    const bool own_font = DialogsUseDefaultFont();
+    SavedStyle dialog_style;
+    if (own_font) {
+        SaveStyle(dialog_style);
+        display::SelectFont(DefaultFont(), true);
+    }
+
+    uint8_t current = initial, chosen = initial;
+    display::MeasureText(title);
+    const int16_t h = display::Text().TextExtent.ExtentHeight;
+    Window window;
+    OpenWindow(int16_t(grid.left - 3), int16_t(grid.top - h - 7), 165, uint16_t(h + 188), title,
+               window);
+
+    SavedStyle button_style;
+    SaveStyle(button_style);
+    display::SelectFont(DefaultFont(), true);
+    for (int c = 0; c < 256; ++c) DrawSwatch(grid, uint8_t(c));
+    Button confirm, cancel;
+    InitButton(grid.left, int16_t(grid.top + 162), GetText(kConfirmLabelText),
+               GetText(kConfirmHintText), 1, confirm);
+    InitButton(int16_t(grid.left + 105), int16_t(grid.top + 162), GetText(kCancelLabelText),
+               GetText(kCancelHintText), 1, cancel);
+
+    bool finished = false;
+    while (!finished) {
+        input::HidePointer();
+        DrawMarker(grid, current);
+        input::ShowPointer();
+        input::WaitForRelease();
+        input::WaitForInput();
+        if (input::Mouse().buttons != 0) {
+            if (input::PointerInBox(grid.left, grid.top, int16_t(grid.left + kGridPixels - 1),
+                                    int16_t(grid.top + kGridPixels - 1))) {
+                const input::MouseState& m = input::Mouse();
+                chosen = uint8_t((m.y - grid.top) / kSwatch * 16 + (m.x - grid.left) / kSwatch);
+            }
+            PollButton(confirm);
+            PollButton(cancel);
+            if (confirm.Pressed == 1) {
+                finished = true;
+            } else if (cancel.Pressed == 1) {
+                chosen = initial;
+                DialogCancelled() = true;
+                finished = true;
+            }
+        } else {
+            const input::KeyCode key = input::ReadKey();
+            if (key == input::kKeyEnter || IsLetter(key, kConfirmLetterText)) {
+                finished = true;
+            } else if (key == input::kKeyEsc || IsLetter(key, kCancelLetterText)) {
+                chosen = initial;
+                DialogCancelled() = true;
+                finished = true;
+            } else {
+                chosen = MovedBy(key, chosen);
+            }
+        }
+        input::HidePointer();
+        DrawSwatch(grid, current);
+        current = chosen;
+    }
+
+    RestoreStyle(button_style);
+    CloseWindow(window);
+    if (own_font) RestoreStyle(dialog_style);
+    return chosen;
+}
+
+}  // namespace toolkit
