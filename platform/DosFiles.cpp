@@ -246,8 +246,20 @@ uint16_t DosSeek(uint16_t handle, DosSeekOrigin origin, int32_t offset, uint32_t
 uint16_t DosClose(uint16_t handle) {
     OpenFile* f = FindHandle(handle);
     if (!f) return kDosInvalidHandle;
-    close(f->fd);
+    // The handle is free whatever happens; a failed close (a network file
+    // system reporting a lost write) is still reported.
+    const int result = close(f->fd);
+    const int error = errno;
     *f = OpenFile();
+    return result == 0 ? kDosOk : ErrorFromErrno(error, kDosAccessDenied);
+}
+
+uint16_t DosCommit(uint16_t handle) {
+    OpenFile* f = FindHandle(handle);
+    if (!f) return kDosInvalidHandle;
+    if (fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {
+        return ErrorFromErrno(errno, kDosAccessDenied);
+    }
     return kDosOk;
 }
 

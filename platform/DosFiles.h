@@ -64,6 +64,10 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);       // 40h
 uint16_t DosSeek(uint16_t handle, DosSeekOrigin origin, int32_t offset, uint32_t* position);  // 42h
 uint16_t DosClose(uint16_t handle);                                                           // 3Eh
+// 68h: commit the file, so what was written is on the disk before the caller
+// goes on (the configuration and cursor rewrites replace the old file only
+// after this).
+uint16_t DosCommit(uint16_t handle);
 uint16_t DosDelete(const char* name);                                                         // 41h
 uint16_t DosRename(const char* old_name, const char* new_name);                               // 56h
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes);  // 4300h

@@ -71,6 +71,7 @@ struct ConfigFileHooks {
     uint16_t (*Create)(const char*, uint8_t, uint16_t*) = platform::DosCreate;
     uint16_t (*Read)(uint16_t, void*, uint16_t, uint16_t*) = platform::DosRead;
     uint16_t (*Write)(uint16_t, const void*, uint16_t, uint16_t*) = platform::DosWrite;
+    uint16_t (*Commit)(uint16_t) = platform::DosCommit;
     uint16_t (*Close)(uint16_t) = platform::DosClose;
     uint16_t (*Delete)(const char*) = platform::DosDelete;
     uint16_t (*Rename)(const char*, const char*) = platform::DosRename;

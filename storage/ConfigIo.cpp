@@ -186,7 +186,9 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
         FlushSection(writer, s);
     }
     FlushWriter(writer);
-    const bool temp_complete = files.Close(writer.handle) == platform::kDosOk && !writer.failed;
+    // Written, on the disk and closed: only then may the old file go.
+    const bool committed = !writer.failed && files.Commit(writer.handle) == platform::kDosOk;
+    const bool temp_complete = files.Close(writer.handle) == platform::kDosOk && committed;
 
     // The old file goes only once its replacement is whole. A file that
     // could not be opened for another reason than its absence (a directory

@@ -302,6 +302,7 @@ struct Faults {
     int writes_until_fault = -1;
     bool refuse = false;
     bool fail_temp_close = false;
+    bool fail_commit = false;
     int reads_until_fault = -1;
     uint16_t temp_handle = 0xFFFF;
     int writes = 0;
@@ -334,6 +335,10 @@ uint16_t FaultyClose(uint16_t handle) {
                                                                   : error;
 }
 
+uint16_t FaultyCommit(uint16_t handle) {
+    return faults.fail_commit ? platform::kDosAccessDenied : platform::DosCommit(handle);
+}
+
 TEST_F(ConfigFileTest, AFailedRewriteKeepsTheOldFile) {
     // Long enough for the rewrite to write its output in several blocks.
     std::string old = "[VESA]\r\nfrekvence=75\r\n";
@@ -343,6 +348,7 @@ TEST_F(ConfigFileTest, AFailedRewriteKeepsTheOldFile) {
     hooks.Read = FaultyRead;
     hooks.Create = RecordingCreate;
     hooks.Close = FaultyClose;
+    hooks.Commit = FaultyCommit;
 
     faults = Faults{};
     SetConfig(old);
@@ -371,6 +377,12 @@ TEST_F(ConfigFileTest, AFailedRewriteKeepsTheOldFile) {
     }
     faults = Faults{};
     faults.fail_temp_close = true;
+    SetConfig(old);
+    ConfigWrite("ZUVROL.CFG", keys.file);
+    EXPECT_EQ(Config(), old);
+    // Not on the disk yet: the old file stays.
+    faults = Faults{};
+    faults.fail_commit = true;
     SetConfig(old);
     ConfigWrite("ZUVROL.CFG", keys.file);
     EXPECT_EQ(Config(), old);

@@ -1,0 +1,77 @@
+// Opening and closing a 300 x 200 window, whose background goes to an
+// extended-memory block and comes back, side by side with its yardstick:
+// two memcpy calls of the window's pixels (screen to buffer, buffer to
+// screen) plus the same two extended-memory moves. The window also draws
+// its panel, which the yardstick does not; the ratio includes that.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "display/Display.h"
+#include "display/ImageBlock.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "platform/Machine.h"
+#include "platform/VideoMemory.h"
+#include "storage/Xms.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/Window.h"
+
+namespace {
+
+constexpr int kWindowWidth = 300, kWindowHeight = 200;  // extents: 301 x 201 pixels
+constexpr size_t kAreaBytes = size_t(kWindowWidth + 1) * (kWindowHeight + 1);
+
+void StartToolkit() {
+    platform::MachineOptions options;
+    platform::MachineReset(options);
+    input::KeyboardInit();
+    display::DisplayInit();
+    input::MouseInit();
+    storage::XmsInit();
+    storage::XmsStartup();
+    toolkit::ToolkitInit();
+    display::SetGraphicsMode(0x101);
+    for (size_t i = 0; i < 640 * 480; ++i) platform::Vram()[i] = uint8_t(i * 7);
+}
+
+void BM_OpenCloseWindow(benchmark::State& state) {
+    StartToolkit();
+    toolkit::Window window;
+    for (auto _ : state) {
+        toolkit::OpenWindow(170, 140, kWindowWidth, kWindowHeight, "", window);
+        toolkit::CloseWindow(window);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
+}
+
+// The yardstick: two memcpy calls of the area's bytes (out of a picture
+// and back into it, each in one piece, which the banked frame buffer with
+// its rows 640 bytes apart never allows), and the whole area stored in and
+// fetched from an extended-memory block.
+void BM_TwoMemcpyPlusXmsMoves(benchmark::State& state) {
+    StartToolkit();
+    std::vector<uint8_t> buffer(kAreaBytes + 1);
+    std::vector<uint8_t> picture(kAreaBytes + 4096, 5);
+    uint8_t* const area = picture.data() + 2048;  // off the buffer's page alignment
+    storage::XmsHandle block = 0;
+    storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), area, kAreaBytes);
+        storage::XmsStore(block, 0, buffer.data(), uint16_t(kAreaBytes));
+        storage::XmsFetch(buffer.data(), block, 0, uint16_t(kAreaBytes));
+        std::memcpy(area, buffer.data(), kAreaBytes);
+        benchmark::ClobberMemory();
+    }
+    storage::XmsFree(block);
+    state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
+}
+
+BENCHMARK(BM_OpenCloseWindow);
+BENCHMARK(BM_TwoMemcpyPlusXmsMoves);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,424 @@
+// The file list panel: building the list in its two modes, painting the
+// ten rows, and moving the selection and the visible window.
+//
+// Invariants the operations keep (and the dialog keeps when it removes or
+// appends an entry): count is the number of entries, topIndex the position
+// of top, and the selected entry lies on one of the ten rows from top.
+#include "toolkit/FileList.h"
+
+#include <new>
+
+#include "common/TextHelpers.h"
+#include "display/Display.h"
+#include "display/Text.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "platform/DosFiles.h"
+#include "platform/Heap.h"
+#include "toolkit/TextTable.h"
+
+namespace toolkit {
+namespace {
+
+using storage::DirEntry;
+
+constexpr uint8_t kRowColour = 15;
+constexpr uint8_t kSelectedActive = 1;
+constexpr uint8_t kSelectedInactive = 23;
+constexpr uint8_t kTextColour = 0;
+constexpr uint8_t kSelectedTextColour = 15;
+constexpr uint8_t kRowTextChars = 14;
+constexpr uint8_t kFileNameChars = 12;
+constexpr uint8_t kFloppyLabelChars = 12;
+
+constexpr uint16_t kMaxEntries = 0xFFFF;
+
+constexpr input::KeyCode kKeyHome = 327, kKeyEnd = 335, kKeyPgUp = 329, kKeyPgDn = 337;
+
+constexpr char kDrivesEntryMark = char(8);
+constexpr char kDirectoryMark = char(255);
+
+bool IsDriveEntry(const DirEntry& entry) { return entry.attr == kDriveEntryAttr; }
+
+// A new entry on the heap, the way ReadDirectory makes its own, so that
+// FreeDirectory releases both alike. Null when the largest free block
+// cannot hold one.
+DirEntry* NewEntry() {
+    if (platform::HeapMaxAvail() < sizeof(DirEntry)) return nullptr;
+    void* block = platform::HeapAlloc(sizeof(DirEntry));
+    return block ? new (block) DirEntry() : nullptr;
+}
+
+DirEntry* LastOf(DirEntry* entry) {
+    if (!entry) return nullptr;
+    while (entry->next) entry = entry->next;
+    return entry;
+}
+
+void ResetView(FileList& list) {
+    list.top = list.selected = list.first;
+    list.topIndex = 0;
+}
+
+// Appends a run read by ReadDirectory behind tail. The count is 16 bits
+// wide, so a run that would carry it past 65,535 entries loses its end.
+void AppendRun(FileList& list, DirEntry*& tail, DirEntry* run, uint16_t run_count) {
+    if (!run) return;
+    const uint32_t room = kMaxEntries - list.count;
+    if (run_count > room) {
+        DirEntry* cut = run;
+        for (uint32_t i = 1; i < room && cut; ++i) cut = cut->next;
+        if (room == 0) {
+            storage::FreeDirectory(run);
+            return;
+        }
+        DirEntry* rest = cut->next;
+        cut->next = nullptr;
+        if (rest) rest->prev = nullptr;
+        storage::FreeDirectory(rest);
+        run_count = uint16_t(room);
+    }
+    if (tail) {
+        tail->next = run;
+        run->prev = tail;
+    } else {
+        list.first = run;
+    }
+    tail = LastOf(run);
+    list.count = uint16_t(list.count + run_count);
+}
+
+bool StartsWith(const DirEntry& entry, uint8_t character) {
+    return !entry.name.empty() && entry.name.data[1] == character;
+}
+
+// The rows between top and the selected entry (10 or more when the
+// selection is not visible).
+uint16_t SelectedRow(const FileList& list) {
+    uint16_t row = 0;
+    for (const DirEntry* e = list.top; e && e != list.selected && row < kListRows; e = e->next)
+        ++row;
+    return row;
+}
+
+// A drive's label split at its first dot into the entry's name and ext.
+void SetDriveLabel(DirEntry& entry, std::string_view label) {
+    const size_t dot = label.find('.');
+    if (dot == std::string_view::npos) {
+        entry.name.Assign(label);
+        return;
+    }
+    entry.name.Assign(label.substr(0, dot));
+    entry.ext.Assign(label.substr(dot + 1));
+}
+
+// The volume label of a drive beyond B, or empty when it has none.
+common::ShortText VolumeLabel(char letter) {
+    const char pattern[] = {letter, ':', '\\', '*', '.', '*', '\0'};
+    platform::DosFindData found;
+    if (platform::DosFindFirst(pattern, platform::kAttrVolume, &found) != platform::kDosOk)
+        return {};
+    return common::ShortText(found.name);
+}
+
+// Whether any letter after this one has a drive behind it. DOS ends the
+// list at the first letter it rejects; the host mounts letters wherever
+// the user asks, so a gap is listed as an unusable letter instead, keeping
+// every entry at the position of its letter.
+bool LaterDriveExists(char letter) {
+    for (char later = char(letter + 1); later <= 'Z'; ++later)
+        if (storage::DriveLetterOwner(later) != 0xFF) return true;
+    return false;
+}
+
+}  // namespace
+
+common::ShortText EntryFileName(const DirEntry* entry) {
+    common::ShortText text;
+    if (!entry) return text;
+    text.Assign(entry->name.view());
+    if (!entry->ext.empty()) {
+        text.Append('.');
+        text.Append(entry->ext.view());
+    }
+    if (text.length() > kFileNameChars) text.data[0] = kFileNameChars;
+    return text;
+}
+
+uint16_t EntryPosition(const FileList& list, const DirEntry* entry) {
+    uint16_t position = 0;
+    for (const DirEntry* e = list.first; e && e != entry; e = e->next) ++position;
+    return position;
+}
+
+bool BuildDirectoryList(FileList& list, std::string_view masks) {
+    list.mode = DirectoryMode;
+    list.first = nullptr;
+    list.count = storage::ReadDirectory(list.first, "*.*", true);
+    if (storage::SearchStatus != -1 && (!list.first || list.first->name.view() != "..")) {
+        DirEntry* drives = NewEntry();
+        if (!drives) {
+            FreeFileList(list);
+            return false;
+        }
+        drives->name.Assign(common::LeftPart(GetText(110), 8));
+        drives->attr = kDriveEntryAttr;
+        drives->next = list.first;
+        if (list.first) list.first->prev = drives;
+        list.first = drives;
+        list.count = uint16_t(list.count + (list.count < kMaxEntries ? 1 : 0));
+        if (list.count == kMaxEntries) {
+            // Keep the count true when the directories filled it already.
+            DirEntry* last = LastOf(list.first);
+            if (EntryPosition(list, last) == kMaxEntries) {
+                last->prev->next = nullptr;
+                storage::FreeDirectory(last);
+            }
+        }
+    }
+    DirEntry* tail = LastOf(list.first);
+    size_t start = 0;
+    while (start <= masks.size()) {
+        size_t comma = masks.find(',', start);
+        if (comma == std::string_view::npos) comma = masks.size();
+        DirEntry* run = nullptr;
+        const uint16_t n = storage::ReadDirectory(run, masks.substr(start, comma - start), false);
+        AppendRun(list, tail, run, n);
+        start = comma + 1;
+    }
+    ResetView(list);
+    return true;
+}
+
+void BuildDriveList(FileList& list) {
+    list.mode = DriveMode;
+    list.first = nullptr;
+    list.count = 0;
+    const uint8_t floppies = storage::FloppyDriveCount();
+    DirEntry* tail = nullptr;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const uint8_t owner = storage::DriveLetterOwner(letter);
+        if (letter > 'B' && owner == 0xFF && !LaterDriveExists(letter)) break;
+        common::ShortText label(std::string_view(&FloppyMissingMark, 1));
+        if ((letter == 'A' && floppies >= 1 && (owner == 0 || owner == 1)) ||
+            (letter == 'B' && floppies >= 2 && (owner == 0 || owner == 2))) {
+            label = common::LeftPart(GetText(39), kFloppyLabelChars);
+        } else if (letter > 'B' && owner != 0xFF) {
+            label = VolumeLabel(letter);
+        }
+        // With no room for another drive the list ends here; every entry
+        // made so far still stands at the position of its letter.
+        DirEntry* entry = NewEntry();
+        if (!entry) break;
+        SetDriveLabel(*entry, label);
+        entry->attr = kDriveEntryAttr;
+        entry->prev = tail;
+        if (tail) {
+            tail->next = entry;
+        } else {
+            list.first = entry;
+        }
+        tail = entry;
+        ++list.count;
+    }
+    ResetView(list);
+}
+
+void FreeFileList(FileList& list) {
+    storage::FreeDirectory(list.first);
+    list.first = list.top = list.selected = nullptr;
+    list.count = 0;
+    list.topIndex = 0;
+}
+
+void DrawFileList(const FileList& list, bool active) {
+    // Names are shown as they stand: a "%%" in a file name is no drawing code.
+    display::TextState& text_state = display::Text();
+    const uint8_t markup = text_state.TextMarkupMode;
+    text_state.TextMarkupMode = display::kMarkupLiteral;
+    char letter = char('A' + list.topIndex);
+    input::HidePointer();
+    const DirEntry* e = list.top;
+    for (int16_t r = 0; r < kListRows; ++r) {
+        const int16_t row_top = int16_t(list.y1 + 1 + kListRowHeight * r);
+        const bool selected = e && e == list.selected;
+        const uint8_t back =
+            selected ? (active ? kSelectedActive : kSelectedInactive) : kRowColour;
+        display::FillBox(int16_t(list.x1 + 1), row_top, int16_t(list.x2 - 1),
+                         int16_t(row_top + kListRowHeight - 1), back, display::kDrawCopy);
+        if (e) {
+            common::ShortText row;
+            if (list.mode == DriveMode) {
+                row.Append(letter);
+                row.Append(':');
+            } else if (IsDriveEntry(*e)) {
+                row.Append(kDrivesEntryMark);
+            } else if (e->attr & platform::kAttrDirectory) {
+                row.Append(kDirectoryMark);
+            } else {
+                row.Append(' ');
+            }
+            row.Append(' ');
+            row.Append(e->name.view());
+            if (list.mode == DirectoryMode && !e->ext.empty()) row.Append('.');
+            row.Append(e->ext.view());
+            if (row.length() > kRowTextChars) row.data[0] = kRowTextChars;
+            display::DrawText(int16_t(list.x1 + 3), int16_t(row_top + 2),
+                              selected ? kSelectedTextColour : kTextColour, display::kDrawCopy,
+                              row);
+            e = e->next;
+        }
+        ++letter;
+    }
+    input::ShowPointer();
+    text_state.TextMarkupMode = markup;
+}
+
+void MoveSelectionDown(FileList& list) {
+    if (!list.selected || !list.selected->next) return;
+    if (SelectedRow(list) == kListRows - 1 && list.top->next) {
+        list.top = list.top->next;
+        ++list.topIndex;
+    }
+    list.selected = list.selected->next;
+}
+
+void PageSelection(FileList& list, bool down) {
+    if (!list.selected || !list.top) return;
+    for (int i = 0; i < kListRows; ++i) {
+        DirEntry* next_selected = down ? list.selected->next : list.selected->prev;
+        if (next_selected) list.selected = next_selected;
+        DirEntry* next_top = down ? list.top->next : list.top->prev;
+        if (next_top) list.top = next_top;
+    }
+    if (down) {
+        const uint32_t index = uint32_t(list.topIndex) + kListRows;
+        list.topIndex = uint16_t(index > uint32_t(list.count - 1) ? list.count - 1 : index);
+    } else {
+        list.topIndex = uint16_t(list.topIndex > kListRows ? list.topIndex - kListRows : 0);
+    }
+}
+
+void JumpToInitial(FileList& list, uint8_t character) {
+    if (!list.first || !list.selected) return;
+    if (character >= 'a' && character <= 'z') character = uint8_t(character - 32);
+    if (StartsWith(*list.selected, character) && list.selected->next &&
+        StartsWith(*list.selected->next, character)) {
+        MoveSelectionDown(list);
+        return;
+    }
+    while (list.selected->next) {
+        MoveSelectionDown(list);
+        if (StartsWith(*list.selected, character)) return;
+    }
+    ResetView(list);
+}
+
+RowClick SelectListRow(FileList& list, uint8_t row) {
+    DirEntry* e = list.top;
+    if (!e) return RowClick::None;
+    uint8_t reached = 0;
+    while (reached < row && e->next) {
+        e = e->next;
+        ++reached;
+    }
+    if (reached < row) return RowClick::None;
+    if (e == list.selected) {
+        return input::Mouse().left ? RowClick::Activate : RowClick::None;
+    }
+    list.selected = e;
+    DrawFileList(list, true);
+    return RowClick::Selected;
+}
+
+void MoveToLast(FileList& list) {
+    DirEntry* e = list.selected ? list.selected : list.first;
+    list.selected = LastOf(e);
+}
+
+bool MoveInList(FileList& list, input::KeyCode key) {
+    if (!list.first) return false;
+    switch (key) {
+        case input::kKeyUp:
+            if (!list.selected || !list.selected->prev) return false;
+            if (list.selected == list.top) {
+                list.top = list.top->prev;
+                --list.topIndex;
+            }
+            list.selected = list.selected->prev;
+            return true;
+        case input::kKeyDown:
+            if (!list.selected || !list.selected->next) return false;
+            MoveSelectionDown(list);
+            return true;
+        case kKeyHome:
+            ResetView(list);
+            return true;
+        case kKeyEnd:
+            MoveToLast(list);
+            list.top = list.selected;
+            list.topIndex = uint16_t(list.count - 1);
+            for (int i = 0; i < kListRows - 1 && list.top->prev; ++i) {
+                list.top = list.top->prev;
+                --list.topIndex;
+            }
+            return true;
+        case kKeyPgUp:
+            PageSelection(list, false);
+            return true;
+        case kKeyPgDn:
+            PageSelection(list, true);
+            return true;
+        default:
+            if (key >= 33 && key <= 255) {
+                JumpToInitial(list, uint8_t(key));
+                return true;
+            }
+            return false;
+    }
+}
+
+uint16_t ListScrollPosition(const FileList& list, uint16_t index) {
+    const uint16_t page = uint16_t((uint32_t(index) + 9) / 10);
+    return uint16_t(page / (list.pagesPerPosition ? list.pagesPerPosition : 1));
+}
+
+void SetUpListScrollBar(FileList& list) {
+    display::FillBox(int16_t(list.x2 + 2), int16_t(list.y1 + 40), int16_t(list.x2 + 16), list.y2,
+                     7, display::kDrawCopy);
+    const uint32_t pages = (uint32_t(list.count) + 9) / 10;
+    // A bar of more positions than its track has pixels would run out of
+    // the window over the screen below it; long lists therefore put
+    // several pages on each position.
+    list.pagesPerPosition = uint16_t(pages > kListTrackLength
+                                         ? (pages + kListTrackLength - 1) / kListTrackLength
+                                         : 1);
+    const uint16_t positions =
+        uint16_t((pages + list.pagesPerPosition - 1) / list.pagesPerPosition);
+    InitScrollBar(int16_t(list.x2 + 2), list.y1, kListTrackLength, positions, 0, list.scrollBar);
+}
+
+void FollowListScrollBar(FileList& list, bool active) {
+    const uint16_t target = list.scrollBar.position;
+    if (ListScrollPosition(list, list.topIndex) > target) {
+        do {
+            PageSelection(list, false);
+        } while (ListScrollPosition(list, list.topIndex) > target && list.selected != list.first);
+    } else if (ListScrollPosition(list, list.topIndex) < target) {
+        do {
+            PageSelection(list, true);
+        } while (ListScrollPosition(list, list.topIndex) < target && list.selected &&
+                 list.selected->next);
+    }
+    DrawFileList(list, active);
+}
+
+void UpdateListScrollBar(FileList& list) {
+    const uint16_t position = ListScrollPosition(list, list.topIndex);
+    if (position != list.scrollBar.position && position < list.scrollBar.positions) {
+        list.scrollBar.position = position;
+        DrawScrollBar(list.scrollBar);
+    }
+}
+
+}  // namespace toolkit

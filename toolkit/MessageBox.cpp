@@ -1,0 +1,370 @@
+// Message, question and input boxes.
+//
+// Two kinds of input would make a box unusable rather than merely odd, and
+// the boxes guard against both: a line longer than the screen is wide (a
+// text of 255 characters without a space is one word) is shown in pieces
+// that fit, and a text with more lines than the screen has room for shows
+// the lines that fit, so the buttons always stay on the screen. An input
+// box likewise never asks for more characters than its window can show.
+#include "toolkit/MessageBox.h"
+
+#include <algorithm>
+
+#include "common/TextHelpers.h"
+#include "display/Display.h"
+#include "display/Font.h"
+#include "display/Text.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "toolkit/Button.h"
+#include "toolkit/EditField.h"
+#include "toolkit/TextTable.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/Window.h"
+
+namespace toolkit {
+namespace {
+
+// Numbers of the boxes' texts in the text table.
+constexpr uint16_t kMessageTitle = 12, kMessageConfirmLabel = 13, kMessageConfirmHint = 14,
+                   kMessageConfirmKey = 15;
+constexpr uint16_t kQuestionTitle = 5, kYesLabel = 6, kYesHint = 7, kNoLabel = 8, kNoHint = 9,
+                   kYesKey = 10, kNoKey = 11;
+constexpr uint16_t kInputPrompt = 16, kInputConfirmLabel = 17, kInputConfirmHint = 18,
+                   kInputCancelLabel = 116, kInputCancelHint = 20;
+
+constexpr uint8_t kTitleMax = 50, kWrapWidth = 50, kPromptMax = 60;
+constexpr int32_t kMessageTitleMinWidth = 50, kQuestionTitleMinWidth = 144;
+constexpr int32_t kPromptMinWidth = 90;
+constexpr uint8_t kLineColour = 16;
+constexpr uint16_t kBoxButtonExtra = 2, kInputButtonExtra = 1;
+
+constexpr uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
+
+int16_t Coordinate(int32_t value) {
+    return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+uint16_t Extent(int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
+
+// A pushed text style that survives a heap too small for the style
+// stack's entry: the style is then kept here, and popping or peeking puts
+// it back without touching the stack, whose entries belong to the caller.
+struct SavedStyle {
+    display::TextState copy;
+    bool pushed = false;
+};
+
+SavedStyle PushStyle() {
+    SavedStyle saved;
+    saved.copy = display::Text();
+    display::TextStyle* const top = display::Text().TextStyleStack;
+    display::PushTextStyle();
+    saved.pushed = display::Text().TextStyleStack != top;
+    return saved;
+}
+
+void RestoreCopy(const SavedStyle& saved) {
+    display::TextState& text = display::Text();
+    text.FontHeight = saved.copy.FontHeight;
+    text.FontGlyphs = saved.copy.FontGlyphs;
+    text.TextScaleX = saved.copy.TextScaleX;
+    text.TextScaleY = saved.copy.TextScaleY;
+    text.TextAdvance = saved.copy.TextAdvance;
+    text.TextAlignH = saved.copy.TextAlignH;
+    text.TextAlignV = saved.copy.TextAlignV;
+}
+
+void PeekStyle(const SavedStyle& saved) {
+    if (saved.pushed) {
+        display::PeekTextStyle();
+    } else {
+        RestoreCopy(saved);
+    }
+}
+
+void PopStyle(const SavedStyle& saved) {
+    if (saved.pushed) {
+        display::PopTextStyle();
+    } else {
+        RestoreCopy(saved);
+    }
+}
+
+void SelectDialogFont() { display::SelectFont(DefaultFont(), true); }
+
+// The character of a key read in a box's loop; an extended key gives 0,
+// and its scan code is taken too, so it can never pass for a character.
+uint8_t ReadBoxChar() {
+    if (!input::KeyPressed()) return 0;
+    const uint8_t c = input::ReadChar();
+    if (c == 0) input::ReadChar();
+    return c;
+}
+
+// Whether the character, raised (a-z only), is the one-character key text.
+bool IsKeyLetter(uint8_t c, uint16_t key_text) {
+    if (c == 0) return false;
+    const common::ShortText key = GetText(key_text);
+    const uint8_t raised = (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c;
+    return key.length() == 1 && key[1] == raised;
+}
+
+// Takes a leading "%%n" ... "%%N" title out of the text. The "%%N" must
+// have at least one character after it; otherwise the text keeps it and
+// the default title is used.
+bool TakeTitle(std::string_view text, common::ShortText& title, common::ShortText& body) {
+    if (text.substr(0, 3) != "%%n") return false;
+    const size_t end = text.find("%%N", 3);
+    if (end == std::string_view::npos || end + 3 >= text.size()) return false;
+    title.Assign(text.substr(3, std::min<size_t>(end - 3, kTitleMax)));
+    body.Assign(text.substr(end + 3));
+    return true;
+}
+
+// The lines as shown: each wrapped line in pieces of at most fit
+// characters, and no more rows than max_rows.
+struct Rows {
+    const common::TextLine* lines = nullptr;
+    uint8_t fit = 255;
+    uint16_t max_rows = 0;
+    uint16_t count = 0;  // rows shown
+    uint8_t longest = 0;
+};
+
+// Visits the shown rows in order; visit(i, text).
+template <typename Visit>
+void ForEachRow(const Rows& rows, Visit visit) {
+    uint16_t i = 0;
+    for (const common::TextLine* line = rows.lines; line != nullptr; line = line->next) {
+        std::string_view text = common::LineText(*line);
+        do {
+            if (i >= rows.max_rows) return;
+            const std::string_view piece = text.substr(0, rows.fit);
+            visit(i++, piece);
+            text.remove_prefix(piece.size());
+        } while (!text.empty());
+    }
+}
+
+// The most characters whose width, plus the given margin, stays within
+// the screen.
+uint8_t CharsThatFit(int32_t margin) {
+    const int32_t room = int32_t(display::Display().ScreenMaxX) - margin;
+    uint8_t n = 255;
+    while (n > 1 && display::TextWidthOfChars(n) > room) --n;
+    return n;
+}
+
+Rows LayOutRows(const common::TextLine* lines, int32_t title_height, int32_t step) {
+    Rows rows;
+    rows.lines = lines;
+    rows.fit = CharsThatFit(10);
+    const int32_t room = int32_t(display::Display().ScreenMaxY) - title_height - 40;
+    rows.max_rows = uint16_t(std::max<int32_t>(step > 0 ? room / step : 0, 1));
+    ForEachRow(rows, [&rows](uint16_t, std::string_view piece) {
+        ++rows.count;
+        rows.longest = std::max(rows.longest, uint8_t(piece.size()));
+    });
+    return rows;
+}
+
+enum class BoxKind : uint8_t { Message, Question };
+
+// The shared layout and loop of ShowMessage and AskQuestion; true when the
+// answer is yes (a confirmed message answers yes).
+bool RunBox(std::string_view text, BoxKind kind) {
+    if (text.empty()) return false;
+    const bool message = kind == BoxKind::Message;
+    const bool own_font = DialogsUseDefaultFont();
+    SavedStyle dialog_style;
+    if (own_font) {
+        dialog_style = PushStyle();
+        SelectDialogFont();
+    }
+
+    common::ShortText title, body;
+    if (!TakeTitle(text, title, body)) {
+        title = GetText(message ? kMessageTitle : kQuestionTitle);
+        body.Assign(text);
+    }
+    common::TextLine* lines = nullptr;
+    common::WrapText(lines, body, kWrapWidth);
+
+    // A short title is widened so that the window is never narrower than
+    // the title's minimum plus its margins.
+    const int32_t min_width = message ? kMessageTitleMinWidth : kQuestionTitleMinWidth;
+    const display::TextExtentBox& extent = display::Text().TextExtent;
+    display::MeasureText(title);
+    while (title.length() < kTitleMax && extent.ExtentWidth < min_width) {
+        title.Append(' ');
+        display::MeasureText(title);
+    }
+    const int32_t title_width = extent.ExtentWidth, title_height = extent.ExtentHeight;
+    const int32_t step = display::TextHeight() + 2;
+    const Rows rows = LayOutRows(lines, title_height, step);
+
+    const display::DisplayState& d = display::Display();
+    const int32_t w = std::max<int32_t>(display::TextWidthOfChars(rows.longest), title_width);
+    const int32_t n = rows.count;
+    Window window;
+    OpenWindow(Coordinate(d.ScreenMaxX / 2 - w / 2),
+               Coordinate(d.ScreenMaxY / 2 - (step * n) / 2 - title_height - 26), Extent(w + 10),
+               Extent(title_height + step * n + 40), title, window);
+
+    // The lines are placed by their top-left corners whatever alignment
+    // the caller's style has.
+    display::TextState& style = display::Text();
+    const uint8_t align_h = style.TextAlignH, align_v = style.TextAlignV;
+    style.TextAlignH = display::kAlignLeft;
+    style.TextAlignV = display::kAlignTop;
+    ForEachRow(rows, [&window, step](uint16_t i, std::string_view piece) {
+        display::DrawText(Coordinate(int32_t(window.x) + 5),
+                          Coordinate(int32_t(window.clientTop) + 5 + int32_t(i) * step),
+                          kLineColour, display::kDrawCopy, piece);
+    });
+    style.TextAlignH = align_h;
+    style.TextAlignV = align_v;
+
+    const SavedStyle button_style = PushStyle();
+    SelectDialogFont();
+    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 23);
+    Button confirm, no;
+    Button& yes = confirm;
+    if (message) {
+        InitButton(Coordinate(int32_t(window.x) + window.width / 2 - 27), button_y,
+                   GetText(kMessageConfirmLabel), GetText(kMessageConfirmHint), kBoxButtonExtra,
+                   confirm);
+    } else {
+        InitButton(Coordinate(int32_t(window.x) + window.width / 5), button_y, GetText(kYesLabel),
+                   GetText(kYesHint), kBoxButtonExtra, yes);
+        InitButton(Coordinate(int32_t(window.x) + window.width - window.width / 5 - 45), button_y,
+                   GetText(kNoLabel), GetText(kNoHint), kBoxButtonExtra, no);
+    }
+    input::ShowPointer();
+
+    bool answered = false, answer = false;
+    while (!answered) {
+        input::WaitForRelease();
+        input::WaitForInput();
+        PollButton(yes);
+        if (!message) PollButton(no);
+        const uint8_t c = ReadBoxChar();
+        if (message) {
+            answered = confirm.Pressed == 1 || c == kSpace || c == kEnter ||
+                       IsKeyLetter(c, kMessageConfirmKey);
+            answer = answered;
+        } else if (yes.Pressed == 1 || no.Pressed == 1) {
+            answered = true;
+            answer = yes.Pressed == 1;
+        } else if (c == kEnter || IsKeyLetter(c, kYesKey)) {
+            answered = answer = true;
+        } else if (c == kEsc || IsKeyLetter(c, kNoKey)) {
+            answered = true;
+        }
+    }
+
+    PopStyle(button_style);
+    CloseWindow(window);
+    common::FreeLines(lines);
+    if (own_font) PopStyle(dialog_style);
+    input::WaitForRelease();
+    return answer;
+}
+
+// Waits until no mouse button is down. Unlike WaitForRelease it keeps the
+// waiting keys: the user may type ahead of the input box, and the field
+// puts the arrow characters of Alt with an arrow key into the keyboard
+// buffer for its next poll.
+void WaitForButtonsUp() {
+    do {
+        input::PollMouse();
+    } while (input::MouseButtons() != 0);
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view text) { RunBox(text, BoxKind::Message); }
+
+bool AskQuestion(std::string_view text) { return RunBox(text, BoxKind::Question); }
+
+void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen,
+              std::string_view initial, bool fileNameFilter) {
+    // Both texts may live in result itself, which is written at the end.
+    common::ShortText title(prompt.substr(0, kPromptMax));
+    const common::ShortText initial_text(initial);
+    DialogCancelled() = false;
+    display::TextState& text = display::Text();
+    const uint8_t markup = text.TextMarkupMode;
+    text.TextMarkupMode = display::kMarkupLiteral;
+    if (title.empty()) title = GetText(kInputPrompt);
+
+    const bool own_font = DialogsUseDefaultFont();
+    SavedStyle dialog_style;
+    if (own_font) {
+        dialog_style = PushStyle();
+        SelectDialogFont();
+    }
+
+    while (title.length() < kPromptMax && display::TextWidthOfChars(title.length()) < kPromptMinWidth) {
+        title.Append(' ');
+    }
+    // The window, and so the field, never reaches past the screen.
+    const int32_t advance = std::max<int32_t>(text.TextAdvance, 1);
+    const int32_t fits = (int32_t(display::Display().ScreenMaxX) - 10) / advance;
+    const uint8_t max_len = uint8_t(std::clamp<int32_t>(
+        std::min<int32_t>(maxLen, kFieldTextMax), 0, std::max<int32_t>(fits, 0)));
+    const uint8_t n = std::max(title.length(), max_len);
+
+    const display::DisplayState& d = display::Display();
+    Window window;
+    OpenWindow(Coordinate(d.ScreenMaxX / 2 - (display::TextWidthOfChars(n) / 2 + 5)),
+               Coordinate(d.ScreenMaxY / 2 - 30), Extent(int32_t(n) * text.TextAdvance + 10),
+               Extent(2 * display::TextHeight() + 35), title, window);
+    EditField field;
+    InitEditField(Coordinate(int32_t(window.x) + 2), Coordinate(int32_t(window.clientTop) + 3),
+                  max_len, initial_text, true, fileNameFilter, field);
+
+    const SavedStyle field_style = PushStyle();
+    SelectDialogFont();
+    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 20);
+    Button confirm, cancel;
+    InitButton(Coordinate(int32_t(WindowRight(window)) - 102), button_y,
+               GetText(kInputConfirmLabel), GetText(kInputConfirmHint), kInputButtonExtra, confirm);
+    InitButton(Coordinate(int32_t(ButtonRight(confirm)) + 6), button_y, GetText(kInputCancelLabel),
+               GetText(kInputCancelHint), kInputButtonExtra, cancel);
+    PeekStyle(field_style);
+
+    // While the field has the input it takes the keys itself and reports
+    // Enter and Esc as its states; the box reads keys only after Tab or a
+    // click outside the field.
+    input::WaitForRelease();
+    bool confirmed = false, cancelled = false;
+    while (!confirmed && !cancelled) {
+        input::WaitForInput();
+        PollEditField(field);
+        SelectDialogFont();
+        PollButton(confirm);
+        PollButton(cancel);
+        PeekStyle(field_style);
+        const bool field_has_input =
+            field.state == kFieldEditing || field.state == kFieldCancelled;
+        const uint8_t c = field_has_input ? 0 : ReadBoxChar();
+        confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == kEnter;
+        cancelled = cancel.Pressed == 1 || field.state == kFieldCancelled || c == kEsc;
+        WaitForButtonsUp();
+    }
+
+    PopStyle(field_style);
+    if (confirmed) {
+        result = field.text;
+    } else {
+        result = initial_text;
+        DialogCancelled() = true;
+    }
+    CloseWindow(window);
+    if (own_font) PopStyle(dialog_style);
+    text.TextMarkupMode = markup;
+}
+
+}  // namespace toolkit
