@@ -88,9 +88,9 @@ void BM_DrawText80(benchmark::State& state) {
         display::DrawText(kTextX, int16_t(state.range(0)), ++colour, display::kDrawCopy, kLine80);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_char"] = benchmark::Counter(
-        double(state.iterations() * kLine80.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_char"] =
+        benchmark::Counter(double(state.iterations() * kLine80.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     display::FreeFont(font);
 }
 
@@ -108,9 +108,9 @@ void BM_MemsetInkRuns80(benchmark::State& state) {
         for (const Run& run : runs) std::memset(vram + run.address, colour, run.length);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_char"] = benchmark::Counter(
-        double(state.iterations() * kLine80.size()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_char"] =
+        benchmark::Counter(double(state.iterations() * kLine80.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["runs"] = double(runs.size());
     display::FreeFont(font);
 }

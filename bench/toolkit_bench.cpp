@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Alloc.h"
 #include "display/Display.h"
 #include "display/ImageBlock.h"
 #include "input/Keyboard.h"
@@ -71,6 +72,27 @@ void BM_TwoMemcpyPlusXmsMoves(benchmark::State& state) {
 
 BENCHMARK(BM_OpenCloseWindow);
 BENCHMARK(BM_TwoMemcpyPlusXmsMoves);
+
+// The same window after one small heap block of 64 bytes: the transfer
+// buffer then lies elsewhere relative to the block's memory. On processors
+// whose string copies slow down many times when the target runs a few
+// bytes ahead of the source modulo 4 KB, the layout of the benchmark above
+// can hit exactly that for the store into the block; this variant shows
+// the window's own cost without the accident.
+void BM_OpenCloseWindowShiftedBuffer(benchmark::State& state) {
+    StartToolkit();
+    void* spacer = nullptr;
+    common::AllocBlock(spacer, 64);
+    toolkit::Window window;
+    for (auto _ : state) {
+        toolkit::OpenWindow(170, 140, kWindowWidth, kWindowHeight, "", window);
+        toolkit::CloseWindow(window);
+        benchmark::ClobberMemory();
+    }
+    common::FreeBlock(spacer);
+    state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
+}
+BENCHMARK(BM_OpenCloseWindowShiftedBuffer);
 
 }  // namespace
 

@@ -56,8 +56,7 @@ ShortText TrimText(std::string_view text, char mode, char ch) {
     text = Limit(text);
     const char upper = (mode >= 'a' && mode <= 'z') ? char(mode - 0x20) : mode;
     const bool left = upper == 'B' || upper == 'O' || upper == 'L' || upper == 'Z';
-    const bool right = upper == 'B' || upper == 'O' || upper == 'P' || upper == 'R' ||
-                       upper == 'T';
+    const bool right = upper == 'B' || upper == 'O' || upper == 'P' || upper == 'R' || upper == 'T';
     if (left) {
         while (!text.empty() && text.front() == ch) text.remove_prefix(1);
     }

@@ -184,7 +184,13 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
             const char c = text[p + 2];
             int32_t value = 0;
             switch (c) {
-                case 'b': case 'h': case 'r': case 'v': case 'x': case 'y': case 'z':
+                case 'b':
+                case 'h':
+                case 'r':
+                case 'v':
+                case 'x':
+                case 'y':
+                case 'z':
                     if (p + 5 >= n || !ParseCodeNumber(text.data() + p + 3, value)) break;
                     if (markup == kMarkupCodes && c == 'z') {
                         glyph = value;  // drawn in place of the code
@@ -193,17 +199,34 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
                     }
                     if (markup == kMarkupCodes) {
                         switch (c) {
-                            case 'b': colour = uint8_t(value); break;
-                            case 'x': x += MarkupScaled(value); break;
-                            case 'y': y += MarkupScaled(value); break;
-                            case 'r': state.TextAdvance = uint16_t(MarkupScaled(value)); break;
-                            case 'h': state.TextScaleX = uint16_t(MarkupScaled(value)); break;
-                            case 'v': state.TextScaleY = uint16_t(MarkupScaled(value)); break;
+                            case 'b':
+                                colour = uint8_t(value);
+                                break;
+                            case 'x':
+                                x += MarkupScaled(value);
+                                break;
+                            case 'y':
+                                y += MarkupScaled(value);
+                                break;
+                            case 'r':
+                                state.TextAdvance = uint16_t(MarkupScaled(value));
+                                break;
+                            case 'h':
+                                state.TextScaleX = uint16_t(MarkupScaled(value));
+                                break;
+                            case 'v':
+                                state.TextScaleY = uint16_t(MarkupScaled(value));
+                                break;
                         }
                     }
                     p += 6;
                     continue;
-                case 'B': case 'H': case 'R': case 'V': case 'Y': case '0':
+                case 'B':
+                case 'H':
+                case 'R':
+                case 'V':
+                case 'Y':
+                case '0':
                     if (markup == kMarkupCodes) {
                         if (c == 'B' || c == '0') colour = call_colour;
                         if (c == 'Y' || c == '0') y = call_y;
@@ -219,8 +242,7 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
         }
         if (draw) {
             if (glyph >= 0 && glyph <= 255) {
-                DrawGlyph(x, y, state.FontGlyphs + size_t(glyph) * state.FontHeight, colour,
-                          mode);
+                DrawGlyph(x, y, state.FontGlyphs + size_t(glyph) * state.FontHeight, colour, mode);
             }
         } else {
             const int32_t cell_right = x + 8 * int32_t(state.TextScaleX) - 1;
@@ -297,9 +319,10 @@ void PushTextStyle() {
     TextStyle* entry = nullptr;
     common::AllocBlock(entry, int32_t(sizeof(TextStyle)));
     if (entry == nullptr) return;
-    *entry = TextStyle{uint8_t(state.FontHeight), state.FontGlyphs, uint8_t(state.TextScaleX),
-                       uint8_t(state.TextScaleY), uint8_t(state.TextAdvance), state.TextAlignH,
-                       state.TextAlignV, state.TextStyleStack};
+    *entry =
+        TextStyle{uint8_t(state.FontHeight), state.FontGlyphs,           uint8_t(state.TextScaleX),
+                  uint8_t(state.TextScaleY), uint8_t(state.TextAdvance), state.TextAlignH,
+                  state.TextAlignV,          state.TextStyleStack};
     state.TextStyleStack = entry;
 }
 

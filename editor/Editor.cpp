@@ -1,16 +1,26 @@
 // The editor's data, its grid view and the program entry.
 //
-// The start-up runs the unit initialisations, the graphics mode, the mouse
-// and the toolkit, then resets the editor's data and draws the screen; the
-// main loop paints with the buttons and dispatches keys through a table;
-// Esc ends the program through the toolkit's shutdown and the text mode.
+// The start-up runs the unit initialisations, names the configuration
+// file, sets the graphics mode, starts the mouse with its stored settings
+// and the toolkit, then resets the editor's data, draws the screen, takes
+// the command line and loads the first cursor; the main loop paints with
+// the buttons and dispatches keys through a table; Esc ends the program
+// through the toolkit's shutdown and the text mode.
 #include "editor/Editor.h"
 
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "editor/Commands.h"
+#include "editor/CursorFiles.h"
+#include "editor/HelpPanel.h"
+#include "editor/Palette.h"
 #include "input/Mouse.h"
+#include "input/MouseSettings.h"
 #include "input/Pointer.h"
 #include "platform/Dos.h"
+#include "storage/Config.h"
+#include "storage/Xms.h"
+#include "toolkit/MouseDialog.h"
 #include "toolkit/Toolkit.h"
 
 namespace editor {
@@ -62,10 +72,12 @@ void HotSpotRight() { MoveHotSpot(1, 0); }
 void HotSpotUp() { MoveHotSpot(0, -1); }
 void HotSpotDown() { MoveHotSpot(0, 1); }
 void EndProgram() {}  // the main loop ends after the pass that read Esc
+void ChooseOtherFile() { ChooseCursorFile(false); }  // neither loads nor saves
+void ChoosePalette() { LoadPalette(""); }            // always through the file dialog
+void MouseSettings() { toolkit::MouseSettingsDialog(true); }
 
 // Letters are compared as lower-case character codes only, so an upper-case
-// letter is no command. The commands for files, colours, palettes, the
-// pointer test and the mouse settings join this table.
+// letter is no command.
 struct KeyCommand {
     input::KeyCode key;
     void (*action)();
@@ -77,6 +89,14 @@ constexpr KeyCommand kKeyTable[] = {
     {input::kKeyUp, HotSpotUp},
     {input::kKeyDown, HotSpotDown},
     {input::kKeyEsc, EndProgram},
+    {input::kKeyEnter, ChooseOtherFile},
+    {input::kKeyF2, SaveCursorFile},
+    {input::kKeyF3, LoadCursorFile},
+    {97, ChoosePalette},            // a
+    {98, ChoosePenColour},          // b
+    {112, ChooseBackgroundColour},  // p
+    {109, MouseSettings},           // m
+    {116, TestCursor},              // t
 };
 
 void Dispatch(input::KeyCode key) {
@@ -113,7 +133,11 @@ uint8_t& BackgroundColour() { return editor.background_colour; }
 common::ShortText& CursorFileName() { return editor.file_name; }
 input::KeyCode& LastKey() { return editor.last_key; }
 
-void EditorInit() { editor = EditorState{}; }
+void EditorInit() {
+    editor = EditorState{};
+    CursorFilesInit();
+    CommandsInit();
+}
 
 void DrawCells() {
     input::HidePointer();
@@ -155,19 +179,21 @@ void DrawPreview() {
 }
 
 void EditorMain() {
-    // Unit initialisations, in the system's order. The extended memory and
-    // the configuration file name come in after the mouse.
+    // Unit initialisations, in the system's order.
     input::KeyboardInit();
     display::DisplayInit();
     input::MouseInit();
+    storage::XmsStartup();
     toolkit::ToolkitInit();
     EditorInit();
 
-    // The graphics mode (the refresh rate is chosen inside this step), then
-    // the mouse; the stored mouse settings are applied right after it.
+    // The editor's own configuration file, named before anything reads it:
+    // the refresh rate inside the mode set is its first reader.
+    storage::SetConfigFileName("ZUVROL.CFG");
     display::SetGraphicsMode(kEditorMode);
     input::MouseStartup();
-    toolkit::ToolkitStartup(false, true, false);
+    input::LoadMouseSettings();
+    toolkit::ToolkitStartup(true, true, true);
 
     // Start-up core: fresh data and the screen.
     editor.hot_spot = HotSpotPoint{};
@@ -177,8 +203,14 @@ void EditorMain() {
     display::FillBoxRaw(0, 0, kGridLast, kGridLast, editor.background_colour);
     display::VLineRaw(kPreviewX - 1, 0, kGridCells, kPreviewFrameColour, display::kDrawCopy);
     display::HLineRaw(kPreviewX - 1, 639, kGridCells, kPreviewFrameColour);
-    // The help panel, the command line, the file-name field and the first
-    // load come in here, before the grid is drawn.
+
+    // The help panel, the command line and the first cursor (through the
+    // file dialog when the command line named none), before the grid.
+    DrawHelpPanel();
+    ReadCommandLine();
+    ShowFileName();
+    LoadCursorFile();
+
     DrawCells();
     DrawGridLines();
     DrawHotSpotMarker(true);

@@ -446,6 +446,19 @@ int SdlStart(const HostOptions& options, std::string* message) {
                    "\nRun zuvrol --headless to use it without a display.";
         return 1;
     }
+    // Without a display SDL falls back on its offscreen driver, which shows
+    // nobody anything: a person would face a program that runs unseen. Only
+    // a driver asked for by name (the tests ask for offscreen) is taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (wanted == nullptr || *wanted == 0) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        *message =
+            "zuvrol: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)."
+            "\nRun zuvrol --headless to use it without a display.";
+        return 1;
+    }
     state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     640 * options.scale, 480 * options.scale, SDL_WINDOW_RESIZABLE);
     if (state.window != nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);

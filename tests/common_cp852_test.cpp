@@ -14,7 +14,8 @@ TEST(Cp852, EveryByteRoundTripsThroughUnicode) {
     std::set<char32_t> seen;
     for (int byte = 0; byte < 256; ++byte) {
         const char32_t code = Cp852ToUnicode(uint8_t(byte));
-        EXPECT_TRUE(seen.insert(code).second) << "byte " << byte << " repeats U+" << std::hex << unsigned(code);
+        EXPECT_TRUE(seen.insert(code).second)
+            << "byte " << byte << " repeats U+" << std::hex << unsigned(code);
         uint8_t back = 0;
         ASSERT_TRUE(UnicodeToCp852(code, &back)) << byte;
         EXPECT_EQ(back, byte);
@@ -46,8 +47,7 @@ TEST(Cp852, KnownLettersAndGlyphs) {
 TEST(Cp852, LiteralConvertsAtCompileTime) {
     constexpr auto text = "Žluťoučký kůň"_cp852;
     static_assert(text.view().size() == 13);
-    EXPECT_EQ(std::string(text.view()),
-              "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5");
+    EXPECT_EQ(std::string(text.view()), "\xA6lu\x9Cou\x9Fk\xEC k\x85\xE5");
     std::string round;
     for (char c : text.view()) EncodeUtf8(Cp852ToUnicode(uint8_t(c)), round);
     EXPECT_EQ(round, "Žluťoučký kůň");

@@ -51,8 +51,8 @@ TEST(Texts, TrimTextByModeLetter) {
         char mode;
         const char* result;
     };
-    const Case cases[] = {{'B', "a"},    {'b', "a"},    {'O', "a"},    {'L', "a  "},
-                          {'Z', "a  "},  {'P', "  a"},  {'R', "  a"},  {'t', "  a"},
+    const Case cases[] = {{'B', "a"},     {'b', "a"},     {'O', "a"},   {'L', "a  "},
+                          {'Z', "a  "},   {'P', "  a"},   {'R', "  a"}, {'t', "  a"},
                           {'X', "  a  "}, {'\0', "  a  "}};
     for (const Case& c : cases) EXPECT_EQ(TrimText("  a  ", c.mode, ' '), c.result) << c.mode;
     EXPECT_EQ(TrimText("     ", 'B', ' '), "");
@@ -97,7 +97,7 @@ std::vector<std::string> Lines(const TextLine* list) {
 }
 
 class WrapTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{})); }
 };
 

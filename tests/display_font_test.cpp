@@ -37,7 +37,7 @@ std::vector<uint8_t> FontFileBytes(uint8_t h, uint8_t advance = 9, uint8_t scale
 }
 
 class FontTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { Boot(platform::MachineOptions{}); }
     void Boot(platform::MachineOptions options) {
         ASSERT_TRUE(platform::MachineReset(options));
@@ -116,7 +116,7 @@ TEST_F(FontTest, TooLittleHeapLeavesTheFontEmpty) {
 
 // Files on the emulated drive: the directory is the DOS current directory.
 class FontFileTest : public FontTest {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/zuvrol-font-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -146,7 +146,7 @@ TEST_F(FontFileTest, LoadFontSwallowsEveryFailure) {
         const char* name;
         bool loads;
     };
-    const Case cases[] = {{"EMPTY.FNT", false}, {"ONE.FNT", false},   {"HALF.FNT", false},
+    const Case cases[] = {{"EMPTY.FNT", false}, {"ONE.FNT", false},     {"HALF.FNT", false},
                           {"SHORT.FNT", false}, {"MISSING.FNT", false}, {"SUB.FNT", false},
                           {"whole.fnt", true}};
     const size_t free_before = platform::HeapMemAvail();

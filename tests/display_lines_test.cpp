@@ -37,7 +37,7 @@ Points Drawn() {
 }
 
 class LinesTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
         input::KeyboardInit();
@@ -56,16 +56,52 @@ struct LineCase {
 
 TEST_F(LinesTest, LinesDrawTheirWorkedExamples) {
     const LineCase cases[] = {
-        {"clipped start keeps the phase", -10, 0, 9, 0, 0xF0F0, 0, 0, 639, 479,
+        {"clipped start keeps the phase",
+         -10,
+         0,
+         9,
+         0,
+         0xF0F0,
+         0,
+         0,
+         639,
+         479,
          {{0, 0}, {1, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}},
-        {"shallow solid line", 0, 0, 7, 3, 0xFFFF, 0, 0, 639, 479,
+        {"shallow solid line",
+         0,
+         0,
+         7,
+         3,
+         0xFFFF,
+         0,
+         0,
+         639,
+         479,
          {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}}},
-        {"steep line backwards", 3, 7, 0, 0, 0xFFFF, 0, 0, 639, 479,
+        {"steep line backwards",
+         3,
+         7,
+         0,
+         0,
+         0xFFFF,
+         0,
+         0,
+         639,
+         479,
          {{3, 7}, {3, 6}, {2, 5}, {2, 4}, {1, 3}, {1, 2}, {0, 1}, {0, 0}}},
         {"dotted slider line", 0, 5, 19, 5, 0x4040, 0, 0, 639, 479, {{1, 5}, {9, 5}, {17, 5}}},
         {"wholly left of the clip", -30, 4, -1, 9, 0xFFFF, 0, 0, 639, 479, {}},
         {"wholly above the clip", 10, 10, 50, 19, 0xFFFF, 0, 20, 639, 479, {}},
-        {"inner end keeps its phase, cut at ClipX2", 600, 2, 5000, 2, 0xCCCC, 0, 0, 609, 479,
+        {"inner end keeps its phase, cut at ClipX2",
+         600,
+         2,
+         5000,
+         2,
+         0xCCCC,
+         0,
+         0,
+         609,
+         479,
          {{600, 2}, {601, 2}, {604, 2}, {605, 2}, {608, 2}, {609, 2}}},
         {"vertical through a clip box", 20, -5, 20, 30, 0x8000, 0, 10, 639, 20, {{20, 11}}},
         {"single point", 5, 5, 5, 5, 0xFFFF, 0, 0, 639, 479, {{5, 5}}},
@@ -87,16 +123,17 @@ TEST_F(LinesTest, LinesDrawTheirWorkedExamples) {
 // 15 - (k mod 16) of the pattern is set. (The minor axis may differ by a
 // pixel, as the stepping starts afresh from the rounded entry point.)
 TEST_F(LinesTest, ClippedLinesKeepThePatternPhaseOfTheWholeLine) {
-    const int lines[][4] = {{-37, -20, 300, 180}, {300, 180, -37, -20}, {-5, 250, 100, -60},
-                            {50, -100, 60, 400}, {-1000, 3, 2000, 9}};
+    const int lines[][4] = {{-37, -20, 300, 180},
+                            {300, 180, -37, -20},
+                            {-5, 250, 100, -60},
+                            {50, -100, 60, 400},
+                            {-1000, 3, 2000, 9}};
     for (const auto& l : lines) {
         for (uint16_t pattern : {0xFFFFu, 0xF0F0u, 0x8421u, 0x4040u, 0xB38Fu}) {
             platform::ClearVram();
-            Line(int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 1, kDrawCopy,
-                 pattern);
+            Line(int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 1, kDrawCopy, pattern);
             const bool x_major = std::abs(l[2] - l[0]) >= std::abs(l[3] - l[1]);
-            int16_t x1 = int16_t(l[0]), y1 = int16_t(l[1]), x2 = int16_t(l[2]),
-                    y2 = int16_t(l[3]);
+            int16_t x1 = int16_t(l[0]), y1 = int16_t(l[1]), x2 = int16_t(l[2]), y2 = int16_t(l[3]);
             ASSERT_TRUE(ClipLine(x1, y1, x2, y2));
             const int from = x_major ? x1 : y1, to = x_major ? x2 : y2;
             const int start = x_major ? l[0] : l[1];

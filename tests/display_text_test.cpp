@@ -28,9 +28,7 @@ using common::operator""_cp852;
 constexpr int kWidth = 640, kHeight = 480;
 
 uint8_t& Pixel(int x, int y) { return platform::Vram()[size_t(y) * kWidth + size_t(x)]; }
-std::vector<uint8_t> Screen() {
-    return {platform::Vram(), platform::Vram() + kWidth * kHeight};
-}
+std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
 void ClearScreen() { std::memset(platform::Vram(), 0, kWidth * kHeight); }
 void FillPattern() {
     for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
@@ -41,7 +39,7 @@ void FillPattern() {
 uint8_t GlyphRow(int c, int r) { return uint8_t(c * 37 + r * 101 + 1); }
 
 class TextTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { Boot(platform::MachineOptions{}); }
     void TearDown() override { FreeFont(font_); }
     void Boot(platform::MachineOptions options) {
@@ -269,9 +267,10 @@ uint32_t NextRandom(uint32_t& seed) {
 
 TEST_F(TextTest, HostileTextsStayInsideTheClipRectangle) {
     static constexpr const char* kPieces[] = {
-        "%%", "%", "b", "h", "r", "v", "x", "y", "z", "B", "H", "R", "V", "Y", "0", "999",
-        "-99", "000", "-1", "5", "A", "\xFF", "%%z999", "%%z-99", "%%h-99", "%%v999",
-        "%%x999", "%%x-99", "%%y999", "%%r-99", "%%h999", "%%z255"};
+        "%%",     "%",      "b",      "h",      "r",      "v",      "x",      "y",
+        "z",      "B",      "H",      "R",      "V",      "Y",      "0",      "999",
+        "-99",    "000",    "-1",     "5",      "A",      "\xFF",   "%%z999", "%%z-99",
+        "%%h-99", "%%v999", "%%x999", "%%x-99", "%%y999", "%%r-99", "%%h999", "%%z255"};
     std::vector<std::string> texts = {std::string(255, '%'), ""};
     for (int i = 0; i < 42; ++i) texts[1] += "%%x999";
     uint32_t seed = 12345;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,7 @@ struct PollCase {
     const char* script;
     uint8_t pressed;
 };
+void PrintTo(const PollCase& c, std::ostream* out) { *out << c.name; }
 
 class ButtonPoll : public ButtonTest, public testing::WithParamInterface<PollCase> {};
 
@@ -279,6 +281,7 @@ struct HintCloseCase {
     const char* name;
     const char* closer;  // the script lines that close the hint
 };
+void PrintTo(const HintCloseCase& c, std::ostream* out) { *out << c.name; }
 
 class ButtonHint : public ButtonTest, public testing::WithParamInterface<HintCloseCase> {};
 
@@ -337,6 +340,7 @@ struct PlaceCase {
     int16_t x, y;
     int left, top;  // expected corner; -1 = the screen's right or bottom edge minus the box
 };
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
 
 class HintPlace : public ButtonTest, public testing::WithParamInterface<PlaceCase> {};
 
@@ -394,6 +398,7 @@ struct HeapCase {
     size_t heap_left;
     bool lines_shown;
 };
+void PrintTo(const HeapCase& c, std::ostream* out) { *out << c.name; }
 
 class HintShortHeap : public ButtonTest, public testing::WithParamInterface<HeapCase> {};
 

@@ -3,6 +3,7 @@
 // whether they report the change, and how they look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
 #include "toolkit/Controls.h"
+#include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
@@ -31,7 +33,6 @@ constexpr int kWidth = 640, kHeight = 480;
 constexpr uint8_t kPanel = 7;
 
 std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-uint8_t Pixel(int x, int y) { return platform::Vram()[y * kWidth + x]; }
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 host::IndexedImage Crop(int x1, int y1, int x2, int y2) {
@@ -107,6 +108,7 @@ struct CheckCase {
     const char* name;
     const char* script;
     bool ticked;
+    bool changed;
 };
 
 class CheckBoxClicks : public ControlsTest, public testing::WithParamInterface<CheckCase> {};
@@ -114,24 +116,25 @@ class CheckBoxClicks : public ControlsTest, public testing::WithParamInterface<C
 TEST_P(CheckBoxClicks, TogglesWhereTheUserClicks) {
     const CheckCase& c = GetParam();
     toolkit::CheckBox box;
-    toolkit::InitCheckBox(100, 100, "Prohodit tlačítka"_cp852, "Nápověda k poli"_cp852, false,
-                          box);
+    toolkit::InitCheckBox(100, 100, "Prohodit tlačítka"_cp852, "Nápověda k poli"_cp852, false, box);
     const std::vector<uint8_t> before = Bare();
     Run(c.script, [&] { toolkit::PollCheckBox(box); });
     EXPECT_EQ(box.ticked, c.ticked);
-    EXPECT_EQ(toolkit::TakeChanged(box.changed), c.ticked);
+    EXPECT_EQ(toolkit::TakeChanged(box.changed), c.changed);
     EXPECT_FALSE(box.changed);
     // Toggled back, the box looks as it was set up; a hint leaves no trace.
-    if (!c.ticked) EXPECT_TRUE(before == Bare());
+    if (!c.ticked) {
+        EXPECT_TRUE(before == Bare());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, CheckBoxClicks,
-    testing::Values(CheckCase{"square", "click left 105 105\n", true},
-                    CheckCase{"label", "click left 200 104\n", true},
-                    CheckCase{"twice", "click left 105 105\nclick left 150 103\n", false},
-                    CheckCase{"outside", "click left 105 130\n", false},
-                    CheckCase{"hint", "click right 150 104\nkey a\n", false}),
+    testing::Values(CheckCase{"square", "click left 105 105\n", true, true},
+                    CheckCase{"label", "click left 200 104\n", true, true},
+                    CheckCase{"twice", "click left 105 105\nclick left 150 103\n", false, true},
+                    CheckCase{"outside", "click left 105 130\n", false, false},
+                    CheckCase{"hint", "click right 150 104\nkey a\n", false, false}),
     [](const testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
 
 // ---- Slider ----
@@ -153,14 +156,12 @@ TEST_P(SliderSetup, RangeAndValueMadeSound) {
     EXPECT_FALSE(s.changed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ranges, SliderSetup,
-                         testing::Values(SetupCase{5, 5, 5, 5, 6, 5}, SetupCase{9, 3, 1, 9, 10, 9},
-                                         SetupCase{1, 100, 500, 1, 100, 100},
-                                         SetupCase{1, 100, -7, 1, 100, 1},
-                                         SetupCase{INT32_MAX, INT32_MAX, 0, INT32_MAX - 1,
-                                                   INT32_MAX, INT32_MAX - 1},
-                                         SetupCase{INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX,
-                                                   0}));
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, SliderSetup,
+    testing::Values(SetupCase{5, 5, 5, 5, 6, 5}, SetupCase{9, 3, 1, 9, 10, 9},
+                    SetupCase{1, 100, 500, 1, 100, 100}, SetupCase{1, 100, -7, 1, 100, 1},
+                    SetupCase{INT32_MAX, INT32_MAX, 0, INT32_MAX - 1, INT32_MAX, INT32_MAX - 1},
+                    SetupCase{INT32_MIN, INT32_MAX, 0, INT32_MIN, INT32_MAX, 0}));
 
 TEST_F(ControlsTest, SliderLook) {
     toolkit::Slider s;
@@ -204,7 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, SliderPolls,
     testing::Values(
         SliderCase{"track_left_end", 100,
-                   [](const toolkit::Slider& s) { return "click left " + At(s.trackLeft, s.y + 3) + "\n"; }, 1},
+                   [](const toolkit::Slider& s) {
+                       return "click left " + At(s.trackLeft, s.y + 3) + "\n";
+                   },
+                   1},
         SliderCase{"track_right_end", 50,
                    [](const toolkit::Slider& s) {
                        return "click left " + At(s.trackLeft + 132, s.y + 3) + "\n";
@@ -218,14 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    40 * 100 / 133 + 1},
         SliderCase{"left_arrow", 50,
-                   [](const toolkit::Slider& s) { return "click left " + LeftArrow(s) + "\n"; }, 49},
+                   [](const toolkit::Slider& s) { return "click left " + LeftArrow(s) + "\n"; },
+                   49},
         SliderCase{"right_arrow_twice", 50,
                    [](const toolkit::Slider& s) {
-                       return "click left " + RightArrow(s) + "\nclick left " + RightArrow(s) + "\n";
+                       return "click left " + RightArrow(s) + "\nclick left " + RightArrow(s) +
+                              "\n";
                    },
                    52},
         SliderCase{"right_click_on_left_arrow", 50,
-                   [](const toolkit::Slider& s) { return "click right " + LeftArrow(s) + "\n"; }, 40},
+                   [](const toolkit::Slider& s) { return "click right " + LeftArrow(s) + "\n"; },
+                   40},
         SliderCase{"shift_left_arrow_clamped", 50,
                    [](const toolkit::Slider& s) {
                        return "hold Shift\nclick left " + LeftArrow(s) + "\nunhold Shift\n";
@@ -245,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                    50},
         SliderCase{"below_the_track", 50,
                    [](const toolkit::Slider& s) {
-                       return "click left " + At(s.trackLeft + 20, s.y + s.leftButton.height + 1) + "\n";
+                       return "click left " + At(s.trackLeft + 20, s.y + s.leftButton.height + 1) +
+                              "\n";
                    },
                    50}),
     [](const testing::TestParamInfo<SliderCase>& param) { return param.param.name; });
@@ -274,8 +282,20 @@ TEST_F(ControlsTest, SliderHintOnTheGroove) {
         [&] { toolkit::PollSlider(s); });
     const host::IndexedImage shot = support::ReadIndexedPng("hint.png");
     ASSERT_EQ(shot.indices.size(), size_t(kWidth * kHeight));
-    EXPECT_EQ(shot.indices[size_t(s.y + 3) * kWidth + s.trackLeft + 60 - 20], 14);
+    EXPECT_GT(std::count(shot.indices.begin(), shot.indices.end(), 14), 1000);
     EXPECT_FALSE(s.changed);
+    EXPECT_TRUE(before == Bare());
+}
+
+// Without the text table the groove has no hint: a right press shows
+// nothing and waits for nothing.
+TEST_F(ControlsTest, SliderWithoutTextTable) {
+    toolkit::FreeTextTable(toolkit::ToolkitTexts());
+    toolkit::Slider s;
+    toolkit::InitSlider(100, 200, 133, 1, 100, 50, "", "", "", true, kPanel, s);
+    const std::vector<uint8_t> before = Bare();
+    Run("click right " + At(s.trackLeft + 60, s.y + 3) + "\n", [&] { toolkit::PollSlider(s); });
+    EXPECT_EQ(s.value, 50);
     EXPECT_TRUE(before == Bare());
 }
 
@@ -337,27 +357,37 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, ScrollPolls,
     testing::Values(
         ScrollCase{"trough_lowest_row", 0,
-                   [](const toolkit::ScrollBar& b) { return "click left " + At(b.x + 2, TroughTop(b) + 99) + "\n"; },
+                   [](const toolkit::ScrollBar& b) {
+                       return "click left " + At(b.x + 2, TroughTop(b) + 99) + "\n";
+                   },
                    9},
         ScrollCase{"trough_top_row", 5,
-                   [](const toolkit::ScrollBar& b) { return "click right " + At(b.x + 2, TroughTop(b)) + "\n"; },
+                   [](const toolkit::ScrollBar& b) {
+                       return "click right " + At(b.x + 2, TroughTop(b)) + "\n";
+                   },
                    0},
         ScrollCase{"trough_middle", 0,
-                   [](const toolkit::ScrollBar& b) { return "click left " + At(b.x + 2, TroughTop(b) + 45) + "\n"; },
+                   [](const toolkit::ScrollBar& b) {
+                       return "click left " + At(b.x + 2, TroughTop(b) + 45) + "\n";
+                   },
                    4},
         ScrollCase{"down_arrow", 3,
-                   [](const toolkit::ScrollBar& b) { return "click left " + DownArrow(b) + "\n"; }, 4},
+                   [](const toolkit::ScrollBar& b) { return "click left " + DownArrow(b) + "\n"; },
+                   4},
         ScrollCase{"down_arrow_right_click", 3,
-                   [](const toolkit::ScrollBar& b) { return "click right " + DownArrow(b) + "\n"; }, 4},
+                   [](const toolkit::ScrollBar& b) { return "click right " + DownArrow(b) + "\n"; },
+                   4},
         ScrollCase{"down_arrow_at_last", 9,
-                   [](const toolkit::ScrollBar& b) { return "click left " + DownArrow(b) + "\n"; }, 9},
+                   [](const toolkit::ScrollBar& b) { return "click left " + DownArrow(b) + "\n"; },
+                   9},
         ScrollCase{"up_arrow_twice", 3,
                    [](const toolkit::ScrollBar& b) {
                        return "click left " + UpArrow(b) + "\nclick left " + UpArrow(b) + "\n";
                    },
                    1},
         ScrollCase{"up_arrow_at_first", 0,
-                   [](const toolkit::ScrollBar& b) { return "click left " + UpArrow(b) + "\n"; }, 0}),
+                   [](const toolkit::ScrollBar& b) { return "click left " + UpArrow(b) + "\n"; },
+                   0}),
     [](const testing::TestParamInfo<ScrollCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,9 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
+#include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
-#include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "storage/Xms.h"
@@ -61,8 +62,8 @@ void PlayerPoll(platform::PollKind kind) {
     const bool changed = host::FrameCheck();
     host::FrameTakeDirty();
     const host::ScriptStep* step = nullptr;
-    switch (host::ScriptPlayerPoll(&player.player, kind, changed,
-                                   platform::KeyboardBufferedCount(), &step)) {
+    switch (host::ScriptPlayerPoll(&player.player, kind, changed, platform::KeyboardBufferedCount(),
+                                   &step)) {
         case host::PlayerAction::Apply: {
             std::string error;
             if (!host::ApplyStep(*step, player.script.file, &error)) {
@@ -74,7 +75,8 @@ void PlayerPoll(platform::PollKind kind) {
         case host::PlayerAction::Finished:
             std::fputs("the script ran out while the control still waited\n", stderr);
             std::abort();
-        case host::PlayerAction::None: break;
+        case host::PlayerAction::None:
+            break;
     }
 }
 
@@ -142,6 +144,7 @@ struct KeyCase {
     uint8_t state;
     bool changed;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class EditFieldKeys : public EditFieldTest, public testing::WithParamInterface<KeyCase> {};
 
@@ -176,16 +179,16 @@ TEST_P(EditFieldKeys, EndsWithTheTextCaretAndState) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EditFieldKeys,
     testing::Values(
-        KeyCase{"typing_replaces_selection", "abc", 10, false, "type x\nkey Enter", "x", 1, 2, true},
+        KeyCase{"typing_replaces_selection", "abc", 10, false, "type x\nkey Enter", "x", 1, 2,
+                true},
         KeyCase{"full_text_refuses_then_backspace_frees", "abc", 3, false,
                 "key End\ntype d\nkey Backspace\ntype e\nkey Enter", "abe", 3, 2, true},
-        KeyCase{"esc_restores_setup_text_selected", "abc", 10, false,
-                "key End\ntype de\nkey Esc", "abc", -1, 3, true},
+        KeyCase{"esc_restores_setup_text_selected", "abc", 10, false, "key End\ntype de\nkey Esc",
+                "abc", -1, 3, true},
         KeyCase{"filter_refuses_dos_specials", "", 20, true,
-                "type  \"*/<>?|\nkey Ctrl+a\ntype a:\\č.1ř\nkey Enter", "a:\\č.1ř", 7, 2,
+                "type  \"*/<>?|\nkey Ctrl+a\ntype a:\\č.1ř\nkey Enter", "a:\\č.1ř", 7, 2, true},
+        KeyCase{"no_filter_takes_everything", "", 20, false, "type a b*?\nkey Enter", "a b*?", 5, 2,
                 true},
-        KeyCase{"no_filter_takes_everything", "", 20, false, "type a b*?\nkey Enter",
-                "a b*?", 5, 2, true},
         KeyCase{"right_from_selection_puts_caret_at_start", "abc", 10, false,
                 "key Right\ntype x\nkey Enter", "xabc", 1, 2, true},
         KeyCase{"left_from_selection_puts_caret_at_start", "abc", 10, false,
@@ -194,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "key Home\nkey End\nkey Left\nkey Left\nkey Del\nkey Right\nkey Right\nkey Del\n"
                 "key Enter",
                 "abd", 3, 2, true},
-        KeyCase{"ctrl_del_empties_selection", "abc", 10, false, "key Ctrl+Del\nkey Enter", "", 0,
-                2, true},
+        KeyCase{"ctrl_del_empties_selection", "abc", 10, false, "key Ctrl+Del\nkey Enter", "", 0, 2,
+                true},
         KeyCase{"backspace_empties_selection_then_stops_at_start", "abc", 10, false,
                 "key Backspace\nkey Backspace\nkey Enter", "", 0, 2, true},
         KeyCase{"backspace_at_start_deletes_nothing", "abc", 10, false,
@@ -206,22 +209,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the left arrow skips the filter; the others come back through
         // the keyboard buffer and are refused as control characters.
         KeyCase{"alt_arrows_with_filter", "", 10, true,
-                "key Alt+Right\nkey Alt+Left\nkey Alt+Up\nkey Alt+Down\nkey Enter", "\x1b", 1,
-                2, true},
+                "key Alt+Right\nkey Alt+Left\nkey Alt+Up\nkey Alt+Down\nkey Enter", "\x1b", 1, 2,
+                true},
         KeyCase{"tab_leaves", "abc", 10, false, "key Tab", "abc", -1, 4, false},
         KeyCase{"shift_tab_leaves", "abc", 10, false, "key Shift+Tab", "abc", -1, 4, false},
         KeyCase{"other_extended_keys_do_nothing", "abc", 10, false,
                 "key F5\nkey PgUp\nkey Ins\nkey Up\nkey Enter", "abc", -1, 2, false},
-        KeyCase{"percent_codes_stay_literal", "", 10, false, "type %%b015\nkey Enter",
-                "%%b015", 6, 2, true},
+        KeyCase{"percent_codes_stay_literal", "", 10, false, "type %%b015\nkey Enter", "%%b015", 6,
+                2, true},
         KeyCase{"max_len_zero_takes_nothing", "abc", 0, false, "type x\nkey Enter", "", -1, 2,
                 false},
-        KeyCase{"click_left_of_first_character", "abc", 10, false,
-                "click left 101 105\nkey Enter", "abc", 0, 2, false},
+        KeyCase{"click_left_of_first_character", "abc", 10, false, "click left 101 105\nkey Enter",
+                "abc", 0, 2, false},
         KeyCase{"click_between_characters", "abcd", 10, false,
                 "click left 121 105\ntype x\nkey Enter", "abxcd", 3, 2, true},
-        KeyCase{"click_far_right_of_text", "abc", 10, false, "click left 180 112\nkey Enter",
-                "abc", 3, 2, false},
+        KeyCase{"click_far_right_of_text", "abc", 10, false, "click left 180 112\nkey Enter", "abc",
+                3, 2, false},
         KeyCase{"click_outside_leaves", "abc", 10, false, "click left 300 300", "abc", -1, 4,
                 false}),
     [](const testing::TestParamInfo<KeyCase>& test) { return std::string(test.param.name); });
@@ -323,7 +326,7 @@ TEST_F(EditFieldTest, DrawsEachStateAsItsLook) {
     };
     const Probe probes[] = {
         {100, 100, 8},  {185, 113, 28}, {184, 112, 15},  // the sunken white box, 85 x 13
-        {102, 102, 1},  {102, 111, 1},                    // the selection's blue ground
+        {102, 102, 1},  {102, 111, 1},                   // the selection's blue ground
         {119, 122, 16}, {119, 131, 16}, {119, 121, 15},  // the caret at position 2, rows 2..11
         {103, 142, 15}, {119, 142, 15},                  // no caret and no ground when idle
     };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ struct RoundTripCase {
     bool swap_files;  // the blocks are swap files
     bool rows;        // the background moves row by row
 };
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowRoundTrip : public WindowTest, public testing::WithParamInterface<RoundTripCase> {};
 
@@ -286,6 +288,7 @@ struct NoticeCase {
     Shortage shortage;
     bool texts;
 };
+void PrintTo(const NoticeCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowNotice : public WindowTest, public testing::WithParamInterface<NoticeCase> {};
 

@@ -63,13 +63,20 @@ void DrawMarker(const Grid& g, uint8_t c) {
 // key that does not move it.
 uint8_t MovedBy(input::KeyCode key, uint8_t chosen) {
     switch (key) {
-        case input::kKeyLeft: return uint8_t(chosen - 1);    // 0 wraps to 255
-        case input::kKeyRight: return uint8_t(chosen + 1);   // 255 wraps to 0
-        case input::kKeyUp: return uint8_t(chosen - 16);     // the bottom row's colour
-        case input::kKeyDown: return uint8_t(chosen + 16);   // the top row's colour
-        case kKeyHome: return uint8_t(chosen - chosen % 16);
-        case kKeyEnd: return uint8_t(chosen + 15 - chosen % 16);
-        default: return chosen;
+        case input::kKeyLeft:
+            return uint8_t(chosen - 1);  // 0 wraps to 255
+        case input::kKeyRight:
+            return uint8_t(chosen + 1);  // 255 wraps to 0
+        case input::kKeyUp:
+            return uint8_t(chosen - 16);  // the bottom row's colour
+        case input::kKeyDown:
+            return uint8_t(chosen + 16);  // the top row's colour
+        case kKeyHome:
+            return uint8_t(chosen - chosen % 16);
+        case kKeyEnd:
+            return uint8_t(chosen + 15 - chosen % 16);
+        default:
+            return chosen;
     }
 }
 

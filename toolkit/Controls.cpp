@@ -32,7 +32,9 @@ constexpr uint16_t kSliderHintText = 1;
 // The arrow characters of the code page's graphic set.
 constexpr char kArrowLeft = 17, kArrowRight = 16, kArrowUp = 30, kArrowDown = 31;
 
-int16_t Coordinate(int64_t value) { return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX)); }
+int16_t Coordinate(int64_t value) {
+    return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+}
 
 bool LeftDown() { return (input::Mouse().buttons & input::kButtonLeft) != 0; }
 bool RightDown() { return (input::Mouse().buttons & input::kButtonRight) != 0; }
@@ -73,8 +75,8 @@ void DrawSliderValue(const Slider& s, bool padded) {
     }
     const int64_t centre = int64_t(s.trackLeft) + s.trackWidth / 2;
     display::DrawTextField(Coordinate(centre - display::TextWidthOfChars(text.length()) / 2),
-                           Coordinate(int64_t(s.y) + SliderButtonHeight(s) + 3), kInk,
-                           s.background, text);
+                           Coordinate(int64_t(s.y) + SliderButtonHeight(s) + 3), kInk, s.background,
+                           text);
 }
 
 // Groove area, groove, scale and thumb (and the value with padding when
@@ -149,8 +151,8 @@ void RedrawScrollThumb(const ScrollBar& b) {
 
 // ---- Check box ----
 
-void InitCheckBox(int16_t x, int16_t y, std::string_view label, std::string_view hint,
-                  bool ticked, CheckBox& box) {
+void InitCheckBox(int16_t x, int16_t y, std::string_view label, std::string_view hint, bool ticked,
+                  CheckBox& box) {
     box.x = x;
     box.y = y;
     box.label.Assign(label.substr(0, kCheckBoxLabelMax));
@@ -201,10 +203,9 @@ void PollCheckBox(CheckBox& box) {
 
 // ---- Slider ----
 
-void InitSlider(int16_t x, int16_t y, uint16_t trackWidth, int32_t min, int32_t max,
-                int32_t value, std::string_view title, std::string_view leftCaption,
-                std::string_view rightCaption, bool showNumbers, uint8_t background,
-                Slider& slider) {
+void InitSlider(int16_t x, int16_t y, uint16_t trackWidth, int32_t min, int32_t max, int32_t value,
+                std::string_view title, std::string_view leftCaption, std::string_view rightCaption,
+                bool showNumbers, uint8_t background, Slider& slider) {
     slider.x = x;
     slider.y = y;
     // A range needs two values; at the top of the 32-bit range the minimum
@@ -247,8 +248,8 @@ void DrawSlider(Slider& s) {
         const int16_t caption_y = Coordinate(int64_t(s.y) - display::TextHeight() - 2);
         display::DrawText(s.x, caption_y, kInk, display::kDrawCopy, s.leftCaption);
         display::DrawText(
-            Coordinate(right_edge - display::TextWidthOfChars(s.rightCaption.length())),
-            caption_y, kInk, display::kDrawCopy, s.rightCaption);
+            Coordinate(right_edge - display::TextWidthOfChars(s.rightCaption.length())), caption_y,
+            kInk, display::kDrawCopy, s.rightCaption);
     }
     if (s.showNumbers) {
         const int16_t numbers_y = Coordinate(int64_t(s.y) + bh + 3);
@@ -297,8 +298,8 @@ void PollSlider(Slider& s) {
 
 // ---- Scroll bar ----
 
-void InitScrollBar(int16_t x, int16_t y, uint16_t length, uint16_t positions,
-                   uint16_t position, ScrollBar& bar) {
+void InitScrollBar(int16_t x, int16_t y, uint16_t length, uint16_t positions, uint16_t position,
+                   ScrollBar& bar) {
     bar.x = x;
     bar.y = y;
     bar.positions = positions == 0 ? 1 : positions;

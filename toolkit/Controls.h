@@ -22,8 +22,8 @@ struct CheckBox {
     bool changed = false;  // set when the user toggled the box
     int16_t x = 0;         // top-left corner of the square
     int16_t y = 0;
-    uint16_t width = 0;   // the clickable area, square and label: label width + 14
-    uint16_t height = 0;  // the label's height, at least 10
+    uint16_t width = 0;       // the clickable area, square and label: label width + 14
+    uint16_t height = 0;      // the label's height, at least 10
     common::ShortText label;  // at most 60 characters
     common::ShortText hint;   // empty = none
     bool ticked = false;
@@ -44,8 +44,8 @@ struct Slider {
     uint16_t trackWidth = 1;  // groove length in pixels, at least 1
     Button leftButton;
     Button rightButton;
-    bool showNumbers = false;   // draw min, max and the current value
-    uint8_t background = 7;     // clears the groove area and backs the value
+    bool showNumbers = false;        // draw min, max and the current value
+    uint8_t background = 7;          // clears the groove area and backs the value
     common::ShortText title;         // at most 50 characters, above the groove
     common::ShortText leftCaption;   // at most 30 characters, above the left end
     common::ShortText rightCaption;  // at most 30 characters, above the right end
@@ -70,18 +70,17 @@ inline constexpr uint8_t kSliderTitleMax = 50;
 inline constexpr uint8_t kSliderCaptionMax = 30;
 
 // Stores the values (label cut to 60 characters), clears changed, draws.
-void InitCheckBox(int16_t x, int16_t y, std::string_view label, std::string_view hint,
-                  bool ticked, CheckBox& box);
+void InitCheckBox(int16_t x, int16_t y, std::string_view label, std::string_view hint, bool ticked,
+                  CheckBox& box);
 // Measures the label, sets width and height, draws square, tick and label.
 void DrawCheckBox(CheckBox& box);
 void PollCheckBox(CheckBox& box);
 
 // Makes max at least min + 1, clamps the value into the range, cuts the
 // texts to 50, 30 and 30 characters, clears changed and draws.
-void InitSlider(int16_t x, int16_t y, uint16_t trackWidth, int32_t min, int32_t max,
-                int32_t value, std::string_view title, std::string_view leftCaption,
-                std::string_view rightCaption, bool showNumbers, uint8_t background,
-                Slider& slider);
+void InitSlider(int16_t x, int16_t y, uint16_t trackWidth, int32_t min, int32_t max, int32_t value,
+                std::string_view title, std::string_view leftCaption, std::string_view rightCaption,
+                bool showNumbers, uint8_t background, Slider& slider);
 // Creates and draws both arrow buttons, then title, captions, numbers,
 // groove, scale, thumb and value.
 void DrawSlider(Slider& slider);
@@ -90,8 +89,8 @@ void PollSlider(Slider& slider);
 // Gives a bar of no positions one, moves a position beyond the last to the
 // last, and spreads the positions over length pixels (at least one pixel
 // each); clears changed and draws.
-void InitScrollBar(int16_t x, int16_t y, uint16_t length, uint16_t positions,
-                   uint16_t position, ScrollBar& bar);
+void InitScrollBar(int16_t x, int16_t y, uint16_t length, uint16_t positions, uint16_t position,
+                   ScrollBar& bar);
 // Up button, trough, thumb, down button.
 void DrawScrollBar(ScrollBar& bar);
 void PollScrollBar(ScrollBar& bar);

@@ -37,7 +37,14 @@ uint8_t TextLimit(const EditField& f) { return std::min(f.maxLen, kFieldTextMax)
 // separators stay allowed, so whole paths can be typed.
 bool RefusedInFileName(uint8_t c) {
     switch (c) {
-        case ' ': case '"': case '*': case '/': case '<': case '>': case '?': case '|':
+        case ' ':
+        case '"':
+        case '*':
+        case '/':
+        case '<':
+        case '>':
+        case '?':
+        case '|':
             return true;
         default:
             return c < 32;
@@ -87,38 +94,63 @@ void DeleteRight(EditField& f) {
 void ExtendedKey(EditField& f, uint8_t scan) {
     const int16_t length = f.text.length();
     switch (scan) {
-        case kScanShiftTab: f.state = kFieldLeft; break;
+        case kScanShiftTab:
+            f.state = kFieldLeft;
+            break;
         case kScanDel:
-        case kScanCtrlDel: DeleteRight(f); break;
-        case kScanLeft: f.cursor = f.cursor > 0 ? int16_t(f.cursor - 1) : 0; break;
+        case kScanCtrlDel:
+            DeleteRight(f);
+            break;
+        case kScanLeft:
+            f.cursor = f.cursor > 0 ? int16_t(f.cursor - 1) : 0;
+            break;
         case kScanRight:
             if (f.cursor < length) ++f.cursor;
             break;
-        case kScanHome: f.cursor = 0; break;
-        case kScanEnd: f.cursor = length; break;
+        case kScanHome:
+            f.cursor = 0;
+            break;
+        case kScanEnd:
+            f.cursor = length;
+            break;
         // The left arrow is the Esc character, which the keyboard buffer
         // would hand back as Esc, so it goes in directly; the filter would
         // refuse it, so it is not asked.
-        case kScanAltLeft: EnterChar(f, kArrowLeft, false); break;
+        case kScanAltLeft:
+            EnterChar(f, kArrowLeft, false);
+            break;
         // The other arrows come back through the buffer as typed
         // characters at the next poll, filter included.
-        case kScanAltRight: input::StuffKeys(std::string_view(&kArrowRight, 1)); break;
-        case kScanAltUp: input::StuffKeys(std::string_view(&kArrowUp, 1)); break;
-        case kScanAltDown: input::StuffKeys(std::string_view(&kArrowDown, 1)); break;
-        default: break;
+        case kScanAltRight:
+            input::StuffKeys(std::string_view(&kArrowRight, 1));
+            break;
+        case kScanAltUp:
+            input::StuffKeys(std::string_view(&kArrowUp, 1));
+            break;
+        case kScanAltDown:
+            input::StuffKeys(std::string_view(&kArrowDown, 1));
+            break;
+        default:
+            break;
     }
 }
 
 void Key(EditField& f, uint8_t c) {
     switch (c) {
-        case 0: ExtendedKey(f, input::ReadChar()); break;
-        case 13: f.state = kFieldConfirmed; break;
+        case 0:
+            ExtendedKey(f, input::ReadChar());
+            break;
+        case 13:
+            f.state = kFieldConfirmed;
+            break;
         case 27:
             f.state = kFieldCancelled;
             f.cursor = kFieldAllSelected;
             f.text = f.savedText;
             break;
-        case 9: f.state = kFieldLeft; break;
+        case 9:
+            f.state = kFieldLeft;
+            break;
         case 8:
             if (f.cursor > 0) {
                 DeleteAt(f.text, int16_t(f.cursor - 1));
@@ -129,7 +161,9 @@ void Key(EditField& f, uint8_t c) {
             }
             f.state = kFieldEditing;
             break;
-        default: EnterChar(f, char(c), true); break;
+        default:
+            EnterChar(f, char(c), true);
+            break;
     }
 }
 
@@ -151,8 +185,8 @@ void InitEditField(int16_t x, int16_t y, uint8_t maxLen, std::string_view initia
 
 void DrawEditField(EditField& field) {
     display::TextState& text = display::Text();
-    field.width = uint16_t(std::clamp<int32_t>(int32_t(field.maxLen) * text.TextAdvance + 5, 0,
-                                               UINT16_MAX));
+    field.width =
+        uint16_t(std::clamp<int32_t>(int32_t(field.maxLen) * text.TextAdvance + 5, 0, UINT16_MAX));
     field.height = uint16_t(std::clamp<int32_t>(display::TextHeight() + 5, 0, UINT16_MAX));
 
     input::HidePointer();

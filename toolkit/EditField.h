@@ -34,9 +34,9 @@ struct EditField {
     bool changed = false;  // set by a poll that changed the text; callers clear it
     int16_t x = 0;
     int16_t y = 0;
-    uint16_t width = 0;   // the box covers x .. x + width; recomputed at each draw
-    uint16_t height = 0;  // y .. y + height
-    uint8_t maxLen = 0;   // longest text the user may type (at most 100 take effect)
+    uint16_t width = 0;                  // the box covers x .. x + width; recomputed at each draw
+    uint16_t height = 0;                 // y .. y + height
+    uint8_t maxLen = 0;                  // longest text the user may type (at most 100 take effect)
     int16_t cursor = kFieldAllSelected;  // characters left of the caret, or -1
     common::ShortText text;              // at most 100 characters
     common::ShortText savedText;         // the set-up text, put back by Esc

@@ -163,18 +163,19 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
         }
         drives->name.Assign(common::LeftPart(GetText(110), 8));
         drives->attr = kDriveEntryAttr;
+        // The count is 16 bits wide: a directory that filled it gives up its
+        // last directory for the drives entry.
+        if (list.count == kMaxEntries) {
+            DirEntry* last = LastOf(list.first);
+            last->prev->next = nullptr;
+            last->prev = nullptr;
+            storage::FreeDirectory(last);
+            --list.count;
+        }
         drives->next = list.first;
         if (list.first) list.first->prev = drives;
         list.first = drives;
-        list.count = uint16_t(list.count + (list.count < kMaxEntries ? 1 : 0));
-        if (list.count == kMaxEntries) {
-            // Keep the count true when the directories filled it already.
-            DirEntry* last = LastOf(list.first);
-            if (EntryPosition(list, last) == kMaxEntries) {
-                last->prev->next = nullptr;
-                storage::FreeDirectory(last);
-            }
-        }
+        ++list.count;
     }
     DirEntry* tail = LastOf(list.first);
     size_t start = 0;

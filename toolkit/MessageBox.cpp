@@ -147,21 +147,37 @@ void ForEachRow(const Rows& rows, Visit visit) {
     }
 }
 
-// The most characters whose width, plus the given margin, stays within
-// the screen.
-uint8_t CharsThatFit(int32_t margin) {
-    const int32_t room = int32_t(display::Display().ScreenMaxX) - margin;
-    uint8_t n = 255;
-    while (n > 1 && display::TextWidthOfChars(n) > room) --n;
-    return n;
+// The box's corner and extent for a content of w pixels and n rows (the
+// window covers x .. x + width and y .. y + height).
+struct BoxPlace {
+    int32_t x, y, width, height;
+};
+BoxPlace PlaceBox(int32_t w, int32_t n, int32_t title_height, int32_t step) {
+    const display::DisplayState& d = display::Display();
+    return {d.ScreenMaxX / 2 - w / 2, d.ScreenMaxY / 2 - (step * n) / 2 - title_height - 26, w + 10,
+            title_height + step * n + 40};
 }
 
+bool FitsAcross(const BoxPlace& p) {
+    return p.x >= 0 && p.x + p.width <= display::Display().ScreenMaxX;
+}
+bool FitsDown(const BoxPlace& p) {
+    return p.y >= 0 && p.y + p.height <= display::Display().ScreenMaxY;
+}
+
+// Rows of at most as many characters, and no more rows, than a box on the
+// screen can hold (at least one of each).
 Rows LayOutRows(const common::TextLine* lines, int32_t title_height, int32_t step) {
     Rows rows;
     rows.lines = lines;
-    rows.fit = CharsThatFit(10);
-    const int32_t room = int32_t(display::Display().ScreenMaxY) - title_height - 40;
-    rows.max_rows = uint16_t(std::max<int32_t>(step > 0 ? room / step : 0, 1));
+    while (rows.fit > 1 &&
+           !FitsAcross(PlaceBox(display::TextWidthOfChars(rows.fit), 0, title_height, step))) {
+        --rows.fit;
+    }
+    rows.max_rows = 255 * 2;
+    while (rows.max_rows > 1 && !FitsDown(PlaceBox(0, rows.max_rows, title_height, step))) {
+        --rows.max_rows;
+    }
     ForEachRow(rows, [&rows](uint16_t, std::string_view piece) {
         ++rows.count;
         rows.longest = std::max(rows.longest, uint8_t(piece.size()));
@@ -204,13 +220,11 @@ bool RunBox(std::string_view text, BoxKind kind) {
     const int32_t step = display::TextHeight() + 2;
     const Rows rows = LayOutRows(lines, title_height, step);
 
-    const display::DisplayState& d = display::Display();
     const int32_t w = std::max<int32_t>(display::TextWidthOfChars(rows.longest), title_width);
-    const int32_t n = rows.count;
+    const BoxPlace place = PlaceBox(w, rows.count, title_height, step);
     Window window;
-    OpenWindow(Coordinate(d.ScreenMaxX / 2 - w / 2),
-               Coordinate(d.ScreenMaxY / 2 - (step * n) / 2 - title_height - 26), Extent(w + 10),
-               Extent(title_height + step * n + 40), title, window);
+    OpenWindow(Coordinate(place.x), Coordinate(place.y), Extent(place.width), Extent(place.height),
+               title, window);
 
     // The lines are placed by their top-left corners whatever alignment
     // the caller's style has.
@@ -306,14 +320,15 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         SelectDialogFont();
     }
 
-    while (title.length() < kPromptMax && display::TextWidthOfChars(title.length()) < kPromptMinWidth) {
+    while (title.length() < kPromptMax &&
+           display::TextWidthOfChars(title.length()) < kPromptMinWidth) {
         title.Append(' ');
     }
     // The window, and so the field, never reaches past the screen.
     const int32_t advance = std::max<int32_t>(text.TextAdvance, 1);
     const int32_t fits = (int32_t(display::Display().ScreenMaxX) - 10) / advance;
-    const uint8_t max_len = uint8_t(std::clamp<int32_t>(
-        std::min<int32_t>(maxLen, kFieldTextMax), 0, std::max<int32_t>(fits, 0)));
+    const uint8_t max_len = uint8_t(std::clamp<int32_t>(std::min<int32_t>(maxLen, kFieldTextMax), 0,
+                                                        std::max<int32_t>(fits, 0)));
     const uint8_t n = std::max(title.length(), max_len);
 
     const display::DisplayState& d = display::Display();
@@ -347,8 +362,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         PollButton(confirm);
         PollButton(cancel);
         PeekStyle(field_style);
-        const bool field_has_input =
-            field.state == kFieldEditing || field.state == kFieldCancelled;
+        const bool field_has_input = field.state == kFieldEditing || field.state == kFieldCancelled;
         const uint8_t c = field_has_input ? 0 : ReadBoxChar();
         confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == kEnter;
         cancelled = cancel.Pressed == 1 || field.state == kFieldCancelled || c == kEsc;

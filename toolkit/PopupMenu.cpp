@@ -82,7 +82,8 @@ bool SplitEntries(std::string_view text, EntryList& list) {
         const size_t piece_end = bar == std::string_view::npos ? text.size() : bar + 1;
         std::string_view piece = text.substr(0, piece_end);
         text.remove_prefix(piece_end);
-        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '|')) piece.remove_suffix(1);
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '|'))
+            piece.remove_suffix(1);
         while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
         piece = piece.substr(0, kMenuEntryMax);
 
@@ -280,10 +281,12 @@ uint8_t PopupMenu(int16_t x, int16_t y, std::string_view items) {
                 finished = true;
             }
         } else if ((input::Mouse().buttons & input::kButtonLeft) != 0) {
-            if (!input::PointerInBox(box.x, box.y, int16_t(std::min<int32_t>(box.x + box.w, INT16_MAX)),
+            if (!input::PointerInBox(box.x, box.y,
+                                     int16_t(std::min<int32_t>(box.x + box.w, INT16_MAX)),
                                      int16_t(std::min<int32_t>(box.y + box.h, INT16_MAX)))) {
                 finished = true;
-            } else if (const MenuEntry* e = EntryUnderPointer(list); e != nullptr && !e->separator()) {
+            } else if (const MenuEntry* e = EntryUnderPointer(list);
+                       e != nullptr && !e->separator()) {
                 chosen = e->number;
                 finished = true;
             }

@@ -39,8 +39,8 @@ inline constexpr uint8_t kWindowTitleMax = 60;
 void OpenWindow(int16_t x, int16_t y, uint16_t width, uint16_t height, std::string_view title,
                 Window& window);
 // Restores the background (or draws the notice), releases the block and
-// shows the pointer again when it was shown at opening. Closing a window
-// that holds no block twice is harmless; a block is released once.
+// shows the pointer again when it was shown at opening. A window is closed
+// once; afterwards its record holds no block.
 void CloseWindow(Window& window);
 // x + width: the right edge.
 int16_t WindowRight(const Window& window);

@@ -30,8 +30,8 @@
 namespace tools {
 
 struct PsfFont {
-    uint32_t height = 0;              // rows per glyph, one byte each
-    std::vector<uint8_t> glyphs;      // glyph_count * height bytes
+    uint32_t height = 0;                   // rows per glyph, one byte each
+    std::vector<uint8_t> glyphs;           // glyph_count * height bytes
     std::map<char32_t, uint32_t> by_code;  // code point -> glyph index
 };
 
@@ -46,7 +46,8 @@ inline bool ReadPsf(const std::string& path, PsfFont& font, std::string& error) 
     std::vector<uint8_t> bytes;
     uint8_t buffer[16384];
     int n = 0;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     const bool read_ok = n == 0;
     gzclose(file);
     if (!read_ok) {

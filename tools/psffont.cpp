@@ -15,12 +15,12 @@
 // from the few glyphs drawn below. Byte 0 is blank. A byte that finds no
 // glyph at all is an error: the build must not ship a font with holes. On
 // any error no output is left behind.
+#include "tools/PsfFont.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "tools/PsfFont.h"
 
 namespace {
 
@@ -135,8 +135,7 @@ std::string ConsoleSource(const std::vector<uint8_t>& glyphs) {
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 5 ||
         (std::string_view(argv[1]) != "fnt" && std::string_view(argv[1]) != "cpp")) {
-        std::fprintf(stderr,
-                     "usage: psffont fnt|cpp OUTPUT FONT.psf[.gz] [FALLBACK.psf[.gz]]\n");
+        std::fprintf(stderr, "usage: psffont fnt|cpp OUTPUT FONT.psf[.gz] [FALLBACK.psf[.gz]]\n");
         return 2;
     }
     const bool console = std::string_view(argv[1]) == "cpp";

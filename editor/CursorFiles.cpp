@@ -1,0 +1,285 @@
+// Cursor files: the name, the load that centres a stored cursor, and the
+// save that trims the drawing to its bounding box.
+//
+// Every read and write moves an exact byte count through the runtime's
+// file routines, which keep a failed operation's error and do nothing
+// further until IoResult takes it; the commands take it at the points where
+// they can tell the user.
+#include "editor/CursorFiles.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/Cp852.h"
+#include "common/TextHelpers.h"
+#include "display/Text.h"
+#include "editor/Editor.h"
+#include "input/Pointer.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+namespace editor {
+namespace {
+
+using common::operator""_cp852;
+
+constexpr int16_t kNameFieldX = 486;
+constexpr int16_t kNameFieldY = 60;
+constexpr uint8_t kNameColour = 2;
+constexpr uint8_t kNameBackColour = 0;
+
+struct CursorFilesState {
+    CursorFileHooks io;
+};
+CursorFilesState files;
+
+void ShowMessageWithName(std::string_view before, std::string_view after) {
+    common::ShortText text(before);
+    text.Append(CursorFileName());
+    text.Append(after);
+    toolkit::ShowMessage(text);
+}
+
+// The directory part of a name: everything up to and including its last
+// "\" or ":" (empty for a bare name).
+std::string_view DirectoryPart(std::string_view name) {
+    const size_t last = name.find_last_of("\\:");
+    return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return common::UpperText(a) == common::UpperText(b).view();
+}
+
+// Whether the target can be written: a file that is there must open for
+// writing (a directory or a read-only file does not), and a file that is
+// not there is simply new. Any other answer (no such directory, no such
+// drive) means the file cannot be created.
+bool TargetWritable(std::string_view name, bool* exists) {
+    storage::FileVar probe;
+    storage::AssignFile(probe, name, storage::FileKind::Byte);
+    storage::ResetFile(probe, platform::DosOpenMode::Write);
+    const uint16_t error = storage::IoResult(probe);
+    *exists = error == 0;
+    if (error == 0) {
+        storage::CloseFile(probe);
+        storage::IoResult(probe);
+    }
+    return error == 0 || error == platform::kDosFileNotFound;
+}
+
+void EraseQuietly(std::string_view name) {
+    storage::FileVar file;
+    storage::AssignFile(file, name, storage::FileKind::Byte);
+    storage::EraseFile(file);
+    storage::IoResult(file);
+}
+
+bool Rename(std::string_view from, std::string_view to) {
+    storage::FileVar file;
+    storage::AssignFile(file, from, storage::FileKind::Byte);
+    storage::RenameFile(file, to);
+    return storage::IoResult(file) == 0;
+}
+
+// Puts the complete temporary file in the target's place. The old file is
+// moved aside first and only deleted once the new one has its name; when
+// the new one cannot take it, the old one gets its name back.
+bool ReplaceTarget(std::string_view temp, std::string_view target, std::string_view backup,
+                   bool target_exists) {
+    if (!target_exists) return Rename(temp, target);
+    EraseQuietly(backup);
+    if (!Rename(target, backup)) return false;
+    if (!Rename(temp, target)) {
+        Rename(backup, target);
+        return false;
+    }
+    EraseQuietly(backup);
+    return true;
+}
+
+// The bounding box of the non-empty cells; false when there are none.
+struct CellBox {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+bool FindDrawnCells(const Grid& grid, CellBox* box) {
+    auto row_used = [&](int r) {
+        const auto* row = grid.data() + r * kGridCells;
+        return std::any_of(row, row + kGridCells, [](uint8_t cell) { return cell != 0; });
+    };
+    int top = 0;
+    while (top < kGridCells && !row_used(top)) ++top;
+    if (top == kGridCells) return false;
+    int bottom = kGridCells - 1;
+    while (!row_used(bottom)) --bottom;
+    auto column_used = [&](int c) {
+        for (int r = top; r <= bottom; ++r) {
+            if (grid[size_t(r * kGridCells + c)] != 0) return true;
+        }
+        return false;
+    };
+    int left = 0;
+    while (!column_used(left)) ++left;
+    int right = kGridCells - 1;
+    while (!column_used(right)) --right;
+    *box = {top, bottom, left, right};
+    return true;
+}
+
+// Writes the header and the rows; true when every write and the close
+// succeeded.
+bool WriteCursor(storage::FileVar& file, const CellBox& box) {
+    const Grid& grid = CursorGrid();
+    const auto w = uint8_t(box.right - box.left + 1);
+    const auto h = uint8_t(box.bottom - box.top + 1);
+    const auto hot_x = int8_t(HotSpot().x - box.left);
+    const auto hot_y = int8_t(HotSpot().y - box.top);
+    files.io.BlockWrite(file, &w, 1);
+    files.io.BlockWrite(file, &h, 1);
+    files.io.BlockWrite(file, &hot_x, 1);
+    files.io.BlockWrite(file, &hot_y, 1);
+    for (int r = box.top; r <= box.bottom; ++r) {
+        files.io.BlockWrite(file, grid.data() + r * kGridCells + box.left, w);
+    }
+    files.io.CloseFile(file);
+    return storage::IoResult(file) == 0;
+}
+
+void SaveDrawing() {
+    CellBox box;
+    if (!FindDrawnCells(CursorGrid(), &box)) {
+        toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
+        return;
+    }
+    const common::ShortText target = CursorFileName();
+    bool target_exists = false;
+    if (!TargetWritable(target, &target_exists)) {
+        ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
+        return;
+    }
+    // The temporary files live beside the target, so that the final rename
+    // stays within one directory. Should the user have picked one of their
+    // names, or should the directory be too long for them, the file is
+    // written in place.
+    const std::string_view directory = DirectoryPart(target);
+    const std::string_view last = target.view().substr(directory.size());
+    common::ShortText temp(directory), backup(directory);
+    temp.Append(kSaveTempName);
+    backup.Append(kSaveBackupName);
+    const bool in_place = SameName(last, kSaveTempName) || SameName(last, kSaveBackupName) ||
+                          directory.size() + std::string_view(kSaveTempName).size() > 255;
+    if (in_place) temp = target;
+
+    storage::FileVar file;
+    storage::AssignFile(file, temp, storage::FileKind::Byte);
+    storage::RewriteFile(file);
+    if (storage::IoResult(file) != 0) {
+        ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
+        return;
+    }
+    const bool written = WriteCursor(file, box);
+    if (in_place) {
+        if (!written) ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+        return;
+    }
+    if (!written || !ReplaceTarget(temp, target, backup, target_exists)) {
+        EraseQuietly(temp);
+        ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+    }
+}
+
+// Reads one byte; false (and the error taken) when the file has none.
+bool ReadByte(storage::FileVar& file, uint8_t* value) {
+    storage::BlockRead(file, value, 1);
+    if (storage::IoResult(file) == 0) return true;
+    *value = 0;
+    return false;
+}
+
+void ReadIntoGrid(storage::FileVar& file) {
+    uint8_t w = 0, h = 0;
+    const bool header_read = ReadByte(file, &w) && ReadByte(file, &h);
+    if (!header_read || w == 0 || w > kGridCells || h == 0 || h > kGridCells) {
+        common::ShortText text("Neplatné rozměry kurzoru:|šířka="_cp852);
+        text.Append(common::IntToText(w));
+        text.Append(", výška="_cp852);
+        text.Append(common::IntToText(h));
+        toolkit::ShowMessage(text);
+        return;
+    }
+    const int ox = (kGridCells - w) / 2;
+    const int oy = (kGridCells - h) / 2;
+
+    uint8_t stored_x = 0, stored_y = 0;
+    const bool hot_read = ReadByte(file, &stored_x) && ReadByte(file, &stored_y);
+    const int x = int8_t(stored_x) + ox;
+    const int y = int8_t(stored_y) + oy;
+    if (!hot_read || x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) {
+        toolkit::ShowMessage(
+            "Souřadnice aktivního bodu vycházejí mimo kreslicí plochu. Přesouvám je do levého "
+            "horního rohu kurzoru (0,0)."_cp852);
+        HotSpot() = {int8_t(ox), int8_t(oy)};
+    } else {
+        HotSpot() = {int8_t(x), int8_t(y)};
+    }
+
+    bool rows_read = true;
+    for (int i = 0; i < h && rows_read; ++i) {
+        storage::BlockRead(file, CursorGrid().data() + (oy + i) * kGridCells + ox, w);
+        rows_read = storage::IoResult(file) == 0;
+    }
+    if (!rows_read) toolkit::ShowMessage("Chyba při načítání obrazových dat ze souboru."_cp852);
+}
+
+}  // namespace
+
+CursorFileHooks& CursorFileIo() { return files.io; }
+void CursorFilesInit() { files = CursorFilesState{}; }
+
+void ChooseCursorFile(bool forSaving) {
+    const common::ShortText chosen =
+        toolkit::SelectFile("Soubor s kurzorem", CursorFileName(), "*.KUR", forSaving);
+    if (chosen.empty()) return;
+    CursorFileName() = chosen;
+    ShowFileName();
+}
+
+void ShowFileName() {
+    common::ShortText text = common::ShortenPath(CursorFileName(), 19, 0, 12);
+    text.Append("           ");  // wide enough to clear a longer name shown before
+    const bool shown = input::PointerShown();
+    if (shown) input::HidePointer();
+    display::DrawTextField(kNameFieldX, kNameFieldY, kNameColour, kNameBackColour, text);
+    if (shown) input::ShowPointer();
+}
+
+void LoadCursorFile() {
+    if (CursorFileName().empty()) ChooseCursorFile(false);
+    if (CursorFileName().empty()) return;
+
+    HotSpot() = HotSpotPoint{};
+    CursorGrid().fill(0);
+    storage::FileVar file;
+    storage::AssignFile(file, CursorFileName(), storage::FileKind::Byte);
+    storage::ResetFile(file);
+    if (storage::IoResult(file) != 0) {
+        ShowMessageWithName("Soubor "_cp852, " neexistuje nebo nejde otevřít."_cp852);
+    } else {
+        ReadIntoGrid(file);
+        storage::CloseFile(file);
+        storage::IoResult(file);
+    }
+    DrawCells();
+    DrawGridLines();
+    DrawPreview();
+}
+
+void SaveCursorFile() {
+    if (CursorFileName().empty()) ChooseCursorFile(true);
+    if (CursorFileName().empty()) return;
+    input::HidePointer();
+    SaveDrawing();
+    input::ShowPointer();
+}
+
+}  // namespace editor

@@ -1,0 +1,52 @@
+// Palette files and the colour commands.
+#include "editor/Palette.h"
+
+#include "common/Cp852.h"
+#include "display/Display.h"
+#include "editor/Editor.h"
+#include "input/Pointer.h"
+#include "platform/Dac.h"
+#include "storage/Files.h"
+#include "toolkit/ColourBox.h"
+#include "toolkit/FileDialog.h"
+
+namespace editor {
+
+using common::operator""_cp852;
+
+bool ReadPaletteFile(Palette& palette, std::string_view fileName) {
+    storage::FileVar file;
+    storage::AssignFile(file, fileName, storage::FileKind::Byte);
+    storage::ResetFile(file);
+    storage::BlockRead(file, palette.data(), uint16_t(palette.size()));
+    storage::CloseFile(file);
+    return storage::IoResult(file) == 0;
+}
+
+void UploadPalette(const Palette& palette) {
+    platform::DacWriteIndex(0);
+    for (const uint8_t value : palette) platform::DacWriteData(value);
+}
+
+void LoadPalette(std::string_view fileName) {
+    common::ShortText name(fileName);
+    if (name.empty()) name = toolkit::SelectFile("Paleta", "", "*.PAL", false);
+    if (name.empty()) return;
+    Palette palette;
+    if (ReadPaletteFile(palette, name)) UploadPalette(palette);
+}
+
+void ChoosePenColour() {
+    PenColour() = toolkit::ChooseColour("Barva pro kreslení:"_cp852, PenColour());
+}
+
+void ChooseBackgroundColour() {
+    BackgroundColour() = toolkit::ChooseColour("Barva pozadí:"_cp852, BackgroundColour());
+    input::HidePointer();
+    display::FillBoxRaw(0, 0, 479, 479, BackgroundColour());
+    DrawGridLines();
+    DrawCells();
+    DrawPreview();
+}
+
+}  // namespace editor

@@ -1,0 +1,360 @@
+// The file selection dialog: its start from the caller's initial name, the
+// layout, the outer loop that rebuilds the list for every directory or
+// drive shown, the inner loop that polls the controls and maps keys, menu
+// entries and clicks to the dialog's actions, and the end that puts the
+// screen, the current directory and the text style back.
+#include "toolkit/FileDialog.h"
+
+#include "common/TextHelpers.h"
+#include "display/Display.h"
+#include "display/Lines.h"
+#include "display/Text.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "platform/DosFiles.h"
+#include "storage/Files.h"
+#include "toolkit/Button.h"
+#include "toolkit/Controls.h"
+#include "toolkit/EditField.h"
+#include "toolkit/FileDialogActions.h"
+#include "toolkit/FileList.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/PopupMenu.h"
+#include "toolkit/TextTable.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/Window.h"
+
+namespace toolkit {
+namespace {
+
+using common::ShortText;
+
+constexpr uint8_t kTitleMax = 60;
+constexpr uint8_t kNameFieldChars = 12;
+constexpr uint8_t kBaseChars = 8;
+constexpr uint8_t kExtensionChars = 4;  // the dot included
+
+constexpr input::KeyCode kKeyTab = 9, kKeyShiftTab = 271, kKeyCtrlN = 14, kKeyF1 = 315,
+                         kKeyDel = 339, kKeyAltEnter = 284, kKeyEnd = 335, kKeyMenu = 440;
+
+bool IsFile(const storage::DirEntry* entry) {
+    return entry && !(entry->attr & platform::kAttrDirectory) && entry->attr != kDriveEntryAttr;
+}
+
+// Where the dialog starts: the directory to change to and the name for the
+// field, from the caller's initial name.
+struct StartPlace {
+    ShortText directory;
+    ShortText name;
+};
+
+StartPlace SplitInitialName(std::string_view initial) {
+    StartPlace start;
+    // An empty name is the current directory with an empty field. (A search
+    // for "." finds nothing in a root directory, which would leave "." in
+    // the field.)
+    if (initial.empty()) {
+        start.directory.Assign(".\\");
+        return start;
+    }
+    if (initial.back() != '\\') {
+        const std::string name(initial);
+        platform::DosFindData found;
+        if (platform::DosFindFirst(name.c_str(), 0x3F, &found) == platform::kDosOk &&
+            (found.attributes & platform::kAttrDirectory)) {
+            start.directory.Assign(initial);
+            start.directory.Append('\\');
+            return start;
+        }
+        const size_t cut = initial.find_last_of("\\:");
+        const std::string_view directory =
+            cut == std::string_view::npos ? std::string_view() : initial.substr(0, cut + 1);
+        const std::string_view rest =
+            cut == std::string_view::npos ? initial : initial.substr(cut + 1);
+        const size_t dot = rest.rfind('.');
+        std::string_view base = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+        std::string_view extension =
+            dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
+        if (base.size() > kBaseChars) base = base.substr(0, kBaseChars);
+        if (extension.size() > kExtensionChars) extension = extension.substr(0, kExtensionChars);
+        start.directory.Assign(directory.empty() ? std::string_view(".\\") : directory);
+        start.name.Assign(base);
+        start.name.Append(extension);
+        if (start.name.length() > kNameFieldChars) start.name.data[0] = kNameFieldChars;
+        return start;
+    }
+    start.directory.Assign(initial);
+    return start;
+}
+
+// Changes to a directory given with a closing "\" ("C:\DIR\", ".\"), which
+// DOS accepts only for a root.
+void ChangeToStart(std::string_view directory) {
+    if (directory.size() > 1 && directory.back() == '\\' &&
+        !(directory.size() == 3 && directory[1] == ':') && directory != "\\") {
+        directory.remove_suffix(1);
+    }
+    storage::ChangeDirectory(directory);
+}
+
+// Puts the start directory back. When it is gone, its drive at least is
+// made current again.
+void RestoreStartDirectory(const ShortText& start) {
+    if (start.empty()) return;
+    if (storage::ChangeDirectory(start) != 0 && start.length() >= 2 && start[2] == ':') {
+        storage::ChangeDirectory(start.view().substr(0, 2));
+    }
+}
+
+void DrawPathBox(FileDialog& dialog, uint8_t mode) {
+    FileList& list = dialog.list;
+    const int16_t y2 = list.y2;
+    display::BevelBox(list.x1, int16_t(y2 + 21), int16_t(WindowRight(dialog.window) - 3),
+                      int16_t(y2 + 34), 8, 15, 7, display::kDrawFilled);
+    ShortText path;
+    if (mode == DriveMode) {
+        path = GetText(110);
+    } else {
+        storage::GetCurrentDirectory(0, path);
+        const uint8_t max = dialog.maxPathChars;
+        if (path.length() > max && max > 6) {
+            ShortText shortened = common::LeftPart(path, 3);
+            shortened.Append("...");
+            shortened.Append(common::RightPart(path, uint8_t(max - 6)));
+            path = shortened;
+        }
+    }
+    display::TextState& text = display::Text();
+    const uint8_t markup = text.TextMarkupMode;
+    text.TextMarkupMode = display::kMarkupLiteral;
+    display::DrawText(int16_t(list.x1 + 5), int16_t(y2 + 24), 16, display::kDrawCopy, path);
+    text.TextMarkupMode = markup;
+}
+
+void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_active) {
+    FileList& list = dialog.list;
+    list.x1 = int16_t(dialog.window.x + 3);
+    list.y1 = int16_t(dialog.window.clientTop + 3);
+    list.x2 = int16_t(list.x1 + display::TextWidthOfChars(14) + 5);
+    list.y2 = int16_t(list.y1 + 111);
+    display::BevelBox(list.x1, list.y1, list.x2, list.y2, 8, 28, 0, display::kDrawCopy);
+    display::DrawText(int16_t(list.x1 + 2), int16_t(list.y2 + 6), 16, display::kDrawCopy,
+                      GetText(35));
+    InitEditField(int16_t(list.x1 + 60), int16_t(list.y2 + 4), kNameFieldChars, name_text,
+                  name_field_active, true, dialog.nameField);
+    const int16_t bx = int16_t(list.x2 + 19);
+    InitButton(bx, list.y1, GetText(43), GetText(44), 1, dialog.newDirButton);
+    InitButton(bx, int16_t(list.y1 + 30), GetText(104), GetText(105), 1, dialog.deleteButton);
+    InitButton(bx, int16_t(list.y1 + 50), GetText(45), GetText(46), 1, dialog.infoButton);
+    InitButton(bx, int16_t(list.y1 + 71), GetText(17), GetText(47), 3, dialog.confirmButton);
+    InitButton(bx, int16_t(list.y1 + 95), GetText(19), GetText(48), 1, dialog.cancelButton);
+}
+
+bool ListActive(const FileDialog& dialog) { return dialog.nameField.state != kFieldEditing; }
+
+void OpenSelectedEntry(FileDialog& dialog) {
+    const storage::DirEntry* entry = dialog.list.selected;
+    if (!entry) return;
+    if (dialog.list.mode == DriveMode) {
+        if (entry->name.view() == std::string_view(&FloppyMissingMark, 1)) return;
+        const char letter = char('A' + EntryPosition(dialog.list, entry));
+        int32_t amount = 0;
+        uint8_t unit = 0;
+        storage::DiskFreeSpace(letter, amount, unit);
+        if (unit == 0) {
+            ShortText message = GetText(41);
+            message.Append(letter);
+            message.Append(GetText(42));
+            ShowMessage(message);
+            return;
+        }
+        const char root[] = {letter, ':', '\\'};
+        storage::ChangeDirectory(std::string_view(root, 3));
+        dialog.mode = DirectoryMode;
+        dialog.reload = true;
+        return;
+    }
+    if (entry->attr == kDriveEntryAttr) {
+        dialog.mode = DriveMode;
+        dialog.reload = true;
+    } else if (entry->attr & platform::kAttrDirectory) {
+        storage::ChangeDirectory(EntryFileName(entry));
+        dialog.reload = true;
+    }
+}
+
+// One pass of the inner loop, in the order the dialog's text gives: poll,
+// read a key, the list click, confirm, focus, cancel, the file actions,
+// help, then the movement keys and the repaint after any key.
+void InnerPass(FileDialog& dialog) {
+    FileList& list = dialog.list;
+    EditField& field = dialog.nameField;
+    input::WaitForRelease();
+    input::WaitForInput();
+
+    // Buttons first: a button handles its whole press, so the field polled
+    // after it does not take the click for a press outside.
+    const bool directory_mode = list.mode == DirectoryMode;
+    dialog.newDirButton.Pressed = dialog.deleteButton.Pressed = dialog.infoButton.Pressed = 0;
+    if (directory_mode) {
+        PollButton(dialog.newDirButton);
+        PollButton(dialog.deleteButton);
+        PollButton(dialog.infoButton);
+    }
+    PollButton(dialog.confirmButton);
+    PollButton(dialog.cancelButton);
+    PollEditField(field);
+    PollScrollBar(list.scrollBar);
+    if (TakeChanged(list.scrollBar.changed)) FollowListScrollBar(list, ListActive(dialog));
+
+    input::KeyCode key = input::KeyPressed() ? input::ReadKey() : 0;
+    uint8_t menu = 0;
+    if (key == kKeyMenu) {
+        menu = PopupMenu(int16_t((list.x1 + list.x2) / 2), int16_t((list.y1 + list.y2) / 2),
+                         GetText(111));
+    }
+    const input::MouseState& mouse = input::Mouse();
+    if (mouse.buttons != 0 && input::PointerInBox(int16_t(list.x1 + 1), int16_t(list.y1 + 1),
+                                                  int16_t(list.x2 - 1), int16_t(list.y2 - 1))) {
+        const RowClick click =
+            SelectListRow(list, uint8_t((mouse.y - list.y1 - 1) / kListRowHeight));
+        if (click == RowClick::Activate) key = input::kKeyEnter;
+        if (click == RowClick::Selected) ShowSelectedName(dialog);
+        if (mouse.right) menu = PopupMenu(mouse.x, mouse.y, GetText(111));
+    }
+
+    const bool confirm = dialog.confirmButton.Pressed == 1;
+    if (field.state == kFieldConfirmed ||
+        (field.state == kFieldEditing && (confirm || key == input::kKeyEnter))) {
+        AcceptName(dialog);
+    } else if (confirm || key == input::kKeyEnter || menu == 1) {
+        const storage::DirEntry* entry = list.selected;
+        if (entry && ((entry->attr & platform::kAttrDirectory) || entry->attr == kDriveEntryAttr)) {
+            OpenSelectedEntry(dialog);
+        } else {
+            AcceptName(dialog);
+        }
+    }
+
+    if (field.state == kFieldLeft) {
+        field.state = kFieldIdle;
+        DrawFileList(list, true);
+    } else if (field.state == kFieldEditing && field.cursor == kFieldAllSelected) {
+        DrawFileList(list, false);
+    }
+
+    if (dialog.cancelButton.Pressed == 1 || key == input::kKeyEsc ||
+        field.state == kFieldCancelled) {
+        DialogCancelled() = true;
+        dialog.result.Clear();
+        dialog.done = true;
+    }
+    // The list may stand for another directory by now, or the window is
+    // about to close: nothing more acts on it in this pass.
+    if (dialog.done || dialog.reload) return;
+
+    bool repaint = key != 0;
+    if ((dialog.deleteButton.Pressed == 1 || key == kKeyDel || menu == 4) &&
+        IsFile(list.selected)) {
+        if (DeleteSelectedFile(dialog)) repaint = true;
+    }
+    if ((dialog.infoButton.Pressed == 1 || key == kKeyAltEnter || menu == 5) && list.selected &&
+        list.selected->attr != kDriveEntryAttr) {
+        ShowMessage(FileInfoText(*list.selected));
+    }
+    if ((dialog.newDirButton.Pressed == 1 || menu == 3 || key == kKeyCtrlN) &&
+        list.mode == DirectoryMode) {
+        if (MakeNewDirectory(dialog)) {
+            key = kKeyEnd;
+            repaint = true;
+        }
+    }
+    if (key == kKeyF1 || menu == 2) {
+        ShowMessage(GetText(113));
+        ShowMessage(GetText(114));
+        ShowMessage(GetText(115));
+    }
+    if (key == kKeyTab || key == kKeyShiftTab) {
+        field.state = kFieldEditing;
+        DrawEditField(field);
+    } else if (MoveInList(list, key)) {
+        ShowSelectedName(dialog);
+    }
+    if (repaint) {
+        DrawFileList(list, ListActive(dialog));
+        UpdateListScrollBar(list);
+    }
+}
+
+}  // namespace
+
+void ShowSelectedName(FileDialog& dialog) {
+    if (!IsFile(dialog.list.selected)) return;
+    dialog.nameField.text = EntryFileName(dialog.list.selected);
+    DrawEditField(dialog.nameField);
+}
+
+void AcceptName(FileDialog& dialog) {
+    dialog.done = true;
+    dialog.result.Clear();
+    const ShortText& name = dialog.nameField.text;
+    if (name.empty()) return;
+    ShortText path;
+    storage::GetCurrentDirectory(0, path);
+    if (path.length() > kSelectFileResultMax) path.data[0] = kSelectFileResultMax;
+    if (path.empty() || path[path.length()] != '\\') path.Append('\\');
+    path.Append(name);
+    if (path.length() > kSelectFileResultMax) path.data[0] = kSelectFileResultMax;
+    dialog.result = path;
+}
+
+ShortText SelectFile(std::string_view title, std::string_view initialName,
+                     std::string_view masks, bool nameFieldActive) {
+    FileDialog dialog;
+    DialogCancelled() = false;
+    storage::GetCurrentDirectory(0, dialog.startDirectory);
+    const StartPlace start = SplitInitialName(initialName.substr(0, kSelectFileResultMax));
+    ShortText window_title(title.substr(0, kTitleMax));
+    if (window_title.empty()) window_title = GetText(40);
+    ShortText mask_text(masks);
+    if (mask_text.empty()) mask_text.Assign("*.*");
+
+    display::PushTextStyle();
+    display::MeasureText(window_title);
+    const int16_t h = display::Text().TextExtent.ExtentHeight;
+    const display::DisplayState& screen = display::Display();
+    OpenWindow(int16_t(screen.ScreenMaxX / 2 - 100), int16_t(screen.ScreenMaxY / 2 - 60 - h), 180,
+               uint16_t(h + 155), window_title, dialog.window);
+    display::SelectFont(DefaultFont(), true);
+    const uint16_t advance = display::Text().TextAdvance ? display::Text().TextAdvance : 1;
+    dialog.maxPathChars = uint8_t(dialog.window.width / advance - 2);
+    LayOut(dialog, start.name, nameFieldActive);
+    ChangeToStart(start.directory);
+
+    dialog.mode = DirectoryMode;
+    while (!dialog.done) {
+        FileList& list = dialog.list;
+        if (dialog.mode == DriveMode) {
+            BuildDriveList(list);
+        } else if (!BuildDirectoryList(list, mask_text)) {
+            ShowMessage(GetText(109));
+            dialog.result.Clear();
+            break;
+        }
+        dialog.reload = false;
+        input::HidePointer();
+        DrawPathBox(dialog, list.mode);
+        SetUpListScrollBar(list);
+        DrawFileList(list, dialog.nameField.state == kFieldIdle);
+        while (!dialog.done && !dialog.reload) InnerPass(dialog);
+        FreeFileList(list);
+    }
+
+    CloseWindow(dialog.window);
+    RestoreStartDirectory(dialog.startDirectory);
+    display::PopTextStyle();
+    return dialog.result;
+}
+
+}  // namespace toolkit

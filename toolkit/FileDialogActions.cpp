@@ -1,0 +1,164 @@
+// The file selection dialog's actions on the selected entry: deleting a
+// file, creating a directory and the text of the information box.
+#include "toolkit/FileDialogActions.h"
+
+#include <new>
+
+#include "common/TextHelpers.h"
+#include "platform/DosFiles.h"
+#include "platform/Heap.h"
+#include "storage/Directory.h"
+#include "storage/Files.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/TextTable.h"
+
+namespace toolkit {
+namespace {
+
+using common::ShortText;
+using storage::DirEntry;
+
+constexpr uint8_t kNewDirectoryChars = 12;
+constexpr uint8_t kAttributeTextMax = 55;
+
+// Sizes are unsigned 32 bits; a file over 2 GB must not read as negative.
+ShortText UnsignedText(uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    ShortText text;
+    while (n > 0) text.Append(digits[--n]);
+    return text;
+}
+
+ShortText AttributeText(uint8_t attr) {
+    ShortText text;
+    if (attr & platform::kAttrDirectory) text = GetText(49);
+    if (attr & platform::kAttrReadOnly) text.Append(GetText(29));
+    if (attr & platform::kAttrHidden) text.Append(GetText(30));
+    if (attr & platform::kAttrSystem) text.Append(GetText(31));
+    if (attr & platform::kAttrArchive) text.Append(GetText(32));
+    if (text.length() > kAttributeTextMax) text.data[0] = kAttributeTextMax;
+    if (text.empty()) return GetText(33);
+    // The names end in a separator such as ", ": dropping its last
+    // character and making the one before a full stop ends the list.
+    text.data[0] = uint8_t(text.length() - 1);
+    if (!text.empty()) text.data[text.length()] = '.';
+    return text;
+}
+
+}  // namespace
+
+ShortText FileInfoText(const DirEntry& entry) {
+    const uint16_t date = uint16_t(entry.time >> 16);
+    const uint16_t time = uint16_t(entry.time & 0xFFFF);
+    ShortText text("%%n");
+    text.Append(GetText(34));
+    text.Append("%%N");
+    text.Append(GetText(35));
+    text.Append(EntryFileName(&entry));
+    text.Append('|');
+    text.Append(GetText(36));
+    text.Append(UnsignedText(entry.size));
+    text.Append(" B (");
+    text.Append(UnsignedText(entry.size >> 10));
+    text.Append(" KB)|");
+    text.Append(GetText(37));
+    text.Append(common::IntToText(date & 31));
+    text.Append('.');
+    text.Append(common::IntToText((date >> 5) & 15));
+    text.Append('.');
+    text.Append(common::IntToText(1980 + (date >> 9)));
+    text.Append(", ");
+    text.Append(common::IntToText(time >> 11));
+    text.Append(':');
+    text.Append(common::IntToTextZero((time >> 5) & 63, 2));
+    text.Append(':');
+    text.Append(common::IntToTextZero((time & 31) * 2, 2));
+    text.Append('|');
+    text.Append(GetText(38));
+    text.Append(AttributeText(entry.attr));
+    return text;
+}
+
+bool DeleteSelectedFile(FileDialog& dialog) {
+    FileList& list = dialog.list;
+    DirEntry* entry = list.selected;
+    const ShortText name = EntryFileName(entry);
+    ShortText question = GetText(112);
+    question.Append(name);
+    question.Append('?');
+    if (!AskQuestion(question)) return false;
+    if (!storage::DeleteFile(name)) return false;
+
+    DirEntry* successor = entry->next;
+    DirEntry* predecessor = entry->prev;
+    if (entry == list.first) list.first = successor;
+    if (predecessor) predecessor->next = successor;
+    if (successor) successor->prev = predecessor;
+    list.selected = successor ? successor : predecessor;
+    if (entry == list.top) {
+        // The entry that moves onto row 0 keeps topIndex its position: the
+        // successor takes the deleted entry's place, the predecessor stands
+        // one before it.
+        list.top = successor ? successor : predecessor;
+        if (!successor && list.topIndex > 0) --list.topIndex;
+    }
+    --list.count;
+    entry->prev = entry->next = nullptr;
+    storage::FreeDirectory(entry);
+    ShowSelectedName(dialog);
+    return true;
+}
+
+bool MakeNewDirectory(FileDialog& dialog) {
+    ShortText name;
+    InputBox(name, GetText(50), kNewDirectoryChars, "", true);
+    if (DialogCancelled() || name.empty()) return false;
+    if (name.view().find_first_of("\\:") != std::string_view::npos) {
+        ShowMessage(GetText(106));
+        return false;
+    }
+    if (storage::MakeDirectory(name) != platform::kDosOk) {
+        ShortText message = GetText(107);
+        message.Append(name);
+        message.Append(GetText(108));
+        ShowMessage(message);
+        return false;
+    }
+    FileList& list = dialog.list;
+    const std::string pattern(name.view());
+    platform::DosFindData found;
+    if (platform::DosFindFirst(pattern.c_str(), 0x37, &found) != platform::kDosOk ||
+        list.count == 0xFFFF || platform::HeapMaxAvail() < sizeof(DirEntry)) {
+        // The directory exists; the next rebuild lists it.
+        return true;
+    }
+    void* block = platform::HeapAlloc(sizeof(DirEntry));
+    if (!block) return true;
+    DirEntry* entry = new (block) DirEntry();
+    const std::string_view found_name(found.name);
+    const size_t dot = found_name.find('.');
+    entry->name.Assign(found_name.substr(0, dot));
+    if (dot != std::string_view::npos) entry->ext.Assign(found_name.substr(dot + 1));
+    entry->attr = found.attributes;
+    entry->size = found.size;
+    entry->time = uint32_t(found.date) << 16 | found.time;
+    DirEntry* last = list.first;
+    while (last && last->next) last = last->next;
+    entry->prev = last;
+    if (last) {
+        last->next = entry;
+    } else {
+        list.first = list.top = list.selected = entry;
+        list.topIndex = 0;
+    }
+    ++list.count;
+    return true;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,202 @@
+// The mouse settings dialog.
+//
+// Layout (window at ScreenMaxX div 2 - 90, ScreenMaxY div 2 - 90, width
+// 180, height 175 or 191 with the save button; ct = clientTop):
+//   horizontal slider (x + 5, ct + 24)   vertical slider (x + 5, ct + 75)
+//   motion correction (x + 5, ct + 104)  button exchange (x + 5, ct + 117)
+//   test (x + 3, ct + 130)   cancel (x + 139, ct + 130)
+//   confirm (x + 3, ct + 146)   save (x + 3, ct + 162)
+//
+// Keys: the arrows step the sliders by 1 (Left and Right the horizontal,
+// Up and Down the vertical one), Esc cancels, Enter confirms.
+#include "toolkit/MouseDialog.h"
+
+#include <cstdint>
+
+#include "common/ShortText.h"
+#include "display/Display.h"
+#include "display/Text.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/MouseSettings.h"
+#include "storage/Config.h"
+#include "toolkit/Button.h"
+#include "toolkit/Controls.h"
+#include "toolkit/MessageBox.h"
+#include "toolkit/TextTable.h"
+#include "toolkit/Toolkit.h"
+#include "toolkit/Window.h"
+
+namespace toolkit {
+namespace {
+
+constexpr uint16_t kWidth = 180;
+constexpr uint16_t kHeight = 175;
+constexpr uint16_t kSaveRow = 16;  // the save button's extra height of the window
+constexpr uint16_t kTrackPixels = 133;
+constexpr int32_t kRatioMin = 1, kRatioMax = 100;
+constexpr uint8_t kSliderBackground = 7;
+
+// Scan codes of the arrow keys after a 0 from ReadChar.
+constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D;
+constexpr uint8_t kCharEnter = 13, kCharEsc = 27;
+
+// Texts of the text table.
+enum : uint16_t {
+    kTitle = 61,
+    kHorizontalTitle = 62,
+    kFastCaption = 63,
+    kSlowCaption = 64,
+    kVerticalTitle = 65,
+    kMotionLabel = 66,
+    kMotionHint = 67,
+    kSwapLabel = 68,
+    kSwapHint = 69,
+    kTestLabel = 70,
+    kTestHint = 71,
+    kCancelLabel = 19,
+    kCancelHint = 72,
+    kConfirmLabel = 73,
+    kConfirmHint = 74,
+    kSaveLabel = 75,
+    kSaveHintBefore = 76,
+    kSaveHintAfter = 77,
+    kKeepQuestion = 79,
+};
+
+// The four settings of the mouse unit, as one value to remember and put
+// back.
+struct MouseSettingsValues {
+    bool motion_scaling = false;
+    bool swap_buttons = false;
+    uint16_t ratio_x = 0, ratio_y = 0;
+};
+
+MouseSettingsValues SettingsInForce() {
+    MouseSettingsValues values;
+    values.motion_scaling = input::MotionScaling();
+    values.swap_buttons = input::SwapButtons();
+    input::GetMickeyRatio(values.ratio_x, values.ratio_y);
+    return values;
+}
+
+// In this order: the scaling (which also resets the range and centres the
+// pointer), the exchange, the ratios.
+void Apply(const MouseSettingsValues& values) {
+    input::SetMotionScaling(values.motion_scaling);
+    input::SwapButtons() = values.swap_buttons;
+    input::SetMickeyRatio(values.ratio_x, values.ratio_y);
+}
+
+struct MouseDialogControls {
+    Slider horizontal, vertical;
+    CheckBox motion, swap;
+    Button test, cancel, confirm, save;
+};
+
+MouseSettingsValues DialogValues(const MouseDialogControls& c) {
+    MouseSettingsValues values;
+    values.motion_scaling = c.motion.ticked;
+    values.swap_buttons = c.swap.ticked;
+    values.ratio_x = uint16_t(c.horizontal.value);
+    values.ratio_y = uint16_t(c.vertical.value);
+    return values;
+}
+
+// One step of a slider by an arrow key, within its range.
+void StepSlider(Slider& slider, int32_t step) {
+    const int32_t value = slider.value + step;
+    if (value < slider.min || value > slider.max) return;
+    slider.value = value;
+    DrawSlider(slider);
+}
+
+}  // namespace
+
+void MouseSettingsDialog(bool withSave) {
+    const MouseSettingsValues at_start = SettingsInForce();
+
+    display::PushTextStyle();
+    display::SelectFont(DefaultFont(), true);
+    const display::DisplayState& screen = display::Display();
+    const auto x = int16_t(screen.ScreenMaxX / 2 - 90);
+    const auto y = int16_t(screen.ScreenMaxY / 2 - 90);
+    Window window;
+    OpenWindow(x, y, kWidth, uint16_t(kHeight + (withSave ? kSaveRow : 0)), GetText(kTitle),
+               window);
+    const int16_t ct = window.clientTop;
+
+    MouseDialogControls c;
+    const common::ShortText fast = GetText(kFastCaption), slow = GetText(kSlowCaption);
+    InitSlider(int16_t(x + 5), int16_t(ct + 24), kTrackPixels, kRatioMin, kRatioMax,
+               at_start.ratio_x, GetText(kHorizontalTitle), fast, slow, true,
+               kSliderBackground, c.horizontal);
+    InitSlider(int16_t(x + 5), int16_t(ct + 75), kTrackPixels, kRatioMin, kRatioMax,
+               at_start.ratio_y, GetText(kVerticalTitle), fast, slow, true,
+               kSliderBackground, c.vertical);
+    InitCheckBox(int16_t(x + 5), int16_t(ct + 104), GetText(kMotionLabel), GetText(kMotionHint),
+                 at_start.motion_scaling, c.motion);
+    InitCheckBox(int16_t(x + 5), int16_t(ct + 117), GetText(kSwapLabel), GetText(kSwapHint),
+                 at_start.swap_buttons, c.swap);
+    InitButton(int16_t(x + 3), int16_t(ct + 130), GetText(kTestLabel), GetText(kTestHint), 0,
+               c.test);
+    InitButton(int16_t(x + 139), int16_t(ct + 130), GetText(kCancelLabel), GetText(kCancelHint),
+               0, c.cancel);
+    InitButton(int16_t(x + 3), int16_t(ct + 146), GetText(kConfirmLabel), GetText(kConfirmHint),
+               0, c.confirm);
+    if (withSave) {
+        common::ShortText hint = GetText(kSaveHintBefore);
+        hint.Append(storage::ConfigUnit().ConfigFileName);
+        hint.Append(GetText(kSaveHintAfter));
+        InitButton(int16_t(x + 3), int16_t(ct + 162), GetText(kSaveLabel), hint, 0, c.save);
+    }
+
+    bool finished = false;
+    while (!finished) {
+        input::WaitForInput();
+        PollSlider(c.horizontal);
+        PollSlider(c.vertical);
+        PollCheckBox(c.motion);
+        PollCheckBox(c.swap);
+        PollButton(c.test);
+        PollButton(c.cancel);
+        PollButton(c.confirm);
+        if (withSave) PollButton(c.save);
+
+        uint8_t key = 0;
+        if (input::KeyPressed()) {
+            key = input::ReadChar();
+            if (key == 0 && input::KeyPressed()) {
+                switch (input::ReadChar()) {
+                    case kScanUp: StepSlider(c.vertical, 1); break;
+                    case kScanDown: StepSlider(c.vertical, -1); break;
+                    case kScanRight: StepSlider(c.horizontal, 1); break;
+                    case kScanLeft: StepSlider(c.horizontal, -1); break;
+                    default: break;
+                }
+            }
+        }
+
+        if (c.cancel.Pressed == 1 || key == kCharEsc) {
+            Apply(at_start);
+            finished = true;
+        } else if (c.confirm.Pressed == 1 || key == kCharEnter) {
+            Apply(DialogValues(c));
+            finished = true;
+        } else if (withSave && c.save.Pressed == 1) {
+            Apply(DialogValues(c));
+            input::SaveMouseSettings();
+            finished = true;
+        } else if (c.test.Pressed == 1) {
+            const MouseSettingsValues before_test = SettingsInForce();
+            Apply(DialogValues(c));
+            if (!AskQuestion(GetText(kKeepQuestion))) Apply(before_test);
+        }
+    }
+
+    input::WaitForRelease();
+    CloseWindow(window);
+    display::PopTextStyle();
+}
+
+}  // namespace toolkit
