@@ -17,6 +17,7 @@ constexpr int kTextColumns = 80, kTextRows = 25;
 struct FrameState {
     bool valid = false;
     bool text = true;
+    bool console = false;  // the text screen shown over a graphics mode
     int width = 0, height = 0;
     uint64_t dac_generation = 0;
     uint64_t text_generation = 0;
@@ -98,8 +99,11 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
 
 void FrameInit() { state = FrameState{}; }
 
+void FrameShowConsole(bool show) { state.console = show; }
+
 bool FrameCheck() {
-    const platform::VideoOutput out = platform::CurrentOutput();
+    platform::VideoOutput out = platform::CurrentOutput();
+    out.text = out.text || state.console;
     int width = 0, height = 0;
     PictureSize(out, &width, &height);
     bool changed = false;

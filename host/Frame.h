@@ -26,6 +26,11 @@ void RenderTextScreen(uint8_t* pixels);
 
 // Resets the watch: the next check reports the whole picture as new.
 void FrameInit();
+// Shows the text screen in place of a graphics picture. A console message
+// written while a graphics mode is set (the fatal error screen asking about
+// the mouse) would on a real adapter appear over the picture; the window
+// shows the text screen while the program waits for the answer.
+void FrameShowConsole(bool show);
 // Compares the visible picture, the DAC and the text screen with what the
 // last check saw. Returns true when anything changed; the change is added to
 // the dirty area.

@@ -50,7 +50,9 @@ constexpr NamedKey kNamedKeys[] = {
     {"PgDn", SDL_SCANCODE_PAGEDOWN, Ext(0x51), Ext(0x51), Ext(0x76), Ext(0xA1)},
     {"Ins", SDL_SCANCODE_INSERT, Ext(0x52), Ext(0x52), Ext(0x92), Ext(0xA2)},
     {"Del", SDL_SCANCODE_DELETE, Ext(0x53), Ext(0x53), Ext(0x93), Ext(0xA3)},
-    {"Menu", SDL_SCANCODE_APPLICATION, Ext(0x5D), Ext(0x5D), Ext(0x5D), Ext(0x5D)},
+    // The BIOS has no code for the Menu key; the toolkit opens its pop-up
+    // menus on extended code B8h (key code 440).
+    {"Menu", SDL_SCANCODE_APPLICATION, Ext(0xB8), Ext(0xB8), Ext(0xB8), Ext(0xB8)},
 };
 constexpr int kNamedKeyCount = int(std::size(kNamedKeys));
 

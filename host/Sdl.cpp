@@ -15,6 +15,7 @@
 #include "platform/Keyboard.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"
+#include "platform/VideoMemory.h"
 
 namespace host {
 namespace {
@@ -57,6 +58,8 @@ struct SdlState {
     bool stats = false;
     SdlStats counters;
     EventScript events;
+    uint64_t console_mode_sets = ~uint64_t(0);  // mode sets seen by ConsoleOverGraphics
+    uint64_t console_generation = 0;            // text screen at the last mode set
 };
 SdlState state;
 
@@ -477,7 +480,20 @@ int SdlStart(const HostOptions& options, std::string* message) {
     return 0;
 }
 
+// True while the program waits for a raw key after writing to the console
+// in a graphics mode: the window then shows the text screen (FrameShowConsole).
+bool ConsoleOverGraphics(platform::PollKind kind) {
+    const uint64_t mode_sets = platform::Counters().mode_sets;
+    if (mode_sets != state.console_mode_sets) {
+        state.console_mode_sets = mode_sets;
+        state.console_generation = platform::TextScreenGeneration();
+    }
+    return kind == platform::PollKind::RawKey && !platform::CurrentOutput().text &&
+           platform::TextScreenGeneration() != state.console_generation;
+}
+
 void SdlPoll(platform::PollKind kind) {
+    FrameShowConsole(ConsoleOverGraphics(kind));
     const bool changed = FrameCheck();
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
     if (changed) state.need_present = true;

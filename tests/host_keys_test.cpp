@@ -39,7 +39,7 @@ TEST(KeyNames, GiveTheBiosPairsOfAnEnhancedKeyboard) {
         {"Del", 0, 0x53},
         {"Ctrl+Left", 0, 0x73},
         {"Alt+Up", 0, 0x98},
-        {"Menu", 0, 0x5D},
+        {"Menu", 0, 0xB8},
         {"a", 'a', 0x1E},
         {"A", 'A', 0x1E},
         {"Shift+a", 'A', 0x1E},

@@ -120,6 +120,8 @@ struct ChooseCase {
     bool cancelled;
 };
 
+std::string CaseName(const testing::TestParamInfo<ChooseCase>& param) { return param.param.name; }
+
 class ColourChoice : public ColourTest, public testing::WithParamInterface<ChooseCase> {};
 
 TEST_P(ColourChoice, ReturnsTheChosenColour) {
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChooseCase{"confirm_letter_upper", 37, "key Down\nkey O\n", 53, false},
                     ChooseCase{"other_keys", 37, "key F1\nkey x\nkey PgUp\nkey Enter\n", 37, false},
                     ChooseCase{"esc", 37, "key Right\nkey Esc\n", 37, true},
-                    ChooseCase{"cancel_letter", 37, "key Right\nkey z\n", 37, true}));
+                    ChooseCase{"cancel_letter", 37, "key Right\nkey z\n", 37, true}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ColourChoice,
@@ -154,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"between_grid_and_buttons", 9, "click left 300 355\nkey Enter\n", 9, false},
         ChooseCase{"confirm_button", 9, "key Right\nclick left 245 362\n", 10, false},
         ChooseCase{"cancel_button", 9, "click left 314 229\nclick left 350 362\n", 9, true},
-        ChooseCase{"right_click_on_swatch", 0, "click right 314 229\nkey Enter\n", 55, false}));
+        ChooseCase{"right_click_on_swatch", 0, "click right 314 229\nkey Enter\n", 55, false}),
+    CaseName);
 
 TEST_F(ColourTest, LooksOfTheBox) {
     const host::IndexedImage shot = Shot("Barva pro kreslení:"_cp852, 37, "key Right\n");

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "key End\ntype d\nkey Backspace\ntype e\nkey Enter", "abe", 3, 2, true},
         KeyCase{"esc_restores_setup_text_selected", "abc", 10, false, "key End\ntype de\nkey Esc",
                 "abc", -1, 3, true},
-        KeyCase{"filter_refuses_dos_specials", "", 20, true,
+        KeyCase{"filter_refuses_dos_reserved", "", 20, true,
                 "type  \"*/<>?|\nkey Ctrl+a\ntype a:\\č.1ř\nkey Enter", "a:\\č.1ř", 7, 2, true},
         KeyCase{"no_filter_takes_everything", "", 20, false, "type a b*?\nkey Enter", "a b*?", 5, 2,
                 true},

@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K'}, 0, 0, true},
         MoveCase{"initial_without_match_goes_to_first", 24, {kDown, kDown, 'Z'}, 0, 0, true},
         MoveCase{"space_does_not_jump", 24, {kDown, ' '}, 1, 0, false}),
-    [](const testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
 
 TEST_F(FileListMoves, ScrollBarFollowsKeysAndPagesTheList) {
     Fill(24);
