@@ -17,6 +17,7 @@
 
 #include "common/Cp852.h"
 #include "display/Display.h"
+#include "display/Text.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "host/Frame.h"
@@ -108,7 +109,8 @@ class FilesTest : public testing::Test {
     std::vector<std::string> Listing() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename().string());
+            const std::string name = entry.path().filename().string();
+            if (name != "CONFIG.CFG") names.push_back(name);  // the refresh rate's settings
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -136,7 +138,11 @@ class FilesTest : public testing::Test {
         command();
         EXPECT_EQ(support::ScriptStepsLeft(), 0u) << "fewer messages than expected";
         support::StopScript();
-        const editor::Grid grid = editor::CursorGrid();
+        // The boxes below are drawn over the same pattern; the screen the
+        // command left is put back afterwards.
+        input::HidePointer();
+        const std::vector<uint8_t> after(platform::Vram(), platform::Vram() + kWidth * 480);
+        input::ShowPointer();
         for (size_t i = 0; i < messages.size(); ++i) {
             SCOPED_TRACE(messages[i]);
             FreshScreen();
@@ -148,7 +154,9 @@ class FilesTest : public testing::Test {
             const host::IndexedImage want = support::ReadIndexedPng("want.png");
             EXPECT_TRUE(got.indices == want.indices) << "the box does not show the text";
         }
-        editor::CursorGrid() = grid;
+        input::HidePointer();
+        std::copy(after.begin(), after.end(), platform::Vram());
+        input::ShowPointer();
     }
 
     // The grid view and the preview show the grid; the marker is at the
@@ -222,7 +230,7 @@ TEST_F(FilesTest, LoadCentresTheImageAndReportsBadFiles) {
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         Put("C.KUR", c.file);
-        editor::CursorFileName() = "C.KUR";
+        editor::CursorFileName().Assign("C.KUR");
         // Whatever was drawn before is gone after any load.
         editor::CursorGrid().fill(0);
         editor::CursorGrid()[0] = 77;
@@ -242,7 +250,7 @@ TEST_F(FilesTest, NamesThatCannotBeOpenedAreReportedAndEmptyTheGrid) {
     const std::string names[] = {"NOSUCH.KUR", "SUB", long_name};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 20));
-        editor::CursorFileName() = name;  // kept to its first 255 characters
+        editor::CursorFileName().Assign(name);  // kept to its first 255 characters
         editor::CursorGrid()[100] = 3;
         editor::HotSpot() = {5, 5};
         common::ShortText message("Soubor ");
@@ -290,7 +298,7 @@ TEST_F(FilesTest, SaveTrimsToTheDrawnCellsWithTheHotSpotRelativeToThem) {
         editor::CursorGrid().fill(0);
         for (const Cell& cell : c.cells) editor::CursorGrid()[size_t(cell.r * 48 + cell.c)] = cell.colour;
         editor::HotSpot() = {int8_t(c.hot_x), int8_t(c.hot_y)};
-        editor::CursorFileName() = "OUT.KUR";
+        editor::CursorFileName().Assign("OUT.KUR");
         const editor::Grid grid = editor::CursorGrid();
         ExpectMessages(editor::SaveCursorFile, {});
         EXPECT_EQ(Get("OUT.KUR"), c.file);
@@ -303,7 +311,7 @@ TEST_F(FilesTest, ASavedCursorComesBackCentredWithItsHotSpot) {
     editor::CursorGrid()[5 * 48 + 10] = 3;
     editor::CursorGrid()[6 * 48 + 12] = 4;
     editor::HotSpot() = {7, 4};
-    editor::CursorFileName() = "ROUND.KUR";
+    editor::CursorFileName().Assign("ROUND.KUR");
     ExpectMessages(editor::SaveCursorFile, {});
     ExpectMessages(editor::LoadCursorFile, {});
     // 3 x 2 centred at (22, 23); the hot spot 3 left and 1 above the image.
@@ -319,7 +327,7 @@ TEST_F(FilesTest, ASavedCursorComesBackCentredWithItsHotSpot) {
 TEST_F(FilesTest, ASaveThatSucceedsReplacesTheOldFileCompletely) {
     Put("OLD.KUR", Bytes(500, 0x11));
     editor::CursorGrid()[0] = 9;
-    editor::CursorFileName() = "OLD.KUR";
+    editor::CursorFileName().Assign("OLD.KUR");
     ExpectMessages(editor::SaveCursorFile, {});
     EXPECT_EQ(Get("OLD.KUR"), (Bytes{1, 1, 0, 0, 9}));
     EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
@@ -327,7 +335,7 @@ TEST_F(FilesTest, ASaveThatSucceedsReplacesTheOldFileCompletely) {
 
 TEST_F(FilesTest, AnEmptyDrawingTouchesNoFile) {
     Put("OLD.KUR", Cursor(2, 2, 0, 0));
-    editor::CursorFileName() = "OLD.KUR";
+    editor::CursorFileName().Assign("OLD.KUR");
     ExpectMessages(editor::SaveCursorFile, {std::string("Kreslicí plocha je prázdná, není co ukládat."_cp852)});
     EXPECT_EQ(Get("OLD.KUR"), Cursor(2, 2, 0, 0));
     EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
@@ -367,7 +375,7 @@ TEST_F(FilesTest, ASaveThatFailsLeavesTheOldFileIntact) {
         editor::CursorGrid().fill(0);
         editor::CursorGrid()[48 + 1] = 9;
         editor::CursorGrid()[2 * 48 + 4] = 9;
-        editor::CursorFileName() = "OLD.KUR";
+        editor::CursorFileName().Assign("OLD.KUR");
         writes_before_failure = 4;
         editor::CursorFileIo().BlockWrite = c.write;
         editor::CursorFileIo().CloseFile = c.close;
@@ -397,13 +405,15 @@ TEST_F(FilesTest, TargetsThatCannotBeWrittenAreReported) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         editor::CursorGrid()[0] = 9;
-        editor::CursorFileName() = name;
+        editor::CursorFileName().Assign(name);
         ExpectMessages(editor::SaveCursorFile,
                        {"Soubor " + name + std::string(" nejde otevřít pro zápis."_cp852)});
         EXPECT_TRUE(fs::is_directory(Host("SUB")));
         EXPECT_EQ(editor::CursorFileName().view(), name);
     }
-    if (geteuid() != 0) EXPECT_TRUE(fs::is_empty(Host("RO")));
+    if (geteuid() != 0) {
+        EXPECT_TRUE(fs::is_empty(Host("RO")));
+    }
     EXPECT_FALSE(fs::exists(Host("NODIR")));
 }
 
@@ -413,12 +423,12 @@ TEST_F(FilesTest, TheFileNameFieldShowsShortNamesWholeAndLongOnesByTheirEnd) {
     };
     const Case cases[] = {
         {"C:\\ZUVROL\\ARROW.KUR", "C:\\ZUVROL\\ARROW.KUR"},  // 19 characters
-        {"C:\\CURSORS\\SET1\\NEW\\HAND.KUR", "...\\SET1\\NEW\\HAND.KUR"},
+        {"C:\\CURSORS\\SETS\\ONE\\HANDS1.KUR", "...S\\ONE\\HANDS1.KUR"},  // 30
         {"C:\\A.KUR", "C:\\A.KUR"},  // shown after the long one, which it fully replaces
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        editor::CursorFileName() = c.name;
+        editor::CursorFileName().Assign(c.name);
         editor::ShowFileName();
         input::HidePointer();
         const std::vector<uint8_t> got(platform::Vram(), platform::Vram() + kWidth * 80);
@@ -433,7 +443,7 @@ TEST_F(FilesTest, TheFileNameFieldShowsShortNamesWholeAndLongOnesByTheirEnd) {
 }
 
 TEST_F(FilesTest, TheFileDialogSetsTheNameAndCancellingKeepsIt) {
-    editor::CursorFileName() = "KEEP.KUR";
+    editor::CursorFileName().Assign("KEEP.KUR");
     support::DriveScript("key Esc\n");
     editor::ChooseCursorFile(false);
     EXPECT_EQ(editor::CursorFileName(), "KEEP.KUR");
