@@ -1,13 +1,20 @@
 // Drawing all 2,304 cell interiors of the editor's grid against plain memset
 // calls of the same 9-byte rows into a frame-sized buffer: the grid should
-// cost no more than three times those calls.
+// cost no more than three times those calls. Then saving and loading a full
+// 48 x 48 cursor as the F2 and F3 commands do it (the load includes the
+// redraw of the grid and the preview), reported in microseconds.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "display/Display.h"
+#include "editor/CursorFiles.h"
 #include "editor/Editor.h"
+#include "storage/Xms.h"
+#include "toolkit/Toolkit.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Machine.h"
@@ -52,8 +59,51 @@ void BM_DrawCells(benchmark::State& state) {
     }
 }
 
+// The editor in a directory of its own, with a full 48 x 48 drawing named
+// B.KUR.
+struct FileBench {
+    std::string dir;
+    FileBench() {
+        char pattern[] = "/tmp/zuvrol-editor-bench-XXXXXX";
+        dir = mkdtemp(pattern);
+        platform::MachineOptions options;
+        options.host_current_directory = dir;
+        platform::MachineReset(options);
+        input::KeyboardInit();
+        display::DisplayInit();
+        input::MouseInit();
+        storage::XmsInit();
+        storage::XmsStartup();
+        toolkit::ToolkitInit();
+        editor::EditorInit();
+        display::SetGraphicsMode(0x101);
+        for (size_t i = 0; i < editor::CursorGrid().size(); ++i) {
+            editor::CursorGrid()[i] = uint8_t(i % 200 + 1);
+        }
+        editor::HotSpot() = {20, 30};
+        editor::CursorFileName().Assign("B.KUR");
+    }
+    ~FileBench() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+void BM_SaveCursor48(benchmark::State& state) {
+    FileBench bench;
+    for (auto _ : state) editor::SaveCursorFile();
+}
+
+void BM_LoadCursor48(benchmark::State& state) {
+    FileBench bench;
+    editor::SaveCursorFile();
+    for (auto _ : state) editor::LoadCursorFile();
+}
+
 BENCHMARK(BM_MemsetCellRows);
 BENCHMARK(BM_DrawCells);
+BENCHMARK(BM_SaveCursor48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadCursor48)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -58,8 +58,11 @@ struct SdlState {
     bool stats = false;
     SdlStats counters;
     EventScript events;
-    uint64_t console_mode_sets = ~uint64_t(0);  // mode sets seen by ConsoleOverGraphics
-    uint64_t console_generation = 0;            // text screen at the last mode set
+    // Mouse input delivered to the driver that the program has not read yet,
+    // and the polls since then (see SdlPoll).
+    bool unread_mouse_input = false;
+    int polls_since_mouse_input = 0;
+    std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
 };
 SdlState state;
 
@@ -166,6 +169,11 @@ void HandleText(const char* text) {
     }
 }
 
+void NoteMouseInput() {
+    state.unread_mouse_input = true;
+    state.polls_since_mouse_input = 0;
+}
+
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -202,8 +210,10 @@ void HandleEvent(const SDL_Event& event) {
                 const int x = SDL_clamp(event.motion.x, 0, state.texture_width - 1);
                 const int y = SDL_clamp(event.motion.y, 0, state.texture_height - 1);
                 platform::MouseHostMoveTo(x, y);
+                NoteMouseInput();
             } else if (state.captured) {
                 platform::MouseHostMotion(event.motion.xrel, event.motion.yrel);
+                NoteMouseInput();
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -228,11 +238,42 @@ void HandleEvent(const SDL_Event& event) {
                 state.program_buttons &= uint16_t(~bit);
             }
             platform::MouseHostButton(bit, down);
+            NoteMouseInput();
             break;
         }
         default:
             break;
     }
+}
+
+// The frame log of the test seam: every presented picture as an indexed PNG,
+// and a line per present and per applied script step in log.txt, so a test
+// can tell which frame was the first one shown after a step.
+void LogLine(const std::string& line) {
+    if (std::FILE* log = std::fopen((state.frame_log + "/log.txt").c_str(), "a")) {
+        std::fprintf(log, "%s\n", line.c_str());
+        std::fclose(log);
+    }
+}
+
+void LogFrame() {
+    IndexedImage image;
+    image.width = FrameWidth();
+    image.height = FrameHeight();
+    image.indices.assign(FramePixels(), FramePixels() + size_t(image.width) * image.height);
+    const uint8_t* dac = platform::DacTable();
+    image.palette.resize(768);
+    for (int i = 0; i < 768; ++i) {
+        const uint8_t v = dac[i] & 0x3F;
+        image.palette[i] = uint8_t((v << 2) | (v >> 4));
+    }
+    const std::string name = "frame-" + std::to_string(state.counters.presents) + ".png";
+    std::string error;
+    if (!WriteIndexedPng(state.frame_log + "/" + name, image, &error)) {
+        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+        state.failed = true;
+    }
+    LogLine("present " + std::to_string(state.counters.presents));
 }
 
 void Present() {
@@ -274,6 +315,7 @@ void Present() {
     SDL_RenderPresent(state.renderer);
     ++state.counters.presents;
     state.need_present = false;
+    if (!state.frame_log.empty()) LogFrame();
     const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
     const uint64_t period_us = millihz > 0 ? 1000000000ull / millihz : 16667;
     state.next_present_us = NowUs() + period_us;
@@ -437,6 +479,9 @@ int SdlStart(const HostOptions& options, std::string* message) {
         state.events.active = true;
         state.events.player.script = &state.events.script;
     }
+    if (const char* frames = std::getenv("ZUVROL_SDL_FRAMES"); frames != nullptr && *frames) {
+        state.frame_log = frames;
+    }
     // The host installs its own SIGINT and SIGTERM handlers, which end the
     // program through its exit chain.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -480,16 +525,28 @@ int SdlStart(const HostOptions& options, std::string* message) {
     return 0;
 }
 
+// Sleeps until an event comes or the next present is due.
+void WaitForEvents() {
+    int timeout_ms = kIdleWaitMs;
+    if (state.need_present) {
+        const uint64_t now = NowUs();
+        timeout_ms =
+            now >= state.next_present_us ? 0 : int((state.next_present_us - now + 999) / 1000);
+    }
+    ++state.counters.waits;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+        HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+}
+
 // True while the program waits for a raw key after writing to the console
 // in a graphics mode: the window then shows the text screen (FrameShowConsole).
 bool ConsoleOverGraphics(platform::PollKind kind) {
-    const uint64_t mode_sets = platform::Counters().mode_sets;
-    if (mode_sets != state.console_mode_sets) {
-        state.console_mode_sets = mode_sets;
-        state.console_generation = platform::TextScreenGeneration();
-    }
-    return kind == platform::PollKind::RawKey && !platform::CurrentOutput().text &&
-           platform::TextScreenGeneration() != state.console_generation;
+    const platform::VideoOutput out = platform::CurrentOutput();
+    return kind == platform::PollKind::RawKey && !out.text &&
+           platform::TextScreenGeneration() != out.text_generation_at_mode_set;
 }
 
 void SdlPoll(platform::PollKind kind) {
@@ -497,17 +554,35 @@ void SdlPoll(platform::PollKind kind) {
     const bool changed = FrameCheck();
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
     if (changed) state.need_present = true;
-    // Presenting before the new input is handled keeps the promise that
-    // input shows in the next frame: the program reacts to it after this
-    // poll, and the frame after that shows the reaction.
-    if (state.need_present && NowUs() >= state.next_present_us) Present();
+    // Mouse input shows in the next frame only if no frame is presented
+    // between its delivery and the program's reaction. The program reads the
+    // driver in a mouse-state poll and draws the moved pointer before its
+    // next poll; input delivered in a key poll is read one poll later, and a
+    // present due in between would show the old pointer. So the present
+    // waits until the program has read the input, or has gone on for a
+    // while without reading the mouse (a raw key wait, a key-only loop).
+    const bool reaction_pending =
+        state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
+    if (state.need_present && !reaction_pending && NowUs() >= state.next_present_us) Present();
     if (state.events.active) {
+        // A person answers what the screen shows, so no step is due while
+        // a frame waits to be presented: such a poll is not quiet, but it
+        // counts toward the player's limit for a program that keeps drawing.
+        ScriptPlayer& player = state.events.player;
         const ScriptStep* step = nullptr;
-        switch (ScriptPlayerPoll(&state.events.player, kind, changed,
-                                 platform::KeyboardBufferedCount(), &step)) {
+        PlayerAction action = PlayerAction::None;
+        if (state.need_present) {
+            player.quiet_polls = 0;
+            ++player.polls_since_step;
+        } else {
+            action = ScriptPlayerPoll(&player, kind, changed, platform::KeyboardBufferedCount(),
+                                      &step);
+        }
+        switch (action) {
             case PlayerAction::None:
                 break;
             case PlayerAction::Apply:
+                if (!state.frame_log.empty()) LogLine("step " + std::to_string(step->line));
                 PushStep(*step);
                 break;
             case PlayerAction::Finished:
@@ -523,17 +598,13 @@ void SdlPoll(platform::PollKind kind) {
     }
     // A script runs as fast as the program answers; a person's program
     // sleeps once it waits.
-    if (got || state.events.active || state.quiet_polls < kQuietPolls) return;
-    int timeout_ms = kIdleWaitMs;
-    if (state.need_present) {
-        const uint64_t now = NowUs();
-        timeout_ms =
-            now >= state.next_present_us ? 0 : int((state.next_present_us - now + 999) / 1000);
-    }
-    ++state.counters.waits;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-        HandleEvent(event);
-        while (SDL_PollEvent(&event)) HandleEvent(event);
+    if (!got && !state.events.active && state.quiet_polls >= kQuietPolls) WaitForEvents();
+    // The driver call that polled returns the state with everything
+    // delivered so far; the program draws its reaction before its next poll.
+    if (kind == platform::PollKind::MouseState) {
+        state.unread_mouse_input = false;
+    } else if (state.unread_mouse_input) {
+        ++state.polls_since_mouse_input;
     }
 }
 

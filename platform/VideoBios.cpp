@@ -263,6 +263,7 @@ uint16_t VbeSetMode(uint16_t mode, const uint8_t* crtc59) {
     bios.output.refresh_millihz = refresh_millihz;
     if (!keep_memory) ClearVram();
     DacLoadDefault();
+    bios.output.text_generation_at_mode_set = TextScreenGeneration();
     for (uint8_t w = 0; w < 2; ++w) {
         SetWindowPresent(w, WindowExists(*m, w));
         bios.window_position[w] = 0;

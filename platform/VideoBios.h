@@ -106,6 +106,9 @@ struct VideoOutput {
     uint16_t width = 80, height = 25;  // pixels in graphics, cells in text
     uint16_t mode = 3;                 // BIOS or VBE mode number
     uint32_t refresh_millihz = 60000;  // from a CRTC block, else 60 Hz
+    // The text screen's generation when the mode was set: console output
+    // in a graphics mode shows as a newer generation (hosts show it).
+    uint64_t text_generation_at_mode_set = 0;
 };
 VideoOutput CurrentOutput();
 

@@ -69,9 +69,13 @@ struct Box {
     return ::testing::AssertionFailure() << wrong << " pixels differ:" << first.str();
 }
 
-support::RunResult RunEditor(const std::string& script, std::vector<std::string> args = {}) {
+// Started without a cursor file, the editor first offers the file dialog;
+// these runs cancel it (after the mouse prompt, when there is one) and
+// begin with the empty grid.
+support::RunResult RunEditor(const std::string& script, std::vector<std::string> args = {},
+                             const std::string& before_dialog = "") {
     args.insert(args.begin(), {"--screenshot", "out.png"});
-    support::RunResult result = support::RunProgram(args, script);
+    support::RunResult result = support::RunProgram(args, before_dialog + "key Esc\n" + script);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     return result;
 }
@@ -189,19 +193,20 @@ TEST(EditorCoreTest, EscEndsAtOnceInTextMode) {
 }
 
 TEST(EditorCoreTest, WithoutMouseDriverNEndsAndYGoesOn) {
-    const auto ended = RunEditor("key N\n", {"--no-mouse"});
+    const auto ended = RunEditor("", {"--no-mouse"}, "key N\n");
     EXPECT_NE(ended.out.find("Bud nemate mys"), std::string::npos) << ended.out;
     EXPECT_NE(ended.out.find("(Y/N)"), std::string::npos);
 
-    // Going on: the editor runs with the keyboard alone. The pointer stays
-    // where it was, at (0, 0), and the mouse paints nothing.
+    // Going on: the editor runs with the keyboard alone. The pointer stands
+    // in the middle of the screen, where applying the stored mouse settings
+    // centres it, and the mouse paints nothing.
     const auto went_on =
-        RunEditor("key y\npress left\nmove 100 100\nkey Right\nkey n\n", {"--no-mouse"});
+        RunEditor("press left\nmove 100 100\nkey Right\nkey n\n", {"--no-mouse"}, "key y\n");
     EXPECT_NE(went_on.out.find("(Y/N)"), std::string::npos);
     Model m;
     m.hot_x = 1;
     m.preview_drawn = true;
-    EXPECT_TRUE(ShowsModel(support::ReadIndexedPng(went_on.Path("out.png")), m, {0, 0, 11, 18}));
+    EXPECT_TRUE(ShowsModel(support::ReadIndexedPng(went_on.Path("out.png")), m, {319, 239, 330, 257}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,8 @@ struct MoveCase {
     uint16_t selected, top;
     bool show_name;  // what the last key asks of the dialog
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class FileListKeys : public FileListMoves, public testing::WithParamInterface<MoveCase> {};
 

@@ -1,0 +1,149 @@
+// The file selection dialog's speed on a directory of 10,000 files:
+// opening the dialog until its first frame is drawn, against ReadDirectory
+// of the same directory (the dialog reads it twice, directories and files),
+// and a key that moves the selection: the move, the ten rows repainted and
+// the scroll bar brought up to date.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "display/Display.h"
+#include "display/Font.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "platform/Host.h"
+#include "platform/Keyboard.h"
+#include "platform/Machine.h"
+#include "storage/Directory.h"
+#include "storage/Files.h"
+#include "storage/Xms.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/FileList.h"
+#include "toolkit/TextTable.h"
+#include "toolkit/Toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// 10,000 files with names like a user's: some 8.3, some long, in no order.
+const std::string& BigDirectory() {
+    static const std::string dir = [] {
+        char pattern[] = "/tmp/zuvrol-bench-XXXXXX";
+        std::string d = mkdtemp(pattern);
+        for (int i = 0; i < 10000; ++i) {
+            const unsigned key = unsigned(i) * 2654435761u;
+            std::string name =
+                (i % 3 == 0) ? "Long file name " + std::to_string(key) + ".kur"
+                             : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
+            close(open((d + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
+        }
+        std::atexit([] { fs::remove_all(dir); });
+        return d;
+    }();
+    return dir;
+}
+
+// The data files are built next to the benchmarks, in data/.
+std::string DataDirectory() { return (fs::read_symlink("/proc/self/exe").parent_path() / "data"); }
+
+// The big directory is drive E:; the toolkit starts in the data directory.
+bool Boot() {
+    platform::MachineOptions options;
+    options.heap_bytes = 64u << 20;
+    options.portable = true;
+    options.host_current_directory = DataDirectory();
+    options.drives.push_back({'E', BigDirectory()});
+    if (!platform::MachineReset(options)) return false;
+    platform::SetHostHooks({});
+    input::KeyboardInit();
+    display::DisplayInit();
+    input::MouseInit();
+    storage::XmsInit();
+    storage::XmsStartup();
+    storage::DirectoryInit();
+    toolkit::ToolkitInit();
+    display::SetGraphicsMode(0x101);
+    input::MouseStartup();
+    toolkit::ToolkitStartup(true, true, true);
+    if (!toolkit::DefaultFont().glyphs) return false;
+    display::SelectFont(toolkit::DefaultFont(), true);
+    return true;
+}
+
+void BM_ReadDirectory10k(benchmark::State& state) {
+    if (!Boot()) return state.SkipWithError("the machine did not start");
+    storage::ChangeDirectory("E:\\");
+    for (auto _ : state) {
+        storage::DirEntry* list = nullptr;
+        benchmark::DoNotOptimize(storage::ReadDirectory(list, "*.*", false));
+        storage::FreeDirectory(list);
+    }
+}
+BENCHMARK(BM_ReadDirectory10k)->Unit(benchmark::kMillisecond);
+
+// The dialog's first poll comes once the window, the list, the path and the
+// scroll bar are drawn. The time to it is the iteration's; then Esc ends
+// the dialog (put in after the wait for release has emptied the buffer).
+struct FirstFrame {
+    Clock::time_point start, drawn;
+    bool seen = false;
+};
+FirstFrame first_frame;
+
+void PollUntilFirstFrame(platform::PollKind) {
+    if (!first_frame.seen) {
+        first_frame.drawn = Clock::now();
+        first_frame.seen = true;
+    }
+    if (platform::KeyboardBufferedCount() == 0) platform::BiosStoreKeystroke(27, 0x01);
+}
+
+void BM_OpenDialogUntilFirstFrame10k(benchmark::State& state) {
+    if (!Boot()) return state.SkipWithError("the machine did not start");
+    platform::SetHostHooks({PollUntilFirstFrame, nullptr});
+    for (auto _ : state) {
+        first_frame = FirstFrame();
+        first_frame.start = Clock::now();
+        toolkit::SelectFile("", "E:\\", "*.*", false);
+        state.SetIterationTime(
+            std::chrono::duration<double>(first_frame.drawn - first_frame.start).count());
+    }
+    platform::SetHostHooks({});
+    if (!toolkit::DialogCancelled()) state.SkipWithError("the dialog did not end by Esc");
+}
+BENCHMARK(BM_OpenDialogUntilFirstFrame10k)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Down and Up by turns in the middle of the list, each with the repaint a
+// key brings: the ten rows and the scroll bar's check.
+void BM_KeyMovesSelection(benchmark::State& state) {
+    if (!Boot()) return state.SkipWithError("the machine did not start");
+    storage::ChangeDirectory("E:\\");
+    toolkit::FileList list;
+    list.x1 = 222;
+    list.y1 = 186;
+    list.x2 = 339;
+    list.y2 = 297;
+    toolkit::BuildDirectoryList(list, "*.*");
+    toolkit::SetUpListScrollBar(list);
+    for (int i = 0; i < 5000; ++i) toolkit::MoveInList(list, input::kKeyDown);
+    bool down = true;
+    for (auto _ : state) {
+        toolkit::MoveInList(list, down ? input::kKeyDown : input::kKeyUp);
+        toolkit::DrawFileList(list, true);
+        toolkit::UpdateListScrollBar(list);
+        down = !down;
+    }
+    toolkit::FreeFileList(list);
+}
+BENCHMARK(BM_KeyMovesSelection)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

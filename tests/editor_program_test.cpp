@@ -1,0 +1,211 @@
+// The whole editor as a user runs it: the real executable, headless, driven
+// by scripts, checked on the files it writes and on its screenshots. Each
+// run starts in a fresh directory that is also its home and configuration
+// directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/Support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+constexpr int kWidth = 640;
+constexpr const char* kPark = "move 520 350\n";
+
+void Put(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+Bytes Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs the editor headless with the script and the program's parameters;
+// prepare gets the run's directory first.
+support::RunResult RunEditor(const std::string& script, const std::vector<std::string>& parameters = {},
+                       const std::function<void(const std::string&)>& prepare = {}) {
+    std::vector<std::string> args = {"--headless", "--script", "script.txt", "--screenshot",
+                                     "out.png", "--"};
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    support::RunResult result = support::RunExecutable(args, {}, [&](const std::string& dir) {
+        std::ofstream(dir + "/script.txt") << script;
+        if (prepare) prepare(dir);
+    });
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result;
+}
+
+struct Screen {
+    host::IndexedImage image;
+    uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
+    // The colour in the middle of grid cell (c, r), and a preview pixel.
+    uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
+    uint8_t Preview(int c, int r) const { return At(592 + c, r); }
+    // A message box or dialog stands over the grid: its blue title bar,
+    // a colour the grid never shows.
+    bool BoxOpen() const {
+        int blue = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 480; ++x) blue += At(x, y) == 1;
+        }
+        return blue > 200;
+    }
+};
+Screen Shot(const support::RunResult& run, const std::string& name) {
+    return {support::ReadIndexedPng(run.Path(name))};
+}
+
+TEST(EditorProgramTest, ADrawnShapeIsSavedTrimmedAndTriedOutAsThePointer) {
+    const auto run = RunEditor(
+        "key Enter\n"  // the start-up message: SHAPE.KUR does not exist yet
+        "click left 55 55\n"
+        "click left 75 65\n"
+        "key Right\nkey Right\nkey Down\n"  // hot spot (2, 1)
+        "key t\n"
+        "shot unsaved.png\n"
+        "key Enter\n"
+        "key F2\n"
+        "key t\n"
+        "move 300 300\n"
+        "shot testing.png\n"
+        "click left\n" +
+            std::string(kPark) + "shot after.png\n",
+        {"SHAPE.KUR"});
+    // 3 x 2 from (5, 5); the hot spot 3 left of and 4 above the image.
+    EXPECT_EQ(Get(run.Path("SHAPE.KUR")), (Bytes{3, 2, 0xFD, 0xFC, 15, 0, 0, 0, 0, 15}));
+    EXPECT_TRUE(Shot(run, "unsaved.png").BoxOpen()) << "no message for the unsaved cursor";
+    // While testing, the saved cursor is the pointer: its pixels lie 3 right
+    // of and 4 below the position, and the hint stands in the bottom-left.
+    const Screen testing = Shot(run, "testing.png");
+    EXPECT_EQ(testing.At(303, 304), 15);
+    EXPECT_EQ(testing.At(305, 305), 15);
+    EXPECT_EQ(testing.At(304, 304), 5);  // transparent: the empty cell shows through
+    EXPECT_EQ(testing.At(20, 470), 14);
+    // Afterwards the standard pointer, the drawing unchanged.
+    const Screen after = Shot(run, "after.png");
+    EXPECT_EQ(after.At(303, 304), 5);
+    EXPECT_EQ(after.Cell(5, 5), 15);
+    EXPECT_EQ(after.Cell(7, 6), 15);
+    EXPECT_NE(after.At(20, 470), 14);
+}
+
+TEST(EditorProgramTest, AnOddSizedCursorLoadsCentredIntoGridAndPreview) {
+    // 5 x 3 with the hot spot on its middle pixel: centred at (21, 22).
+    Bytes file = {5, 3, 2, 1};
+    for (int i = 0; i < 15; ++i) file.push_back(uint8_t(i % 3 == 0 ? 0 : 40 + i));
+    const auto run = RunEditor(std::string(kPark) + "shot loaded.png\n", {"ODD.KUR"},
+                         [&](const std::string& dir) { Put(dir + "/ODD.KUR", file); });
+    const Screen screen = Shot(run, "loaded.png");
+    for (int r = 0; r < 48; ++r) {
+        for (int c = 0; c < 48; ++c) {
+            const bool inside = c >= 21 && c < 26 && r >= 22 && r < 25;
+            const uint8_t stored = inside ? file[size_t(4 + (r - 22) * 5 + c - 21)] : 0;
+            ASSERT_EQ(screen.Cell(c, r), stored != 0 ? stored : 5) << c << "," << r;
+            ASSERT_EQ(screen.Preview(c, r), stored) << c << "," << r;
+        }
+    }
+    EXPECT_EQ(screen.At(235, 230), 10);  // the marker on cell (23, 23)
+}
+
+TEST(EditorProgramTest, BadFilesAreReportedAndTheEditorGoesOn) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        int messages;
+        int hot_x, hot_y;  // where the marker ends
+    };
+    const Case cases[] = {
+        {"invalid size", {49, 1, 0, 0, 7}, 1, 0, 0},
+        {"hot spot outside, then data short", {2, 2, 100, 0, 7, 7, 7}, 2, 23, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script;
+        for (int i = 0; i < c.messages; ++i) {
+            script += "shot message" + std::to_string(i) + ".png\nkey Enter\n";
+        }
+        const auto run = RunEditor(script + kPark + "shot end.png\n", {"BAD.KUR"},
+                             [&](const std::string& dir) { Put(dir + "/BAD.KUR", c.file); });
+        for (int i = 0; i < c.messages; ++i) {
+            EXPECT_TRUE(Shot(run, "message" + std::to_string(i) + ".png").BoxOpen());
+        }
+        const Screen end = Shot(run, "end.png");
+        EXPECT_FALSE(end.BoxOpen());
+        EXPECT_EQ(end.At(10 * c.hot_x + 5, 10 * c.hot_y), 10);
+    }
+}
+
+TEST(EditorProgramTest, CommandLineNamesThatCannotBeLoadedAreReported) {
+    const std::string names[] = {"NOSUCH.KUR", "SUB", std::string(300, 'X')};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 12));
+        const auto run = RunEditor("shot message.png\nkey Enter\n" + std::string(kPark) + "shot end.png\n",
+                             {name}, [](const std::string& dir) { fs::create_directory(dir + "/SUB"); });
+        EXPECT_TRUE(Shot(run, "message.png").BoxOpen());
+        EXPECT_FALSE(Shot(run, "end.png").BoxOpen());
+    }
+}
+
+TEST(EditorProgramTest, APaletteOfZerosBlackensEverythingAndAProperOneRestoresIt) {
+    Bytes proper(768);
+    for (size_t i = 0; i < proper.size(); ++i) proper[i] = uint8_t((i * 7) % 64);
+    const auto run = RunEditor(
+        "key Enter\n"  // X.KUR does not exist
+        "shot black.png\n"
+        "key a\n"
+        "shot dialog.png\n"
+        "key Tab\ntype PROPER.PAL\nkey Enter\n" +
+            std::string(kPark) + "shot proper.png\n",
+        {"X.KUR", "ZERO.PAL"}, [&](const std::string& dir) {
+            Put(dir + "/ZERO.PAL", Bytes(768, 0));
+            Put(dir + "/PROPER.PAL", proper);
+        });
+    EXPECT_EQ(Shot(run, "black.png").image.palette, Bytes(768, 0));
+    const Screen dialog = Shot(run, "dialog.png");
+    EXPECT_TRUE(dialog.BoxOpen());
+    EXPECT_EQ(dialog.image.palette, Bytes(768, 0)) << "the dialog is drawn in the loaded colours";
+    Bytes shown(768);
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = uint8_t(proper[i] << 2 | proper[i] >> 4);
+    EXPECT_EQ(Shot(run, "proper.png").image.palette, shown);
+}
+
+TEST(EditorProgramTest, MouseSettingsSavedAreInForceAtTheNextStart) {
+    // First run: the horizontal ratio from 9 to 20, the buttons exchanged,
+    // saved from the dialog.
+    std::string first = "key Esc\nkey m\n";
+    for (int i = 0; i < 11; ++i) first += "key Right\n";
+    first += "click left 238 282\nclick left 240 329\nkey Esc\n";
+    const auto saved = RunEditor(first);
+    const Bytes config = Get(saved.Path("zuvrol/ZUVROL.CFG"));
+    const std::string text(config.begin(), config.end());
+    EXPECT_NE(text.find("[mys]\r\nx-citlivost=20\r\ny-citlivost=9\r\nkorekce pohybu=0\r\n"
+                        "zamena tlacitek=1\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[VESA]"), std::string::npos) << text;
+
+    // Second run with that file: 100 mickeys move the pointer 100 x 8 / 20
+    // = 40 pixels (at the old ratio 9 it would be 88), and the right button
+    // paints while the left one erases.
+    const auto again = RunEditor("key Esc\nmove 100 100\nmotion 100 0\nclick right\nclick left 205 105\n" +
+                               std::string(kPark) + "shot end.png\n",
+                           {}, [&](const std::string& dir) {
+                               fs::create_directories(dir + "/zuvrol");
+                               Put(dir + "/zuvrol/ZUVROL.CFG", config);
+                           });
+    const Screen end = Shot(again, "end.png");
+    EXPECT_EQ(end.Cell(14, 10), 15);
+    EXPECT_EQ(end.Cell(18, 10), 5);
+    EXPECT_EQ(end.Cell(20, 10), 5);
+}
+
+}  // namespace

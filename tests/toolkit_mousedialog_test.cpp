@@ -1,0 +1,213 @@
+// The mouse settings dialog, driven through its real polled loop by a
+// script: which settings are in force when it closes, the test with its
+// question, the window's size with and without the save button, the save
+// into "[mys]" keeping the rest of the configuration file, and the save
+// button's hint naming that file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "display/Display.h"
+#include "host/Frame.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+#include "platform/DosFiles.h"
+#include "platform/Machine.h"
+#include "platform/VideoMemory.h"
+#include "storage/Config.h"
+#include "storage/Xms.h"
+#include "tests/support/ScriptDriver.h"
+#include "tests/support/Support.h"
+#include "toolkit/MouseDialog.h"
+#include "toolkit/Toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kWidth = 640, kHeight = 480;
+
+// Places of the controls in the 640 x 480 mode (window at 229, 149).
+constexpr const char* kMotionBox = "238 269";
+constexpr const char* kSwapBox = "238 282";
+constexpr const char* kTestButton = "240 297";
+constexpr const char* kCancelButton = "380 297";
+constexpr const char* kConfirmButton = "240 313";
+constexpr const char* kSaveButton = "240 329";
+
+std::string Click(const char* at, const char* button = "left") {
+    return std::string("click ") + button + " " + at + "\n";
+}
+
+struct Settings {
+    uint16_t x = 9, y = 9;
+    bool scaling = false, swap = false;
+    bool operator==(const Settings&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Settings& s) {
+    return out << "(" << s.x << ", " << s.y << ", scaling " << s.scaling << ", swap " << s.swap
+               << ")";
+}
+
+Settings InForce() {
+    Settings s;
+    input::GetMickeyRatio(s.x, s.y);
+    s.scaling = input::MotionScaling();
+    s.swap = input::SwapButtons();
+    return s;
+}
+void Set(const Settings& s) {
+    input::SetMotionScaling(s.scaling);
+    input::SwapButtons() = s.swap;
+    input::SetMickeyRatio(s.x, s.y);
+}
+
+class MouseDialogTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "mouse-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = fs::absolute(pattern).string();
+        platform::MachineOptions options;
+        options.host_current_directory = dir_;
+        ASSERT_TRUE(platform::MachineReset(options));
+        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
+        platform::DosSetDataDirectories(data, 1);
+        input::KeyboardInit();
+        display::DisplayInit();
+        input::MouseInit();
+        storage::XmsInit();
+        storage::XmsStartup();
+        toolkit::ToolkitInit();
+        storage::ConfigUnitInit();
+        storage::SetConfigFileName("ZUVROL.CFG");
+        display::SetGraphicsMode(0x101);
+        input::MouseStartup();
+        toolkit::ToolkitStartup(true, true, true);
+        for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
+        input::SetMousePos(600, 450);
+        input::PollMouse();
+        input::ShowPointer();
+    }
+    void TearDown() override {
+        support::StopScript();
+        fs::remove_all(ConfigDirectory());
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    static void Run(bool with_save, const std::string& script) {
+        support::DriveScript(script);
+        toolkit::MouseSettingsDialog(with_save);
+        EXPECT_EQ(support::ScriptStepsLeft(), 0u);
+        support::StopScript();
+    }
+    // Where the configuration file of every run lives.
+    static std::string ConfigDirectory() { return std::string(getenv("XDG_CONFIG_HOME")) + "/zuvrol"; }
+    std::string dir_;
+};
+
+TEST_F(MouseDialogTest, TheSettingsInForceWhenTheDialogCloses) {
+    struct Case {
+        const char* name;
+        Settings start;
+        std::string script;
+        Settings end;
+    };
+    const Settings start{20, 30, false, false};
+    const Case cases[] = {
+        {"Esc at once", start, "key Esc\n", start},
+        {"arrow keys, then Enter", start, "key Right\nkey Right\nkey Right\nkey Up\nkey Up\nkey Down\nkey Enter\n",
+         {23, 31, false, false}},
+        {"arrows stop at the ends", {1, 100, true, false}, "key Left\nkey Up\nkey Enter\n",
+         {1, 100, true, false}},
+        {"check boxes, then confirm", start,
+         Click(kMotionBox) + Click(kSwapBox) + Click(kConfirmButton), {20, 30, true, true}},
+        {"check boxes and keys, then cancel", start,
+         Click(kMotionBox) + "key Right\n" + Click(kCancelButton), start},
+        // After a test answered no the buttons are not exchanged, so the
+        // left click reaches the confirm button, which applies the boxes.
+        {"test answered no, then confirm", start,
+         Click(kSwapBox) + Click(kTestButton) + "key Esc\n" + Click(kConfirmButton),
+         {20, 30, false, true}},
+        // After a test answered yes the buttons are exchanged: the right
+        // button clicks, and cancel goes back to the start.
+        {"test answered yes, then cancel", start,
+         Click(kSwapBox) + "key Right\n" + Click(kTestButton) + "key Enter\n" +
+             Click(kCancelButton, "right"),
+         start},
+        {"test answered yes, then Esc keeps nothing", {9, 9, true, false},
+         Click(kMotionBox) + Click(kTestButton) + "key Enter\nkey Esc\n", {9, 9, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(c.start);
+        Run(false, c.script);
+        EXPECT_EQ(InForce(), c.end);
+        // Every application centres the pointer.
+        EXPECT_EQ(input::Mouse().x, 319);
+        EXPECT_EQ(input::Mouse().y, 239);
+    }
+}
+
+TEST_F(MouseDialogTest, TheWindowIsTallerByTheSaveButtonAndTheScreenComesBack) {
+    for (const bool with_save : {false, true}) {
+        SCOPED_TRACE(with_save);
+        input::HidePointer();
+        const std::vector<uint8_t> before(platform::Vram(), platform::Vram() + kWidth * kHeight);
+        input::ShowPointer();
+        Run(with_save, "move 600 450\nshot open.png\nkey Esc\n");
+        const host::IndexedImage open = support::ReadIndexedPng("open.png");
+        int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
+        for (int y = 0; y < 440; ++y) {  // above the pointer
+            for (int x = 0; x < kWidth; ++x) {
+                if (open.indices[size_t(y * kWidth + x)] == before[size_t(y * kWidth + x)]) continue;
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+            }
+        }
+        EXPECT_EQ(x1, 229);
+        EXPECT_EQ(y1, 149);
+        EXPECT_EQ(x2, 409);
+        EXPECT_EQ(y2, with_save ? 149 + 191 : 149 + 175);
+        input::HidePointer();
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::Vram()));
+        input::ShowPointer();
+    }
+}
+
+TEST_F(MouseDialogTest, SavingWritesTheMouseSectionAndKeepsTheRest) {
+    const std::string kept = "[VESA]\r\nfrekvence=75\r\n[jine]\r\nklic=1\r\n";
+    fs::create_directories(ConfigDirectory());
+    std::ofstream(ConfigDirectory() + "/ZUVROL.CFG", std::ios::binary) << kept;
+    Set({20, 30, false, false});
+    Run(true, "key Right\n" + Click(kSwapBox) + Click(kSaveButton));
+    EXPECT_EQ(InForce(), (Settings{21, 30, false, true}));
+    std::ifstream in(ConfigDirectory() + "/ZUVROL.CFG", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(file.substr(0, kept.size()), kept);
+    EXPECT_NE(file.find("[mys]\r\nx-citlivost=21\r\ny-citlivost=30\r\nkorekce pohybu=0\r\n"
+                        "zamena tlacitek=1\r\n"),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(std::distance(fs::directory_iterator(ConfigDirectory()), {}), 1);
+}
+
+TEST_F(MouseDialogTest, TheSaveButtonsHintNamesTheConfigurationFile) {
+    Run(true, Click(kSaveButton, "right") + "move 600 450\nshot hint.png\nkey Esc\nkey Esc\n");
+    host::IndexedImage whole = support::ReadIndexedPng("hint.png");
+    host::IndexedImage part;
+    part.width = 260;
+    part.height = 200;
+    part.palette = whole.palette;
+    for (int y = 149; y < 349; ++y) {
+        for (int x = 150; x < 410; ++x) part.indices.push_back(whole.indices[size_t(y * kWidth + x)]);
+    }
+    EXPECT_TRUE(support::MatchesGolden("mousedialog_save_hint", part));
+}
+
+}  // namespace
