@@ -13,11 +13,11 @@
 #include "display/Display.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
-#include "storage/Xms.h"
-#include "toolkit/Toolkit.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Machine.h"
+#include "storage/Xms.h"
+#include "toolkit/Toolkit.h"
 
 namespace {
 

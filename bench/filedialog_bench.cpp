@@ -19,6 +19,7 @@
 #include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
+#include "platform/VideoMemory.h"
 #include "storage/Directory.h"
 #include "storage/Files.h"
 #include "storage/Xms.h"
@@ -88,21 +89,25 @@ void BM_ReadDirectory10k(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDirectory10k)->Unit(benchmark::kMillisecond);
 
-// The dialog's first poll comes once the window, the list, the path and the
-// scroll bar are drawn. The time to it is the iteration's; then Esc ends
-// the dialog (put in after the wait for release has emptied the buffer).
+// The first frame is complete at the first poll that finds the selection
+// bar painted on the list's first row (the window, the path and the scroll
+// bar are drawn before the list). The time to it is the iteration's; then
+// Esc ends the dialog (put in whenever the buffer is empty, since the wait
+// for release empties it).
 struct FirstFrame {
     Clock::time_point start, drawn;
     bool seen = false;
 };
 FirstFrame first_frame;
+constexpr size_t kFirstRowPixel = size_t(187) * 640 + 223;
 
 void PollUntilFirstFrame(platform::PollKind) {
-    if (!first_frame.seen) {
+    if (!first_frame.seen && platform::Vram()[kFirstRowPixel] == 1) {
         first_frame.drawn = Clock::now();
         first_frame.seen = true;
     }
-    if (platform::KeyboardBufferedCount() == 0) platform::BiosStoreKeystroke(27, 0x01);
+    if (first_frame.seen && platform::KeyboardBufferedCount() == 0)
+        platform::BiosStoreKeystroke(27, 0x01);
 }
 
 void BM_OpenDialogUntilFirstFrame10k(benchmark::State& state) {
@@ -110,6 +115,7 @@ void BM_OpenDialogUntilFirstFrame10k(benchmark::State& state) {
     platform::SetHostHooks({PollUntilFirstFrame, nullptr});
     for (auto _ : state) {
         first_frame = FirstFrame();
+        platform::Vram()[kFirstRowPixel] = 0;
         first_frame.start = Clock::now();
         toolkit::SelectFile("", "E:\\", "*.*", false);
         state.SetIterationTime(

@@ -93,7 +93,8 @@ std::string BenchDirectory() {
         const std::string made = mkdtemp(pattern);
         bench_directory = made;
         std::atexit(RemoveBenchDirectory);
-        std::ofstream(made + "/START.KUR", std::ios::binary) << std::string("\x01\x01\x00\x00\x0F", 5);
+        std::ofstream(made + "/START.KUR", std::ios::binary)
+            << std::string("\x01\x01\x00\x00\x0F", 5);
         setenv("HOME", made.c_str(), 1);
         setenv("XDG_CONFIG_HOME", made.c_str(), 1);
         if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr) {

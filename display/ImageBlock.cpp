@@ -1,7 +1,7 @@
 // Image blocks between memory and the banked frame buffer. These run on
-// every pointer movement, so each row costs one address computation, at
-// most one bank switch inside it, and a memcpy (PutImageTransparent alone
-// goes byte by byte, as it must test every byte).
+// every pointer movement, so each row costs a bank test, at most one bank
+// switch inside it, and a copy (PutImageTransparent tests every byte, eight
+// at a time).
 #include "display/ImageBlock.h"
 
 #include <cstring>
@@ -51,15 +51,27 @@ bool ClipBlock(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_
     return width > 0 && height > 0;
 }
 
+// One address computation for the block; per row only the bank test of
+// WritePointerAt and, across a bank boundary, the split of WriteSpan.
 template <typename Copy>
 void PutRows(const ClippedBlock& block, Copy copy) {
-    const uint32_t stride = uint32_t(Display().ScreenMaxX) + 1;
+    DisplayState& s = Display();
+    const uint32_t stride = uint32_t(s.ScreenMaxX) + 1;
+    const uint32_t width = uint32_t(block.width);
     uint32_t linear = LinearAddress(block.x, block.y);
     const uint8_t* source = block.first;
     for (int32_t row = 0; row < block.height; ++row) {
-        WriteSpan(linear, uint32_t(block.width), [&](uint8_t* to, uint32_t count, uint32_t done) {
-            copy(to, source + done, count);
-        });
+        const auto bank = uint16_t(linear >> 16);
+        if (bank != s.CurrentBank) SetWriteBank(bank);
+        const uint32_t offset = linear & 0xFFFF;
+        if (offset + width <= 0x10000) {
+            copy(s.write_pointer + offset, source, width);
+        } else {
+            const uint32_t head = 0x10000 - offset;
+            copy(s.write_pointer + offset, source, head);
+            SetWriteBank(uint16_t(s.CurrentBank + 1));
+            copy(s.write_pointer, source + head, width - head);
+        }
         source += block.source_stride;
         linear += stride;
     }
@@ -70,19 +82,14 @@ void PutRows(const ClippedBlock& block, Copy copy) {
 void PutImage(int16_t x, int16_t y, uint16_t width, uint16_t height, const uint8_t* pixels) {
     ClippedBlock block;
     if (!ClipBlock(x, y, width, height, pixels, &block)) return;
-    PutRows(block,
-            [](uint8_t* to, const uint8_t* from, uint32_t count) { std::memcpy(to, from, count); });
+    PutRows(block, CopyBytes);
 }
 
 void PutImageTransparent(int16_t x, int16_t y, uint16_t width, uint16_t height,
                          const uint8_t* pixels) {
     ClippedBlock block;
     if (!ClipBlock(x, y, width, height, pixels, &block)) return;
-    PutRows(block, [](uint8_t* to, const uint8_t* from, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) {
-            if (from[i] != 0) to[i] = from[i];
-        }
-    });
+    PutRows(block, CopyOpaqueBytes);
 }
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
@@ -105,14 +112,14 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
         }
         const uint32_t offset = linear & 0xFFFF;
         if (offset + width <= 0x10000) {
-            std::memcpy(buffer, s.read_pointer + offset, width);
+            CopyBytes(buffer, s.read_pointer + offset, width);
             continue;
         }
         const uint32_t head = 0x10000 - offset;
-        std::memcpy(buffer, s.read_pointer + offset, head);
+        CopyBytes(buffer, s.read_pointer + offset, head);
         ++read_bank;
         SetReadBank(read_bank);
-        std::memcpy(buffer + head, s.read_pointer, width - head);
+        CopyBytes(buffer + head, s.read_pointer, width - head);
     }
     // The shared window now shows the last bank read.
     if (shared_window) s.CurrentBank = read_bank;

@@ -41,6 +41,56 @@ inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
     write(s.write_pointer, n - head, head);
 }
 
+// Copies n bytes between buffers that do not overlap. The rows of a pointer
+// or a small block are a few dozen bytes, where a call into the library's
+// memcpy costs more than the copy itself, so those go as 8-byte words, the
+// last one overlapping the one before; long rows go to memcpy.
+inline void CopyBytes(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n) {
+    if (n > 64) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    if (n >= 8) {
+        uint64_t unit;
+        for (uint32_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&unit, from + i, 8);
+            std::memcpy(to + i, &unit, 8);
+        }
+        std::memcpy(&unit, from + n - 8, 8);
+        std::memcpy(to + n - 8, &unit, 8);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
+// Copies the non-zero bytes of eight source bytes over eight destination
+// bytes. A byte's top bit of "nonzero" is its own top bit or the carry of
+// adding 7Fh to its low seven bits, which never crosses into the next byte.
+inline void CopyOpaqueWord(uint8_t* to, const uint8_t* from) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    uint64_t source, target;
+    std::memcpy(&source, from, 8);
+    std::memcpy(&target, to, 8);
+    const uint64_t nonzero = (source | ((source & kLow7) + kLow7)) & kHigh;
+    const uint64_t mask = (nonzero >> 7) * 0xFF;
+    target = (target & ~mask) | (source & mask);
+    std::memcpy(to, &target, 8);
+}
+
+// Copies the bytes of a row that are not 0 (transparent). Writing a byte
+// back unchanged is the same as skipping it, so the last word may overlap
+// the one before.
+inline void CopyOpaqueBytes(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n) {
+    if (n >= 8) {
+        for (uint32_t i = 0; i + 8 < n; i += 8) CopyOpaqueWord(to + i, from + i);
+        CopyOpaqueWord(to + n - 8, from + n - 8);
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        if (from[i] != 0) to[i] = from[i];
+    }
+}
+
 inline void FillSpan(uint32_t linear, uint32_t n, uint8_t colour) {
     WriteSpan(linear, n,
               [colour](uint8_t* to, uint32_t count, uint32_t) { std::memset(to, colour, count); });

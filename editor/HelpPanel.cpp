@@ -44,12 +44,12 @@ constexpr auto kMouse = "M: nastavení myši"_cp852;
 constexpr auto kEnd = "Esc: konec"_cp852;
 
 constexpr PanelLine kPanel[] = {
-    {490, 10, kPreview},     {490, 50, "Soubor:"},   {490, 70, kChooseFile},
-    {490, 90, kSave},        {490, 100, kLoad},      {490, 120, kLeftButton},
-    {560, 130, kDrawing},    {490, 140, kRightButton}, {560, 150, kErasing},
-    {490, 170, kPen},        {490, 180, kBackground}, {490, 190, kPalette},
-    {490, 200, kHotSpot},    {490, 220, kTest},      {500, 230, kSaved},
-    {490, 250, kMouse},      {490, 270, kEnd},
+    {490, 10, kPreview},  {490, 50, "Soubor:"},     {490, 70, kChooseFile},
+    {490, 90, kSave},     {490, 100, kLoad},        {490, 120, kLeftButton},
+    {560, 130, kDrawing}, {490, 140, kRightButton}, {560, 150, kErasing},
+    {490, 170, kPen},     {490, 180, kBackground},  {490, 190, kPalette},
+    {490, 200, kHotSpot}, {490, 220, kTest},        {500, 230, kSaved},
+    {490, 250, kMouse},   {490, 270, kEnd},
 };
 
 }  // namespace

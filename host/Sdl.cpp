@@ -1,3 +1,8 @@
+// Besides the seams described in Sdl.h, two more serve the tests:
+// ZUVROL_SDL_FRAMES=DIR writes every presented picture as DIR/frame-N.png
+// and logs "present N" and "step LINE" (a script step applied) in order to
+// DIR/log.txt; ZUVROL_SDL_CLOSE=1 closes the window, as a person would, when
+// the event script is used up, instead of ending the run directly.
 #include "host/Sdl.h"
 
 #include <SDL.h>
@@ -35,6 +40,8 @@ struct EventScript {
     int window_x = 0, window_y = 0;
     uint32_t buttons = 0;    // SDL button mask
     uint16_t modifiers = 0;  // SDL_Keymod
+    bool close_at_end = false;
+    bool closed = false;
 };
 
 struct SdlState {
@@ -353,6 +360,20 @@ void PushKey(SDL_Scancode scancode, uint16_t mod, bool down) {
     PushEvent(&event);
 }
 
+// What closing the only window causes: its close event, then the request
+// to quit.
+void PushWindowClose() {
+    state.events.closed = true;
+    SDL_Event event = {};
+    event.window.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    event.window.windowID = SDL_GetWindowID(state.window);
+    PushEvent(&event);
+    event = {};
+    event.quit.type = SDL_QUIT;
+    PushEvent(&event);
+}
+
 void PushText(char32_t code) {
     SDL_Event event = {};
     event.text.type = SDL_TEXTINPUT;
@@ -479,6 +500,9 @@ int SdlStart(const HostOptions& options, std::string* message) {
         state.events.active = true;
         state.events.player.script = &state.events.script;
     }
+    if (const char* close = std::getenv("ZUVROL_SDL_CLOSE"); close != nullptr) {
+        state.events.close_at_end = std::string(close) == "1";
+    }
     if (const char* frames = std::getenv("ZUVROL_SDL_FRAMES"); frames != nullptr && *frames) {
         state.frame_log = frames;
     }
@@ -586,6 +610,10 @@ void SdlPoll(platform::PollKind kind) {
                 PushStep(*step);
                 break;
             case PlayerAction::Finished:
+                if (state.events.close_at_end) {
+                    if (!state.events.closed) PushWindowClose();
+                    break;
+                }
                 WriteFinalScreenshot();
                 platform::DosTerminate(state.failed ? 1 : 0);
         }

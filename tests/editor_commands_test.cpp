@@ -107,8 +107,10 @@ TEST_F(CommandsTest, PaletteFilesOf768BytesAndMoreGoToTheColourTable) {
         bool loaded;
     };
     const Case cases[] = {
-        {"no file", {}, false, false},       {"0 bytes", {}, true, false},
-        {"767 bytes", PaletteBytes(767), true, false}, {"768 bytes", PaletteBytes(768), true, true},
+        {"no file", {}, false, false},
+        {"0 bytes", {}, true, false},
+        {"767 bytes", PaletteBytes(767), true, false},
+        {"768 bytes", PaletteBytes(768), true, true},
         {"1,000 bytes", PaletteBytes(1000), true, true},
         {"1 MB", PaletteBytes(1u << 20), true, true},
     };
@@ -170,13 +172,13 @@ TEST_F(CommandsTest, TheBackgroundColourRepaintsTheGridEvenWhenCancelled) {
         EXPECT_EQ(editor::BackgroundColour(), c.background);
         input::HidePointer();
         const uint8_t* vram = platform::Vram();
-        EXPECT_EQ(vram[25 * kWidth + 35], 12);                      // the drawn cell
-        EXPECT_EQ(vram[5 * kWidth + 5], c.background);               // an empty cell
-        EXPECT_EQ(vram[10 * kWidth + 5], 6);                         // a grid line
-        EXPECT_EQ(vram[45 * kWidth + 40], 10);                       // the hot-spot marker
-        EXPECT_EQ(vram[5 * kWidth + 480], 6);                        // the last grid line
-        EXPECT_EQ(vram[2 * kWidth + 592 + 3], 12);                   // preview, drawn cell
-        EXPECT_EQ(vram[0 * kWidth + 592], 0);                        // preview, empty cell
+        EXPECT_EQ(vram[25 * kWidth + 35], 12);          // the drawn cell
+        EXPECT_EQ(vram[5 * kWidth + 5], c.background);  // an empty cell
+        EXPECT_EQ(vram[10 * kWidth + 5], 6);            // a grid line
+        EXPECT_EQ(vram[45 * kWidth + 40], 10);          // the hot-spot marker
+        EXPECT_EQ(vram[5 * kWidth + 480], 6);           // the last grid line
+        EXPECT_EQ(vram[2 * kWidth + 592 + 3], 12);      // preview, drawn cell
+        EXPECT_EQ(vram[0 * kWidth + 592], 0);           // preview, empty cell
         input::ShowPointer();
     }
 }

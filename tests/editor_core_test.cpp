@@ -206,7 +206,8 @@ TEST(EditorCoreTest, WithoutMouseDriverNEndsAndYGoesOn) {
     Model m;
     m.hot_x = 1;
     m.preview_drawn = true;
-    EXPECT_TRUE(ShowsModel(support::ReadIndexedPng(went_on.Path("out.png")), m, {319, 239, 330, 257}));
+    EXPECT_TRUE(
+        ShowsModel(support::ReadIndexedPng(went_on.Path("out.png")), m, {319, 239, 330, 257}));
 }
 
 }  // namespace

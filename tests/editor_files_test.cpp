@@ -296,7 +296,8 @@ TEST_F(FilesTest, SaveTrimsToTheDrawnCellsWithTheHotSpotRelativeToThem) {
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         editor::CursorGrid().fill(0);
-        for (const Cell& cell : c.cells) editor::CursorGrid()[size_t(cell.r * 48 + cell.c)] = cell.colour;
+        for (const Cell& cell : c.cells)
+            editor::CursorGrid()[size_t(cell.r * 48 + cell.c)] = cell.colour;
         editor::HotSpot() = {int8_t(c.hot_x), int8_t(c.hot_y)};
         editor::CursorFileName().Assign("OUT.KUR");
         const editor::Grid grid = editor::CursorGrid();
@@ -336,7 +337,8 @@ TEST_F(FilesTest, ASaveThatSucceedsReplacesTheOldFileCompletely) {
 TEST_F(FilesTest, AnEmptyDrawingTouchesNoFile) {
     Put("OLD.KUR", Cursor(2, 2, 0, 0));
     editor::CursorFileName().Assign("OLD.KUR");
-    ExpectMessages(editor::SaveCursorFile, {std::string("Kreslicí plocha je prázdná, není co ukládat."_cp852)});
+    ExpectMessages(editor::SaveCursorFile,
+                   {std::string("Kreslicí plocha je prázdná, není co ukládat."_cp852)});
     EXPECT_EQ(Get("OLD.KUR"), Cursor(2, 2, 0, 0));
     EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
     EXPECT_TRUE(input::PointerShown());
@@ -379,7 +381,8 @@ TEST_F(FilesTest, ASaveThatFailsLeavesTheOldFileIntact) {
         writes_before_failure = 4;
         editor::CursorFileIo().BlockWrite = c.write;
         editor::CursorFileIo().CloseFile = c.close;
-        ExpectMessages(editor::SaveCursorFile, {std::string("Chyba při zápisu do souboru OLD.KUR"_cp852)});
+        ExpectMessages(editor::SaveCursorFile,
+                       {std::string("Chyba při zápisu do souboru OLD.KUR"_cp852)});
         editor::CursorFilesInit();
         if (c.old_file) {
             EXPECT_EQ(Get("OLD.KUR"), Cursor(3, 3, 1, 1));
@@ -422,7 +425,7 @@ TEST_F(FilesTest, TheFileNameFieldShowsShortNamesWholeAndLongOnesByTheirEnd) {
         std::string name, shown;
     };
     const Case cases[] = {
-        {"C:\\ZUVROL\\ARROW.KUR", "C:\\ZUVROL\\ARROW.KUR"},  // 19 characters
+        {"C:\\ZUVROL\\ARROW.KUR", "C:\\ZUVROL\\ARROW.KUR"},               // 19 characters
         {"C:\\CURSORS\\SETS\\ONE\\HANDS1.KUR", "...S\\ONE\\HANDS1.KUR"},  // 30
         {"C:\\A.KUR", "C:\\A.KUR"},  // shown after the long one, which it fully replaces
     };

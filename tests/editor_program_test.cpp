@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,10 +31,11 @@ Bytes Get(const std::string& path) {
 
 // Runs the editor headless with the script and the program's parameters;
 // prepare gets the run's directory first.
-support::RunResult RunEditor(const std::string& script, const std::vector<std::string>& parameters = {},
-                       const std::function<void(const std::string&)>& prepare = {}) {
-    std::vector<std::string> args = {"--headless", "--script", "script.txt", "--screenshot",
-                                     "out.png", "--"};
+support::RunResult RunEditor(const std::string& script,
+                             const std::vector<std::string>& parameters = {},
+                             const std::function<void(const std::string&)>& prepare = {}) {
+    std::vector<std::string> args = {"--headless",   "--script", "script.txt",
+                                     "--screenshot", "out.png",  "--"};
     args.insert(args.end(), parameters.begin(), parameters.end());
     support::RunResult result = support::RunExecutable(args, {}, [&](const std::string& dir) {
         std::ofstream(dir + "/script.txt") << script;
@@ -98,12 +99,40 @@ TEST(EditorProgramTest, ADrawnShapeIsSavedTrimmedAndTriedOutAsThePointer) {
     EXPECT_NE(after.At(20, 470), 14);
 }
 
+TEST(EditorProgramTest, WithoutAFileTheDialogComesBeforeTheGridAndThePanelIsDrawn) {
+    const auto run = RunEditor("shot dialog.png\nkey Esc\nmove 300 400\nshot started.png\n");
+    const Screen dialog = Shot(run, "dialog.png");
+    EXPECT_TRUE(dialog.BoxOpen());
+    EXPECT_EQ(dialog.At(20, 5), 5) << "the grid lines are drawn before the file is chosen";
+    const Screen started = Shot(run, "started.png");
+    EXPECT_FALSE(started.BoxOpen());
+    EXPECT_EQ(started.At(20, 5), 6);
+    EXPECT_EQ(started.Preview(0, 0), 0);
+    // The help panel, the empty file-name field and the name box.
+    host::IndexedImage panel;
+    panel.width = 158;
+    panel.height = 480;
+    panel.palette = started.image.palette;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 482; x < kWidth; ++x) panel.indices.push_back(started.At(x, y));
+    }
+    EXPECT_TRUE(support::MatchesGolden("editor_help_panel", panel));
+}
+
 TEST(EditorProgramTest, AnOddSizedCursorLoadsCentredIntoGridAndPreview) {
     // 5 x 3 with the hot spot on its middle pixel: centred at (21, 22).
     Bytes file = {5, 3, 2, 1};
     for (int i = 0; i < 15; ++i) file.push_back(uint8_t(i % 3 == 0 ? 0 : 40 + i));
-    const auto run = RunEditor(std::string(kPark) + "shot loaded.png\n", {"ODD.KUR"},
-                         [&](const std::string& dir) { Put(dir + "/ODD.KUR", file); });
+    // Then a cell drawn over it and F3: the file comes back; Enter offers
+    // the file dialog and leaves the drawing alone.
+    const auto run =
+        RunEditor(std::string(kPark) +
+                      "shot loaded.png\nclick left 5 5\nkey F3\nkey Enter\n"
+                      "shot chooser.png\nkey Esc\n" +
+                      kPark,
+                  {"ODD.KUR"}, [&](const std::string& dir) { Put(dir + "/ODD.KUR", file); });
+    EXPECT_TRUE(Shot(run, "chooser.png").BoxOpen());
+    EXPECT_EQ(Shot(run, "out.png").image.indices, Shot(run, "loaded.png").image.indices);
     const Screen screen = Shot(run, "loaded.png");
     for (int r = 0; r < 48; ++r) {
         for (int c = 0; c < 48; ++c) {
@@ -134,7 +163,7 @@ TEST(EditorProgramTest, BadFilesAreReportedAndTheEditorGoesOn) {
             script += "shot message" + std::to_string(i) + ".png\nkey Enter\n";
         }
         const auto run = RunEditor(script + kPark + "shot end.png\n", {"BAD.KUR"},
-                             [&](const std::string& dir) { Put(dir + "/BAD.KUR", c.file); });
+                                   [&](const std::string& dir) { Put(dir + "/BAD.KUR", c.file); });
         for (int i = 0; i < c.messages; ++i) {
             EXPECT_TRUE(Shot(run, "message" + std::to_string(i) + ".png").BoxOpen());
         }
@@ -148,8 +177,9 @@ TEST(EditorProgramTest, CommandLineNamesThatCannotBeLoadedAreReported) {
     const std::string names[] = {"NOSUCH.KUR", "SUB", std::string(300, 'X')};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 12));
-        const auto run = RunEditor("shot message.png\nkey Enter\n" + std::string(kPark) + "shot end.png\n",
-                             {name}, [](const std::string& dir) { fs::create_directory(dir + "/SUB"); });
+        const auto run =
+            RunEditor("shot message.png\nkey Enter\n" + std::string(kPark) + "shot end.png\n",
+                      {name}, [](const std::string& dir) { fs::create_directory(dir + "/SUB"); });
         EXPECT_TRUE(Shot(run, "message.png").BoxOpen());
         EXPECT_FALSE(Shot(run, "end.png").BoxOpen());
     }
@@ -196,12 +226,13 @@ TEST(EditorProgramTest, MouseSettingsSavedAreInForceAtTheNextStart) {
     // Second run with that file: 100 mickeys move the pointer 100 x 8 / 20
     // = 40 pixels (at the old ratio 9 it would be 88), and the right button
     // paints while the left one erases.
-    const auto again = RunEditor("key Esc\nmove 100 100\nmotion 100 0\nclick right\nclick left 205 105\n" +
-                               std::string(kPark) + "shot end.png\n",
-                           {}, [&](const std::string& dir) {
-                               fs::create_directories(dir + "/zuvrol");
-                               Put(dir + "/zuvrol/ZUVROL.CFG", config);
-                           });
+    const auto again =
+        RunEditor("key Esc\nmove 100 100\nmotion 100 0\nclick right\nclick left 205 105\n" +
+                      std::string(kPark) + "shot end.png\n",
+                  {}, [&](const std::string& dir) {
+                      fs::create_directories(dir + "/zuvrol");
+                      Put(dir + "/zuvrol/ZUVROL.CFG", config);
+                  });
     const Screen end = Shot(again, "end.png");
     EXPECT_EQ(end.Cell(14, 10), 15);
     EXPECT_EQ(end.Cell(18, 10), 5);

@@ -108,7 +108,9 @@ class MouseDialogTest : public testing::Test {
         support::StopScript();
     }
     // Where the configuration file of every run lives.
-    static std::string ConfigDirectory() { return std::string(getenv("XDG_CONFIG_HOME")) + "/zuvrol"; }
+    static std::string ConfigDirectory() {
+        return std::string(getenv("XDG_CONFIG_HOME")) + "/zuvrol";
+    }
     std::string dir_;
 };
 
@@ -122,17 +124,24 @@ TEST_F(MouseDialogTest, TheSettingsInForceWhenTheDialogCloses) {
     const Settings start{20, 30, false, false};
     const Case cases[] = {
         {"Esc at once", start, "key Esc\n", start},
-        {"arrow keys, then Enter", start, "key Right\nkey Right\nkey Right\nkey Up\nkey Up\nkey Down\nkey Enter\n",
+        {"arrow keys, then Enter",
+         start,
+         "key Right\nkey Right\nkey Right\nkey Up\nkey Up\nkey Down\nkey Enter\n",
          {23, 31, false, false}},
-        {"arrows stop at the ends", {1, 100, true, false}, "key Left\nkey Up\nkey Enter\n",
+        {"arrows stop at the ends",
+         {1, 100, true, false},
+         "key Left\nkey Up\nkey Enter\n",
          {1, 100, true, false}},
-        {"check boxes, then confirm", start,
-         Click(kMotionBox) + Click(kSwapBox) + Click(kConfirmButton), {20, 30, true, true}},
+        {"check boxes, then confirm",
+         start,
+         Click(kMotionBox) + Click(kSwapBox) + Click(kConfirmButton),
+         {20, 30, true, true}},
         {"check boxes and keys, then cancel", start,
          Click(kMotionBox) + "key Right\n" + Click(kCancelButton), start},
         // After a test answered no the buttons are not exchanged, so the
         // left click reaches the confirm button, which applies the boxes.
-        {"test answered no, then confirm", start,
+        {"test answered no, then confirm",
+         start,
          Click(kSwapBox) + Click(kTestButton) + "key Esc\n" + Click(kConfirmButton),
          {20, 30, false, true}},
         // After a test answered yes the buttons are exchanged: the right
@@ -141,8 +150,10 @@ TEST_F(MouseDialogTest, TheSettingsInForceWhenTheDialogCloses) {
          Click(kSwapBox) + "key Right\n" + Click(kTestButton) + "key Enter\n" +
              Click(kCancelButton, "right"),
          start},
-        {"test answered yes, then Esc keeps nothing", {9, 9, true, false},
-         Click(kMotionBox) + Click(kTestButton) + "key Enter\nkey Esc\n", {9, 9, true, false}},
+        {"test answered yes, then Esc keeps nothing",
+         {9, 9, true, false},
+         Click(kMotionBox) + Click(kTestButton) + "key Enter\nkey Esc\n",
+         {9, 9, true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +177,10 @@ TEST_F(MouseDialogTest, TheWindowIsTallerByTheSaveButtonAndTheScreenComesBack) {
         int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
         for (int y = 0; y < 440; ++y) {  // above the pointer
             for (int x = 0; x < kWidth; ++x) {
-                if (open.indices[size_t(y * kWidth + x)] == before[size_t(y * kWidth + x)]) continue;
-                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+                if (open.indices[size_t(y * kWidth + x)] == before[size_t(y * kWidth + x)])
+                    continue;
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x),
+                y2 = std::max(y2, y);
             }
         }
         EXPECT_EQ(x1, 229);
@@ -205,7 +218,8 @@ TEST_F(MouseDialogTest, TheSaveButtonsHintNamesTheConfigurationFile) {
     part.height = 200;
     part.palette = whole.palette;
     for (int y = 149; y < 349; ++y) {
-        for (int x = 150; x < 410; ++x) part.indices.push_back(whole.indices[size_t(y * kWidth + x)]);
+        for (int x = 150; x < 410; ++x)
+            part.indices.push_back(whole.indices[size_t(y * kWidth + x)]);
     }
     EXPECT_TRUE(support::MatchesGolden("mousedialog_save_hint", part));
 }

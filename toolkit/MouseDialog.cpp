@@ -129,21 +129,21 @@ void MouseSettingsDialog(bool withSave) {
     MouseDialogControls c;
     const common::ShortText fast = GetText(kFastCaption), slow = GetText(kSlowCaption);
     InitSlider(int16_t(x + 5), int16_t(ct + 24), kTrackPixels, kRatioMin, kRatioMax,
-               at_start.ratio_x, GetText(kHorizontalTitle), fast, slow, true,
-               kSliderBackground, c.horizontal);
+               at_start.ratio_x, GetText(kHorizontalTitle), fast, slow, true, kSliderBackground,
+               c.horizontal);
     InitSlider(int16_t(x + 5), int16_t(ct + 75), kTrackPixels, kRatioMin, kRatioMax,
-               at_start.ratio_y, GetText(kVerticalTitle), fast, slow, true,
-               kSliderBackground, c.vertical);
+               at_start.ratio_y, GetText(kVerticalTitle), fast, slow, true, kSliderBackground,
+               c.vertical);
     InitCheckBox(int16_t(x + 5), int16_t(ct + 104), GetText(kMotionLabel), GetText(kMotionHint),
                  at_start.motion_scaling, c.motion);
     InitCheckBox(int16_t(x + 5), int16_t(ct + 117), GetText(kSwapLabel), GetText(kSwapHint),
                  at_start.swap_buttons, c.swap);
     InitButton(int16_t(x + 3), int16_t(ct + 130), GetText(kTestLabel), GetText(kTestHint), 0,
                c.test);
-    InitButton(int16_t(x + 139), int16_t(ct + 130), GetText(kCancelLabel), GetText(kCancelHint),
-               0, c.cancel);
-    InitButton(int16_t(x + 3), int16_t(ct + 146), GetText(kConfirmLabel), GetText(kConfirmHint),
-               0, c.confirm);
+    InitButton(int16_t(x + 139), int16_t(ct + 130), GetText(kCancelLabel), GetText(kCancelHint), 0,
+               c.cancel);
+    InitButton(int16_t(x + 3), int16_t(ct + 146), GetText(kConfirmLabel), GetText(kConfirmHint), 0,
+               c.confirm);
     if (withSave) {
         common::ShortText hint = GetText(kSaveHintBefore);
         hint.Append(storage::ConfigUnit().ConfigFileName);
@@ -168,11 +168,20 @@ void MouseSettingsDialog(bool withSave) {
             key = input::ReadChar();
             if (key == 0 && input::KeyPressed()) {
                 switch (input::ReadChar()) {
-                    case kScanUp: StepSlider(c.vertical, 1); break;
-                    case kScanDown: StepSlider(c.vertical, -1); break;
-                    case kScanRight: StepSlider(c.horizontal, 1); break;
-                    case kScanLeft: StepSlider(c.horizontal, -1); break;
-                    default: break;
+                    case kScanUp:
+                        StepSlider(c.vertical, 1);
+                        break;
+                    case kScanDown:
+                        StepSlider(c.vertical, -1);
+                        break;
+                    case kScanRight:
+                        StepSlider(c.horizontal, 1);
+                        break;
+                    case kScanLeft:
+                        StepSlider(c.horizontal, -1);
+                        break;
+                    default:
+                        break;
                 }
             }
         }
