@@ -89,6 +89,17 @@ void BM_ReadDirectory10k(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDirectory10k)->Unit(benchmark::kMillisecond);
 
+void BM_ReadDirectoriesOnly10k(benchmark::State& state) {
+    if (!Boot()) return state.SkipWithError("the machine did not start");
+    storage::ChangeDirectory("E:\\");
+    for (auto _ : state) {
+        storage::DirEntry* list = nullptr;
+        benchmark::DoNotOptimize(storage::ReadDirectory(list, "*.*", true));
+        storage::FreeDirectory(list);
+    }
+}
+BENCHMARK(BM_ReadDirectoriesOnly10k)->Unit(benchmark::kMillisecond);
+
 // The first frame is complete at the first poll that finds the selection
 // bar painted on the list's first row (the window, the path and the scroll
 // bar are drawn before the list). The time to it is the iteration's; then

@@ -599,8 +599,8 @@ void SdlPoll(platform::PollKind kind) {
             player.quiet_polls = 0;
             ++player.polls_since_step;
         } else {
-            action = ScriptPlayerPoll(&player, kind, changed, platform::KeyboardBufferedCount(),
-                                      &step);
+            action =
+                ScriptPlayerPoll(&player, kind, changed, platform::KeyboardBufferedCount(), &step);
         }
         switch (action) {
             case PlayerAction::None:

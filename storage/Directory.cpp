@@ -83,44 +83,83 @@ bool EntryAfter(const DirEntry& a, const DirEntry& b) {
     return a.name.view() > b.name.view();
 }
 
-uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
-    uint16_t count = 0;
-    list = nullptr;
+namespace {
+
+// A new entry for a search match; null when the heap cannot hold one.
+DirEntry* MakeEntry(const platform::DosFindData& found) {
+    if (platform::HeapMaxAvail() < sizeof(DirEntry)) return nullptr;
+    void* block = platform::HeapAlloc(sizeof(DirEntry));
+    if (!block) return nullptr;
+    auto* entry = new (block) DirEntry();
+    const std::string_view name = found.name;
+    if (name == "..") {
+        entry->name.Assign("..");
+    } else {
+        const size_t dot = name.find('.');
+        entry->name.Assign(name.substr(0, dot));
+        if (dot != std::string_view::npos) entry->ext.Assign(name.substr(dot + 1));
+    }
+    entry->attr = found.attributes;
+    entry->size = found.size;
+    entry->time = uint32_t(found.date) << 16 | found.time;
+    return entry;
+}
+
+// One sorted list being filled by a search.
+struct Run {
+    DirEntry* list = nullptr;
     DirEntry* finger = nullptr;
-    const uint8_t attributes = dirs_only ? 0x37 : 0x27;
+    uint16_t count = 0;
+};
+
+Run* RunFor(const platform::DosFindData& found, Run* dirs, Run* files) {
+    if (!dirs) return files;
+    if (found.attributes & platform::kAttrDirectory) return dirs;
+    return files;
+}
+
+// One search with the attribute mask. With both runs, directories go to
+// dirs and everything else to files; with dirs alone only directories are
+// listed; with files alone every match is. "." is never listed.
+void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files) {
     const std::string pattern(mask.substr(0, kMaskChars));
     platform::DosFindData found;
     state.search_status = int16_t(state.search.find_first(pattern.c_str(), attributes, &found));
     while (state.search_status == 0) {
-        const std::string_view name = found.name;
-        const bool directory = found.attributes & platform::kAttrDirectory;
-        if (!(dirs_only && !directory) && name != ".") {
-            if (platform::HeapMaxAvail() < sizeof(DirEntry) || count == 0xFFFF) {
+        Run* run = RunFor(found, dirs, files);
+        if (run && std::string_view(found.name) != ".") {
+            DirEntry* entry = run->count == 0xFFFF ? nullptr : MakeEntry(found);
+            if (!entry) {
                 state.search_status = -1;
                 break;
             }
-            void* block = platform::HeapAlloc(sizeof(DirEntry));
-            if (!block) {
-                state.search_status = -1;
-                break;
-            }
-            auto* entry = new (block) DirEntry();
-            if (name == "..") {
-                entry->name.Assign("..");
-            } else {
-                const size_t dot = name.find('.');
-                entry->name.Assign(name.substr(0, dot));
-                if (dot != std::string_view::npos) entry->ext.Assign(name.substr(dot + 1));
-            }
-            entry->attr = found.attributes;
-            entry->size = found.size;
-            entry->time = uint32_t(found.date) << 16 | found.time;
-            InsertEntry(list, finger, entry);
-            ++count;
+            InsertEntry(run->list, run->finger, entry);
+            ++run->count;
         }
         state.search_status = int16_t(state.search.find_next(&found));
     }
-    return count;
+}
+
+}  // namespace
+
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
+    Run run;
+    if (dirs_only) {
+        Search(mask, 0x37, &run, nullptr);
+    } else {
+        Search(mask, 0x27, nullptr, &run);
+    }
+    list = run.list;
+    return run.count;
+}
+
+uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count) {
+    Run dir_run, file_run;
+    Search("*.*", 0x37, &dir_run, &file_run);
+    dirs = dir_run.list;
+    files = file_run.list;
+    file_count = file_run.count;
+    return dir_run.count;
 }
 
 void FreeDirectory(DirEntry*& list) {

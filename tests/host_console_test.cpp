@@ -78,10 +78,8 @@ TEST(ConsoleOverGraphics, TheWindowShowsTheQuestionThenThePictureAgain) {
     ASSERT_EQ(question.width, 640);
     ASSERT_EQ(question.height, 400);
     EXPECT_EQ(question.indices,
-              ExpectedTextScreen({"",
-                                  " Error!",
-                                  "Bud nemate mys nebo vam nefunguje nebo k ni nemate ovladac.",
-                                  "",
+              ExpectedTextScreen({"", " Error!",
+                                  "Bud nemate mys nebo vam nefunguje nebo k ni nemate ovladac.", "",
                                   "       Do you wish to continue? (Y/N)"}));
 
     // The first frame after it is the editor's graphics picture.

@@ -44,7 +44,8 @@ TEST_P(MouseLatency, TheNextPresentedFrameShowsTheMovedPointer) {
     std::vector<std::string> args = c.args;
     args.push_back("./stdsipka.kur");
     const support::RunResult run = support::RunExecutable(
-        args, {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_SDL_FRAMES=frames"},
+        args,
+        {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_SDL_FRAMES=frames"},
         [&](const std::string& dir) {
             std::ofstream(dir + "/events.txt") << c.events;
             std::filesystem::create_directory(dir + "/frames");
@@ -91,30 +92,30 @@ TEST_P(MouseLatency, TheNextPresentedFrameShowsTheMovedPointer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sdl, MouseLatency,
-    ::testing::Values(
-        LatencyCase{"Absolute",
-                    {"--mouse", "absolute"},
-                    "move 300 300\n"
-                    "shot settled-1.png\n"
-                    "move 420 120\n"
-                    "shot settled-2.png\n"
-                    "move 101 397\n"
-                    "shot settled-3.png\n"
-                    "key Esc\n",
-                    {1, 3, 5}},
-        // A click captures the mouse; the motion that follows reaches the
-        // driver as mickeys.
-        LatencyCase{"Captured",
-                    {"--mouse", "relative"},
-                    "click left\n"
-                    "motion 40 -30\n"
-                    "shot settled-1.png\n"
-                    "motion -120 64\n"
-                    "shot settled-2.png\n"
-                    "key Esc\n",
-                    {2, 4}}),
-    [](const ::testing::TestParamInfo<LatencyCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sdl, MouseLatency,
+                         ::testing::Values(LatencyCase{"Absolute",
+                                                       {"--mouse", "absolute"},
+                                                       "move 300 300\n"
+                                                       "shot settled-1.png\n"
+                                                       "move 420 120\n"
+                                                       "shot settled-2.png\n"
+                                                       "move 101 397\n"
+                                                       "shot settled-3.png\n"
+                                                       "key Esc\n",
+                                                       {1, 3, 5}},
+                                           // A click captures the mouse; the motion that follows
+                                           // reaches the driver as mickeys.
+                                           LatencyCase{"Captured",
+                                                       {"--mouse", "relative"},
+                                                       "click left\n"
+                                                       "motion 40 -30\n"
+                                                       "shot settled-1.png\n"
+                                                       "motion -120 64\n"
+                                                       "shot settled-2.png\n"
+                                                       "key Esc\n",
+                                                       {2, 4}}),
+                         [](const ::testing::TestParamInfo<LatencyCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -4,11 +4,10 @@
 // it ends with exit code 0 and leaves no "*.$$$" file behind (neither swap
 // files nor the configuration file's temporary).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -123,8 +122,8 @@ TEST_P(NoSwapFileLeft, AfterTheRunEnds) {
 const std::vector<std::string> kHeadless = {"--headless", "--script", "input.txt"};
 const std::vector<std::string> kNoMouse = {"--headless", "--script", "input.txt", "--no-mouse"};
 const std::vector<std::string> kWindow = {"SDL_VIDEODRIVER=offscreen"};
-const std::vector<std::string> kWindowEvents = {"SDL_VIDEODRIVER=offscreen",
-                                                "ZUVROL_SDL_EVENTS=input.txt", "ZUVROL_SDL_CLOSE=1"};
+const std::vector<std::string> kWindowEvents = {
+    "SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=input.txt", "ZUVROL_SDL_CLOSE=1"};
 // Long enough that only the signal ends the run.
 constexpr const char* kForever = "idle 100000000\nidle 100000000\n";
 

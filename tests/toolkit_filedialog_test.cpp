@@ -8,6 +8,7 @@
 #include <time.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,28 @@ class FileDialogTest : public testing::Test {
     void ExpectScreenRestored() { EXPECT_TRUE(Screen() == before) << "the screen was not restored"; }
 };
 
+// A key that moves the selection repaints the rows it concerns and
+// nothing else: the rest of the dialog stays as it was drawn.
+TEST_F(FileDialogTest, MovingTheSelectionRedrawsOnlyTheListRows) {
+    Start();
+    const std::string shots = fs::current_path().string();
+    Run("shot " + shots + "/a.png\nkey Down\nshot " + shots + "/b.png\nkey Esc\n");
+    const host::IndexedImage a = support::ReadIndexedPng(shots + "/a.png");
+    const host::IndexedImage b = support::ReadIndexedPng(shots + "/b.png");
+    ASSERT_EQ(a.indices.size(), b.indices.size());
+    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (a.indices[size_t(y) * kWidth + x] == b.indices[size_t(y) * kWidth + x]) continue;
+            x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+        }
+    // From the drives entry to ADIR: rows 0 and 1 only.
+    EXPECT_EQ(x1, kX1 + 1);
+    EXPECT_EQ(y1, kY1 + 1);
+    EXPECT_EQ(x2, kX2 - 1);
+    EXPECT_EQ(y2, kY1 + 22);
+}
+
 struct ScriptCase {
     const char* name;
     const char* initial;
@@ -368,7 +391,7 @@ TEST_F(FileDialogTest, TwentyThousandFilesEndSelectsTheLast) {
 TEST_F(FileDialogTest, DirectoryThatDisappearsWhileShown) {
     Start();
     hook.directory = "E:\\SUB";
-    hook.attributes = 0x27;  // after the files have been read
+    hook.attributes = 0x37;  // after the listing's one search
     hook.action = [this] { fs::remove_all(tree / "SUB"); };
     // Deleting a file that is gone changes nothing and says nothing; the
     // parent entry still leads out.
@@ -382,7 +405,7 @@ TEST_F(FileDialogTest, DirectoryThatDisappearsWhileShown) {
 TEST_F(FileDialogTest, FileDeletedBySomeoneElseStaysListedWithoutAMessage) {
     Start();
     hook.directory = "E:\\";
-    hook.attributes = 0x27;
+    hook.attributes = 0x37;
     hook.action = [this] { fs::remove(tree / "KEEP.TXT"); };
     // The second Enter would close a message; without one it accepts the
     // entry, which is still selected.

@@ -124,6 +124,14 @@ TEST_F(FileListTest, RootListsDrivesEntryDirectoriesThenOneRunPerMask) {
     ExpectConsistent();
     EXPECT_EQ(list.selected, list.first);
 
+    // "*.*" takes every file, in one sorted run of its own.
+    toolkit::FreeFileList(list);
+    ASSERT_TRUE(toolkit::BuildDirectoryList(list, "*.PAL,*.*"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Jednotky", "ADIR", "ZDIR", "SUB.D", "A.PAL",
+                                                 "C.PAL", "A.KUR", "B.KUR", "K.KUR", "A.PAL",
+                                                 "C.PAL", "NOTE.TXT"}));
+    ExpectConsistent();
+
     // A file that matches two patterns is listed twice; a pattern with a
     // space matches nothing.
     toolkit::FreeFileList(list);

@@ -131,6 +131,18 @@ bool LaterDriveExists(char letter) {
     return false;
 }
 
+// Whether one of the comma-separated patterns is exactly pattern.
+bool HasPattern(std::string_view masks, std::string_view pattern) {
+    size_t start = 0;
+    while (start <= masks.size()) {
+        size_t comma = masks.find(',', start);
+        if (comma == std::string_view::npos) comma = masks.size();
+        if (masks.substr(start, comma - start) == pattern) return true;
+        start = comma + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 common::ShortText EntryFileName(const DirEntry* entry) {
@@ -154,10 +166,26 @@ uint16_t EntryPosition(const FileList& list, const DirEntry* entry) {
 bool BuildDirectoryList(FileList& list, std::string_view masks) {
     list.mode = DirectoryMode;
     list.first = nullptr;
-    list.count = storage::ReadDirectory(list.first, "*.*", true);
+    // Listing a directory costs about the same whatever the mask, since
+    // DOS returns the files to a search for directories too. When a
+    // pattern is "*.*", that one search gives its run as well.
+    DirEntry* all_files = nullptr;
+    uint16_t all_count = 0;
+    if (HasPattern(masks, "*.*")) {
+        list.count = storage::ReadDirectoryAndFiles(list.first, all_files, all_count);
+        if (storage::SearchStatus == -1) {
+            // Cut short by the heap: read as two searches, which decide
+            // about the drives entry by the directories alone.
+            storage::FreeDirectory(list.first);
+            storage::FreeDirectory(all_files);
+            all_count = 0;
+        }
+    }
+    if (!all_files) list.count = storage::ReadDirectory(list.first, "*.*", true);
     if (storage::SearchStatus != -1 && (!list.first || list.first->name.view() != "..")) {
         DirEntry* drives = NewEntry();
         if (!drives) {
+            storage::FreeDirectory(all_files);
             FreeFileList(list);
             return false;
         }
@@ -182,8 +210,16 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
     while (start <= masks.size()) {
         size_t comma = masks.find(',', start);
         if (comma == std::string_view::npos) comma = masks.size();
+        const std::string_view pattern = masks.substr(start, comma - start);
         DirEntry* run = nullptr;
-        const uint16_t n = storage::ReadDirectory(run, masks.substr(start, comma - start), false);
+        uint16_t n = 0;
+        if (all_files && pattern == "*.*") {
+            run = all_files;
+            n = all_count;
+            all_files = nullptr;
+        } else {
+            n = storage::ReadDirectory(run, pattern, false);
+        }
         AppendRun(list, tail, run, n);
         start = comma + 1;
     }
