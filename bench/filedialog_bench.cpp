@@ -128,14 +128,20 @@ void BM_OpenDialogUntilFirstFrame10k(benchmark::State& state) {
         first_frame = FirstFrame();
         platform::Vram()[kFirstRowPixel] = 0;
         first_frame.start = Clock::now();
-        toolkit::SelectFile("", "E:\\", "*.*", false);
+        toolkit::SelectFile("", "E:\\", state.range(0) ? "*.KUR" : "*.*", false);
         state.SetIterationTime(
             std::chrono::duration<double>(first_frame.drawn - first_frame.start).count());
     }
     platform::SetHostHooks({});
     if (!toolkit::DialogCancelled()) state.SkipWithError("the dialog did not end by Esc");
 }
-BENCHMARK(BM_OpenDialogUntilFirstFrame10k)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Argument 0: the masks "*.*"; 1: "*.KUR", as the editor opens it (a third
+// of the files match).
+BENCHMARK(BM_OpenDialogUntilFirstFrame10k)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Down and Up by turns in the middle of the list, each with the repaint a
 // key brings: the ten rows and the scroll bar's check.

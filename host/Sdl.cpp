@@ -68,6 +68,7 @@ struct SdlState {
     // Mouse input delivered to the driver that the program has not read yet,
     // and the polls since then (see SdlPoll).
     bool unread_mouse_input = false;
+    bool unread_button = false;        // a button change the program has not read yet
     int polls_since_mouse_input = 0;
     std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
 };
@@ -239,6 +240,12 @@ void HandleEvent(const SDL_Event& event) {
                 state.swallowed_buttons &= uint8_t(~bit);
                 break;
             }
+            // A following pointer takes the click's own place: the pointer may
+            // have entered the window without any motion the host saw.
+            if (state.mouse_mode == MouseMode::Absolute && state.texture_width > 0) {
+                platform::MouseHostMoveTo(SDL_clamp(event.button.x, 0, state.texture_width - 1),
+                                          SDL_clamp(event.button.y, 0, state.texture_height - 1));
+            }
             if (down) {
                 state.program_buttons |= bit;
             } else {
@@ -246,6 +253,7 @@ void HandleEvent(const SDL_Event& event) {
             }
             platform::MouseHostButton(bit, down);
             NoteMouseInput();
+            state.unread_button = true;
             break;
         }
         default:
@@ -298,6 +306,16 @@ void Present() {
         SDL_RenderSetLogicalSize(state.renderer, width, height);
         SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
         palette = true;
+        // Motion before the first picture (or in another picture size) was
+        // not taken; a following pointer starts where the host pointer is.
+        if (state.mouse_mode == MouseMode::Absolute && SDL_GetMouseFocus() == state.window) {
+            int window_x = 0, window_y = 0;
+            float logical_x = 0, logical_y = 0;
+            SDL_GetMouseState(&window_x, &window_y);
+            SDL_RenderWindowToLogical(state.renderer, window_x, window_y, &logical_x, &logical_y);
+            platform::MouseHostMoveTo(SDL_clamp(int(logical_x), 0, width - 1),
+                                      SDL_clamp(int(logical_y), 0, height - 1));
+        }
     }
     if (palette) {
         BuildPaletteTable(platform::DacTable(), state.palette);
@@ -550,6 +568,26 @@ int SdlStart(const HostOptions& options, std::string* message) {
 }
 
 // Sleeps until an event comes or the next present is due.
+// The program sees the buttons only as they are when it reads the driver,
+// so a press and its release handled in the same poll (a quick click, or
+// one sent by a tool) would never reach it. After a button change no
+// further events are taken until the program has read the mouse, or has
+// gone on for a while without reading it. Returns true when events were
+// taken or wait: the host must not sleep then.
+bool ButtonUnread() {
+    return state.unread_button && state.polls_since_mouse_input < kQuietPolls;
+}
+
+bool TakeEvents() {
+    SDL_Event event;
+    bool got = false;
+    while (!ButtonUnread() && SDL_PollEvent(&event)) {
+        HandleEvent(event);
+        got = true;
+    }
+    return got || ButtonUnread();
+}
+
 void WaitForEvents() {
     int timeout_ms = kIdleWaitMs;
     if (state.need_present) {
@@ -558,11 +596,8 @@ void WaitForEvents() {
             now >= state.next_present_us ? 0 : int((state.next_present_us - now + 999) / 1000);
     }
     ++state.counters.waits;
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-        HandleEvent(event);
-        while (SDL_PollEvent(&event)) HandleEvent(event);
-    }
+    // Waits without taking the event, so that TakeEvents applies its rule.
+    if (SDL_WaitEventTimeout(nullptr, timeout_ms)) TakeEvents();
 }
 
 // True while the program waits for a raw key after writing to the console
@@ -618,12 +653,7 @@ void SdlPoll(platform::PollKind kind) {
                 platform::DosTerminate(state.failed ? 1 : 0);
         }
     }
-    SDL_Event event;
-    bool got = false;
-    while (SDL_PollEvent(&event)) {
-        HandleEvent(event);
-        got = true;
-    }
+    const bool got = TakeEvents();
     // A script runs as fast as the program answers; a person's program
     // sleeps once it waits.
     if (!got && !state.events.active && state.quiet_polls >= kQuietPolls) WaitForEvents();
@@ -631,6 +661,7 @@ void SdlPoll(platform::PollKind kind) {
     // delivered so far; the program draws its reaction before its next poll.
     if (kind == platform::PollKind::MouseState) {
         state.unread_mouse_input = false;
+        state.unread_button = false;
     } else if (state.unread_mouse_input) {
         ++state.polls_since_mouse_input;
     }

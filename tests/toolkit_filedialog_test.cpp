@@ -70,7 +70,7 @@ std::string CurrentDirectory() {
 // complete (as someone else would, between the dialog's reading and its
 // next action) or to refuse a directory as unreadable.
 struct SearchHook {
-    std::string directory;  // where to act ("E:\SUB")
+    std::string directory;   // where to act ("E:\SUB")
     uint8_t attributes = 0;  // after a search with this mask has run out
     std::function<void()> action;
     std::string unreadable;  // searches in this directory fail with access denied
@@ -192,8 +192,23 @@ class FileDialogTest : public testing::Test {
         outcome.cancelled = toolkit::DialogCancelled();
         return outcome;
     }
-    void ExpectScreenRestored() { EXPECT_TRUE(Screen() == before) << "the screen was not restored"; }
+    void ExpectScreenRestored() {
+        EXPECT_TRUE(Screen() == before) << "the screen was not restored";
+    }
 };
+
+// A directory whose host name needs an alias is listed, opened and
+// reported by its alias.
+TEST_F(FileDialogTest, AliasedDirectoryOpensTheRightHostDirectory) {
+    fs::create_directories(tree / "Long folder");
+    Touch(tree / "Long folder" / "inside.kur");
+    Start();
+    std::string alias;
+    ASSERT_TRUE(platform::HostPathToDos((tree / "Long folder").string(), &alias));
+    const Outcome outcome = Run("type l\nkey Enter\ntype i\nkey Enter\n");
+    EXPECT_EQ(outcome.result, alias + "\\INSIDE.KUR");
+    EXPECT_NE(alias.find('~'), std::string::npos) << alias;
+}
 
 // A key that moves the selection repaints the rows it concerns and
 // nothing else: the rest of the dialog stays as it was drawn.
@@ -260,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"typed_name_gets_no_extension", "", "", false, 0,
                    "key Tab\ntype ABC\nkey Enter\n", "E:\\ABC", false},
         ScriptCase{"confirm_button_while_editing_accepts_the_field", "", "", false, 0,
-                   "key Tab\ntype N1\n" + kConfirmClick, "E:\\N1", false},
+                   "key Shift+Tab\ntype N1\n" + kConfirmClick, "E:\\N1", false},
         ScriptCase{"into_subdirectory", "", "", false, 0, "type s\nkey Enter\ntype i\nkey Enter\n",
                    "E:\\SUB\\INNER.KUR", false},
         ScriptCase{"into_subdirectory_and_back", "", "", false, 0,
@@ -274,12 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"floppy_not_ready_message_keeps_the_drive_list", "", "", false, 1,
                    "key Enter\nkey Enter\nkey Enter\ntype t\nkey Enter\ntype c\nkey Enter\n",
                    "E:\\C.PAL", false},
-        ScriptCase{"opening_a_drive_shows_its_root", "E:\\SUB\\", "", false, 0,
-                   "key Down\nkey Enter\nkey Home\nkey Enter\ntype t\nkey Enter\ntype c\nkey Enter\n",
-                   "E:\\C.PAL", false},
+        ScriptCase{
+            "opening_a_drive_shows_its_root", "E:\\SUB\\", "", false, 0,
+            "key Down\nkey Enter\nkey Home\nkey Enter\ntype t\nkey Enter\ntype c\nkey Enter\n",
+            "E:\\C.PAL", false},
         ScriptCase{"second_click_opens_and_accepts", "", "", false, 0,
-                   RowClick("left", 3) + RowClick("left", 3) + RowClick("left", 2) +
-                       "move 260 " + std::to_string(kY1 + 6 + 22) + "\npress left\n",
+                   RowClick("left", 3) + RowClick("left", 3) + RowClick("left", 2) + "move 260 " +
+                       std::to_string(kY1 + 6 + 22) + "\npress left\n",
                    "E:\\SUB\\INNER.KUR", false},
         ScriptCase{"esc_cancels", "", "", false, 0, "key Esc\n", "", true},
         ScriptCase{"cancel_button_cancels", "", "", false, 0, kCancelClick, "", true},
@@ -290,29 +306,72 @@ INSTANTIATE_TEST_SUITE_P(
                    "key Tab\ntype  \"*/<>?|\nkey Enter\n", "", false},
         ScriptCase{"initial_directory_and_file", "E:\\SUB\\TEST.KUR", "", true, 0, "key Enter\n",
                    "E:\\SUB\\TEST.KUR", false},
-        ScriptCase{"initial_long_name_is_cut_to_eight_and_four", "SUB\\LONGBASENAME.KURZ", "",
-                   true, 0, "key Enter\n", "E:\\SUB\\LONGBASE.KUR", false},
+        ScriptCase{"initial_long_name_is_cut_to_eight_and_four", "SUB\\LONGBASENAME.KURZ", "", true,
+                   0, "key Enter\n", "E:\\SUB\\LONGBASE.KUR", false},
         ScriptCase{"initial_existing_directory_has_an_empty_field", "E:\\SUB", "", true, 0,
                    "key Enter\n", "", false},
         ScriptCase{"masks_make_one_run_each", "", "*.TXT,*.PAL", false, 0,
                    "key End\nkey Up\nkey Enter\n", "E:\\KEEP.TXT", false},
-        ScriptCase{"delete_answered_yes", "", "", false, 0,
-                   "key End\nkey Del\nkey Enter\nkey Enter\n", "E:\\C.PAL", false, {"KEEP.TXT"}},
-        ScriptCase{"delete_answered_no", "", "", false, 0, "key End\nkey Del\nkey Esc\nkey Esc\n",
-                   "", true, {}, {"KEEP.TXT"}},
-        ScriptCase{"delete_by_alias_removes_the_host_file", "", "", false, 0,
-                   "type l\nkey Del\nkey Enter\nkey Enter\n", "E:\\C.PAL", false,
-                   {"Long file name.kur"}, {"C.PAL"}},
-        ScriptCase{"delete_from_the_menu_key", "", "", false, 0,
-                   "type aa\nkey Menu\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Esc\n",
-                   "", true, {"A.KUR"}, {"B.KUR"}},
+        ScriptCase{"delete_answered_yes",
+                   "",
+                   "",
+                   false,
+                   0,
+                   "key End\nkey Del\nkey Enter\nkey Enter\n",
+                   "E:\\C.PAL",
+                   false,
+                   {"KEEP.TXT"}},
+        ScriptCase{"delete_answered_no",
+                   "",
+                   "",
+                   false,
+                   0,
+                   "key End\nkey Del\nkey Esc\nkey Esc\n",
+                   "",
+                   true,
+                   {},
+                   {"KEEP.TXT"}},
+        ScriptCase{"delete_by_alias_removes_the_host_file",
+                   "",
+                   "",
+                   false,
+                   0,
+                   "type l\nkey Del\nkey Enter\nkey Enter\n",
+                   "E:\\C.PAL",
+                   false,
+                   {"Long file name.kur"},
+                   {"C.PAL"}},
+        ScriptCase{
+            "delete_from_the_menu_key",
+            "",
+            "",
+            false,
+            0,
+            "type aa\nkey Menu\nkey Down\nkey Down\nkey Down\nkey Enter\nkey Enter\nkey Esc\n",
+            "",
+            true,
+            {"A.KUR"},
+            {"B.KUR"}},
         ScriptCase{"right_click_selects_and_opens_the_menu", "", "", false, 0,
                    RowClick("right", 5) + "key Enter\n", "E:\\B.KUR", false},
-        ScriptCase{"new_directory_is_appended_selected_and_opens", "", "", false, 0,
+        ScriptCase{"new_directory_is_appended_selected_and_opens",
+                   "",
+                   "",
+                   false,
+                   0,
                    "key Ctrl+n\ntype NEWDIR\nkey Enter\nkey Enter\nkey Tab\ntype x\nkey Enter\n",
-                   "E:\\NEWDIR\\x", false, {}, {"NEWDIR"}},
-        ScriptCase{"new_directory_with_a_path_is_refused", "", "", false, 0,
-                   "key Ctrl+n\ntype ADIR\\X\nkey Enter\nkey Enter\nkey Esc\n", "", true,
+                   "E:\\NEWDIR\\x",
+                   false,
+                   {},
+                   {"NEWDIR"}},
+        ScriptCase{"new_directory_with_a_path_is_refused",
+                   "",
+                   "",
+                   false,
+                   0,
+                   "key Ctrl+n\ntype ADIR\\X\nkey Enter\nkey Enter\nkey Esc\n",
+                   "",
+                   true,
                    {"ADIR/X"}},
         ScriptCase{"new_directory_that_exists_gives_a_message", "", "", false, 0,
                    "key Ctrl+n\ntype SUB\nkey Enter\nkey Enter\nkey Esc\n", "", true},
@@ -342,7 +401,8 @@ TEST_F(FileDialogTest, DialogAndDriveListLook) {
         crop.palette = shot.palette;
         for (int y = 0; y < crop.height; ++y)
             for (int x = 0; x < crop.width; ++x)
-                crop.indices.push_back(shot.indices[size_t(y + 168) * kWidth + size_t(x + kWindowX1)]);
+                crop.indices.push_back(
+                    shot.indices[size_t(y + 168) * kWidth + size_t(x + kWindowX1)]);
         EXPECT_TRUE(support::MatchesGolden(std::string("filedialog_") + name, crop));
     }
 }
@@ -463,7 +523,8 @@ TEST_F(FileDialogTest, HeapTooSmallForTheDrivesEntryEndsWithAnEmptyResult) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             if (x >= 200 && x <= 440 && y >= 150 && y <= 340) continue;
-            ASSERT_EQ(after[size_t(y) * kWidth + x], before[size_t(y) * kWidth + x]) << x << "," << y;
+            ASSERT_EQ(after[size_t(y) * kWidth + x], before[size_t(y) * kWidth + x])
+                << x << "," << y;
         }
 }
 
@@ -497,20 +558,20 @@ constexpr uint32_t kTime = 0x5267u << 16 | 0x48A4u;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileInfoTexts,
-    testing::Values(
-        InfoCase{"A", "KUR", 0x20, 3000, kTime,
-                 "%%nVlastnosti souboru%%NJméno: A.KUR|Velikost: 3000 B (2 KB)|"
-                 "Datum: 7.3.2021, 9:05:08|Atributy: archiv."},
-        InfoCase{"SUB", "", 0x10, 0, 0,
-                 "%%nVlastnosti souboru%%NJméno: SUB|Velikost: 0 B (0 KB)|"
-                 "Datum: 0.0.1980, 0:00:00|Atributy: adresář."},
-        InfoCase{"ALL", "", 0x37, 4294967295u, 0xFFFFFFFFu,
-                 "%%nVlastnosti souboru%%NJméno: ALL|Velikost: 4294967295 B (4194303 KB)|"
-                 "Datum: 31.15.2107, 31:63:62|Atributy: adresář, jen pro čtení, skrytý, "
-                 "systémový, archiv."},
-        InfoCase{"NONE", "X", 0x00, 1024, kTime,
-                 "%%nVlastnosti souboru%%NJméno: NONE.X|Velikost: 1024 B (1 KB)|"
-                 "Datum: 7.3.2021, 9:05:08|Atributy: žádné"}),
+    testing::Values(InfoCase{"A", "KUR", 0x20, 3000, kTime,
+                             "%%nVlastnosti souboru%%NJméno: A.KUR|Velikost: 3000 B (2 KB)|"
+                             "Datum: 7.3.2021, 9:05:08|Atributy: archiv."},
+                    InfoCase{"SUB", "", 0x10, 0, 0,
+                             "%%nVlastnosti souboru%%NJméno: SUB|Velikost: 0 B (0 KB)|"
+                             "Datum: 0.0.1980, 0:00:00|Atributy: adresář."},
+                    InfoCase{
+                        "ALL", "", 0x37, 4294967295u, 0xFFFFFFFFu,
+                        "%%nVlastnosti souboru%%NJméno: ALL|Velikost: 4294967295 B (4194303 KB)|"
+                        "Datum: 31.15.2107, 31:63:62|Atributy: adresář, jen pro čtení, skrytý, "
+                        "systémový, archiv."},
+                    InfoCase{"NONE", "X", 0x00, 1024, kTime,
+                             "%%nVlastnosti souboru%%NJméno: NONE.X|Velikost: 1024 B (1 KB)|"
+                             "Datum: 7.3.2021, 9:05:08|Atributy: žádné"}),
     [](const testing::TestParamInfo<InfoCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -114,8 +114,7 @@ class FileListTest : public testing::Test {
 
 TEST_F(FileListTest, RootListsDrivesEntryDirectoriesThenOneRunPerMask) {
     for (const char* d : {"ZDIR", "ADIR", "SUB.D"}) fs::create_directory(tree / d);
-    for (const char* f : {"B.KUR", "A.KUR", "C.PAL", "A.PAL", "NOTE.TXT", "K.KUR"})
-        Touch(tree / f);
+    for (const char* f : {"B.KUR", "A.KUR", "C.PAL", "A.PAL", "NOTE.TXT", "K.KUR"}) Touch(tree / f);
     Start();
     ASSERT_TRUE(toolkit::BuildDirectoryList(list, "*.KUR,*.PAL"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"Jednotky", "ADIR", "ZDIR", "SUB.D", "A.KUR",
@@ -127,9 +126,9 @@ TEST_F(FileListTest, RootListsDrivesEntryDirectoriesThenOneRunPerMask) {
     // "*.*" takes every file, in one sorted run of its own.
     toolkit::FreeFileList(list);
     ASSERT_TRUE(toolkit::BuildDirectoryList(list, "*.PAL,*.*"));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"Jednotky", "ADIR", "ZDIR", "SUB.D", "A.PAL",
-                                                 "C.PAL", "A.KUR", "B.KUR", "K.KUR", "A.PAL",
-                                                 "C.PAL", "NOTE.TXT"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"Jednotky", "ADIR", "ZDIR", "SUB.D", "A.PAL", "C.PAL",
+                                        "A.KUR", "B.KUR", "K.KUR", "A.PAL", "C.PAL", "NOTE.TXT"}));
     ExpectConsistent();
 
     // A file that matches two patterns is listed twice; a pattern with a
@@ -187,8 +186,8 @@ TEST_F(FileListTest, HeapTooSmallForTheDrivesEntryFailsWithAnEmptyList) {
     EXPECT_EQ(list.first, nullptr);
     EXPECT_EQ(list.count, 0);
     // Keys on the empty list change nothing and do not crash.
-    for (input::KeyCode key : {input::kKeyUp, input::kKeyDown, kHome, kEnd, kPgUp, kPgDn,
-                               input::KeyCode('K')})
+    for (input::KeyCode key :
+         {input::kKeyUp, input::kKeyDown, kHome, kEnd, kPgUp, kPgDn, input::KeyCode('K')})
         EXPECT_FALSE(toolkit::MoveInList(list, key));
 }
 
@@ -263,13 +262,16 @@ const input::KeyCode kDown = input::kKeyDown, kUp = input::kKeyUp;
 INSTANTIATE_TEST_SUITE_P(
     Table, FileListKeys,
     testing::Values(
-        MoveCase{"down_on_row_nine_scrolls_one_row", 24,
-                 {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown}, 10, 1,
+        MoveCase{"down_on_row_nine_scrolls_one_row",
+                 24,
+                 {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown},
+                 10,
+                 1,
                  true},
         MoveCase{"up_on_row_zero_scrolls_back",
                  24,
-                 {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kUp, kUp,
-                  kUp, kUp, kUp, kUp, kUp, kUp, kUp, kUp},
+                 {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown,
+                  kUp,   kUp,   kUp,   kUp,   kUp,   kUp,   kUp,   kUp,   kUp,   kUp},
                  0,
                  0,
                  true},
@@ -282,8 +284,12 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"page_down_then_up", 24, {kDown, kDown, kPgDn, kPgUp}, 2, 0, true},
         MoveCase{"page_down_in_short_list_leaves_last_alone", 5, {kPgDn}, 5, 5, true},
         MoveCase{"typing_steps_through_initials", 24, {'k', 'K', 'K'}, 15, 6, true},
-        MoveCase{"after_last_initial_back_to_first", 24,
-                 {'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K'}, 0, 0, true},
+        MoveCase{"after_last_initial_back_to_first",
+                 24,
+                 {'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K', 'K'},
+                 0,
+                 0,
+                 true},
         MoveCase{"initial_without_match_goes_to_first", 24, {kDown, kDown, 'Z'}, 0, 0, true},
         MoveCase{"space_does_not_jump", 24, {kDown, ' '}, 1, 0, false}),
     [](const testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });

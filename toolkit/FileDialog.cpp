@@ -309,8 +309,8 @@ void AcceptName(FileDialog& dialog) {
     dialog.result = path;
 }
 
-ShortText SelectFile(std::string_view title, std::string_view initialName,
-                     std::string_view masks, bool nameFieldActive) {
+ShortText SelectFile(std::string_view title, std::string_view initialName, std::string_view masks,
+                     bool nameFieldActive) {
     FileDialog dialog;
     DialogCancelled() = false;
     storage::GetCurrentDirectory(0, dialog.startDirectory);

@@ -279,8 +279,7 @@ void DrawFileList(const FileList& list, bool active) {
     for (int16_t r = 0; r < kListRows; ++r) {
         const int16_t row_top = int16_t(list.y1 + 1 + kListRowHeight * r);
         const bool selected = e && e == list.selected;
-        const uint8_t back =
-            selected ? (active ? kSelectedActive : kSelectedInactive) : kRowColour;
+        const uint8_t back = selected ? (active ? kSelectedActive : kSelectedInactive) : kRowColour;
         display::FillBox(int16_t(list.x1 + 1), row_top, int16_t(list.x2 - 1),
                          int16_t(row_top + kListRowHeight - 1), back, display::kDrawCopy);
         if (e) {
@@ -421,15 +420,14 @@ uint16_t ListScrollPosition(const FileList& list, uint16_t index) {
 }
 
 void SetUpListScrollBar(FileList& list) {
-    display::FillBox(int16_t(list.x2 + 2), int16_t(list.y1 + 40), int16_t(list.x2 + 16), list.y2,
-                     7, display::kDrawCopy);
+    display::FillBox(int16_t(list.x2 + 2), int16_t(list.y1 + 40), int16_t(list.x2 + 16), list.y2, 7,
+                     display::kDrawCopy);
     const uint32_t pages = (uint32_t(list.count) + 9) / 10;
     // A bar of more positions than its track has pixels would run out of
     // the window over the screen below it; long lists therefore put
     // several pages on each position.
-    list.pagesPerPosition = uint16_t(pages > kListTrackLength
-                                         ? (pages + kListTrackLength - 1) / kListTrackLength
-                                         : 1);
+    list.pagesPerPosition =
+        uint16_t(pages > kListTrackLength ? (pages + kListTrackLength - 1) / kListTrackLength : 1);
     const uint16_t positions =
         uint16_t((pages + list.pagesPerPosition - 1) / list.pagesPerPosition);
     InitScrollBar(int16_t(list.x2 + 2), list.y1, kListTrackLength, positions, 0, list.scrollBar);

@@ -45,11 +45,11 @@ inline constexpr uint16_t kListTrackLength = 82;
 
 struct FileList {
     uint8_t mode = DirectoryMode;
-    storage::DirEntry* first = nullptr;     // the list; null when empty
-    storage::DirEntry* top = nullptr;       // shown on row 0
-    uint16_t topIndex = 0;                  // position of top, from 0
-    storage::DirEntry* selected = nullptr;  // highlighted when visible
-    uint16_t count = 0;                     // number of entries
+    storage::DirEntry* first = nullptr;      // the list; null when empty
+    storage::DirEntry* top = nullptr;        // shown on row 0
+    uint16_t topIndex = 0;                   // position of top, from 0
+    storage::DirEntry* selected = nullptr;   // highlighted when visible
+    uint16_t count = 0;                      // number of entries
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the list box, set by the dialog
     ScrollBar scrollBar;
     // Pages that share one scroll bar position. 1 for every list of up to
