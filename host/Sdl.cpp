@@ -2,7 +2,10 @@
 // ZUVROL_SDL_FRAMES=DIR writes every presented picture as DIR/frame-N.png
 // and logs "present N" and "step LINE" (a script step applied) in order to
 // DIR/log.txt; ZUVROL_SDL_CLOSE=1 closes the window, as a person would, when
-// the event script is used up, instead of ending the run directly.
+// the event script is used up, instead of ending the run directly;
+// ZUVROL_SDL_QUICK_CLICKS=1 pushes each "click" line of the event script as
+// its press and its release together, both at the click's place and with no
+// motion before them, as a quick click or a tool such as xdotool queues them.
 #include "host/Sdl.h"
 
 #include <SDL.h>
@@ -41,6 +44,7 @@ struct EventScript {
     uint32_t buttons = 0;    // SDL button mask
     uint16_t modifiers = 0;  // SDL_Keymod
     bool close_at_end = false;
+    bool quick_clicks = false;
     bool closed = false;
 };
 
@@ -68,7 +72,7 @@ struct SdlState {
     // Mouse input delivered to the driver that the program has not read yet,
     // and the polls since then (see SdlPoll).
     bool unread_mouse_input = false;
-    bool unread_button = false;        // a button change the program has not read yet
+    bool unread_button = false;  // a button change the program has not read yet
     int polls_since_mouse_input = 0;
     std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
 };
@@ -402,6 +406,55 @@ void PushText(char32_t code) {
     PushEvent(&event);
 }
 
+void PushButton(uint16_t bit, bool down) {
+    EventScript& events = state.events;
+    const uint8_t button = bit == 1   ? SDL_BUTTON_LEFT
+                           : bit == 2 ? SDL_BUTTON_RIGHT
+                                      : SDL_BUTTON_MIDDLE;
+    if (down) {
+        events.buttons |= SDL_BUTTON(button);
+    } else {
+        events.buttons &= ~SDL_BUTTON(button);
+    }
+    SDL_Event event = {};
+    event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = SDL_GetWindowID(state.window);
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = events.window_x;
+    event.button.y = events.window_y;
+    PushEvent(&event);
+}
+
+// ZUVROL_SDL_QUICK_CLICKS: when step begins a "click" line, pushes the
+// whole click at once, its place carried only by the button events, and
+// takes the line's other steps. False when step begins no click.
+bool PushQuickClick(const ScriptStep& step) {
+    EventScript& events = state.events;
+    const std::vector<ScriptStep>& steps = events.script.steps;
+    size_t next = events.player.next;  // the step after this one
+    const ScriptStep* press = &step;
+    if (step.kind == StepKind::Move) {
+        if (next >= steps.size()) return false;
+        press = &steps[next++];
+    }
+    if (press->kind != StepKind::Press || press->line != step.line || next >= steps.size())
+        return false;
+    const ScriptStep& release = steps[next];
+    if (release.kind != StepKind::Release || release.line != step.line ||
+        release.bits != press->bits)
+        return false;
+    if (step.kind == StepKind::Move) {
+        SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
+                                  &events.window_x, &events.window_y);
+    }
+    PushButton(press->bits, true);
+    PushButton(press->bits, false);
+    events.player.next = next + 1;
+    return true;
+}
+
 uint16_t SdlModifier(uint16_t shift_flag) {
     if (shift_flag == platform::kShiftLeft) return KMOD_LSHIFT;
     if (shift_flag == platform::kCtrl) return KMOD_LCTRL;
@@ -428,27 +481,9 @@ void PushStep(const ScriptStep& step) {
             PushMouseMotion(events.window_x, events.window_y, step.x, step.y);
             break;
         case StepKind::Press:
-        case StepKind::Release: {
-            const bool down = step.kind == StepKind::Press;
-            const uint8_t button = step.bits == 1   ? SDL_BUTTON_LEFT
-                                   : step.bits == 2 ? SDL_BUTTON_RIGHT
-                                                    : SDL_BUTTON_MIDDLE;
-            if (down) {
-                events.buttons |= SDL_BUTTON(button);
-            } else {
-                events.buttons &= ~SDL_BUTTON(button);
-            }
-            SDL_Event event = {};
-            event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.windowID = SDL_GetWindowID(state.window);
-            event.button.button = button;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 1;
-            event.button.x = events.window_x;
-            event.button.y = events.window_y;
-            PushEvent(&event);
+        case StepKind::Release:
+            PushButton(step.bits, step.kind == StepKind::Press);
             break;
-        }
         case StepKind::Key: {
             uint16_t mod = events.modifiers;
             if (step.key.modifiers & kWithShift) mod |= KMOD_LSHIFT;
@@ -521,6 +556,9 @@ int SdlStart(const HostOptions& options, std::string* message) {
     if (const char* close = std::getenv("ZUVROL_SDL_CLOSE"); close != nullptr) {
         state.events.close_at_end = std::string(close) == "1";
     }
+    if (const char* quick = std::getenv("ZUVROL_SDL_QUICK_CLICKS"); quick != nullptr) {
+        state.events.quick_clicks = std::string(quick) == "1";
+    }
     if (const char* frames = std::getenv("ZUVROL_SDL_FRAMES"); frames != nullptr && *frames) {
         state.frame_log = frames;
     }
@@ -567,16 +605,13 @@ int SdlStart(const HostOptions& options, std::string* message) {
     return 0;
 }
 
-// Sleeps until an event comes or the next present is due.
 // The program sees the buttons only as they are when it reads the driver,
 // so a press and its release handled in the same poll (a quick click, or
 // one sent by a tool) would never reach it. After a button change no
 // further events are taken until the program has read the mouse, or has
 // gone on for a while without reading it. Returns true when events were
 // taken or wait: the host must not sleep then.
-bool ButtonUnread() {
-    return state.unread_button && state.polls_since_mouse_input < kQuietPolls;
-}
+bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_input < kQuietPolls; }
 
 bool TakeEvents() {
     SDL_Event event;
@@ -588,6 +623,7 @@ bool TakeEvents() {
     return got || ButtonUnread();
 }
 
+// Sleeps until an event comes or the next present is due.
 void WaitForEvents() {
     int timeout_ms = kIdleWaitMs;
     if (state.need_present) {
@@ -642,7 +678,7 @@ void SdlPoll(platform::PollKind kind) {
                 break;
             case PlayerAction::Apply:
                 if (!state.frame_log.empty()) LogLine("step " + std::to_string(step->line));
-                PushStep(*step);
+                if (!state.events.quick_clicks || !PushQuickClick(*step)) PushStep(*step);
                 break;
             case PlayerAction::Finished:
                 if (state.events.close_at_end) {

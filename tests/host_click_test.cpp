@@ -1,0 +1,65 @@
+// Quick clicks in the window: the host's event seam queues a "click" line's
+// press and release together (ZUVROL_SDL_QUICK_CLICKS), as a quick click or
+// a tool such as xdotool does, with the click's place carried only by the
+// button events. The program must still see the press, at the click's place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "tests/support/Support.h"
+
+namespace {
+
+struct ClickCase {
+    const char* name;
+    std::string events;
+};
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickClick : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(QuickClick, PaintsTheCellUnderTheClick) {
+    // The editor starts with the standard pointer in the middle of the grid;
+    // a click paints cell (5, 5) in the pen colour 15 on the background 5.
+    // The pointer rests at (300, 300) before the click and leaves for the
+    // screenshot, so a click applied there would paint cell (30, 30).
+    const support::RunResult run = support::RunExecutable(
+        {"--mouse", "absolute", "./stdsipka.kur"},
+        {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_SDL_QUICK_CLICKS=1"},
+        [&](const std::string& dir) {
+            std::ofstream(dir + "/events.txt") << GetParam().events
+                                               << "move 620 460\n"
+                                                  "shot painted.png\n"
+                                                  "key Esc\n";
+            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur",
+                                       dir + "/stdsipka.kur");
+        });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const host::IndexedImage painted = support::ReadIndexedPng(run.Path("painted.png"));
+    ASSERT_EQ(painted.width, 640);
+    ASSERT_EQ(painted.height, 480);
+    auto at = [&](int x, int y) { return int(painted.indices[size_t(y) * 640 + x]); };
+    EXPECT_EQ(at(51, 51), 15);
+    EXPECT_EQ(at(59, 59), 15);
+    EXPECT_EQ(at(61, 61), 5);
+    EXPECT_EQ(at(41, 41), 5);
+    EXPECT_EQ(at(301, 301), 5);
+    EXPECT_EQ(at(309, 309), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sdl, QuickClick,
+                         ::testing::Values(
+                             // The pointer moved onto the cell; the click follows there.
+                             ClickCase{"AfterMotion", "move 300 300\nmove 55 55\nclick left\n"},
+                             // The pointer came onto the cell without any motion the
+                             // host saw: only the click's own events tell where it is.
+                             ClickCase{"WithoutMotion", "move 300 300\nclick left 55 55\n"}),
+                         [](const ::testing::TestParamInfo<ClickCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
