@@ -6,6 +6,8 @@
 // ZUVROL_SDL_QUICK_CLICKS=1 pushes each "click" line of the event script as
 // its press and its release together, both at the click's place and with no
 // motion before them, as a quick click or a tool such as xdotool queues them.
+// This file reads the variables and decides when a seam acts; the events
+// pushed for a script step and the frame log are in SdlSeams.cpp.
 #include "host/Sdl.h"
 
 #include <SDL.h>
@@ -18,6 +20,7 @@
 #include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/Script.h"
+#include "host/SdlInternal.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"
 #include "platform/Keyboard.h"
@@ -26,6 +29,19 @@
 #include "platform/VideoMemory.h"
 
 namespace host {
+
+namespace sdl {
+SdlState state;
+}  // namespace sdl
+
+using sdl::LogFrame;
+using sdl::LogLine;
+using sdl::PushQuickClick;
+using sdl::PushStep;
+using sdl::PushWindowClose;
+using sdl::SdlState;
+using sdl::state;
+
 namespace {
 
 constexpr const char* kTitle = "Zuvrol";
@@ -33,50 +49,6 @@ constexpr const char* kCapturedTitle = "Zuvrol - Ctrl+F10 releases the mouse";
 // The longest sleep of an idle poll. Events end it at once; it only bounds
 // how late a termination request from a signal is noticed.
 constexpr int kIdleWaitMs = 100;
-
-// The event script of the test seam, and the state of the pointer and the
-// modifier keys it simulates.
-struct EventScript {
-    bool active = false;
-    Script script;
-    ScriptPlayer player;
-    int window_x = 0, window_y = 0;
-    uint32_t buttons = 0;    // SDL button mask
-    uint16_t modifiers = 0;  // SDL_Keymod
-    bool close_at_end = false;
-    bool quick_clicks = false;
-    bool closed = false;
-};
-
-struct SdlState {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texture_width = 0, texture_height = 0;
-    uint32_t palette[256] = {};
-    MouseMode mouse_mode = MouseMode::Relative;
-    bool captured = false;
-    uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
-    uint16_t program_buttons = 0;   // buttons the program sees down
-    bool fullscreen = false;
-    uint8_t text_scan_code = 0;  // scan code for the next text event
-    bool need_present = true;
-    uint64_t next_present_us = 0;
-    int quiet_polls = 0;
-    std::string screenshot;
-    bool screenshot_written = false;
-    bool failed = false;
-    bool stats = false;
-    SdlStats counters;
-    EventScript events;
-    // Mouse input delivered to the driver that the program has not read yet,
-    // and the polls since then (see SdlPoll).
-    bool unread_mouse_input = false;
-    bool unread_button = false;  // a button change the program has not read yet
-    int polls_since_mouse_input = 0;
-    std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
-};
-SdlState state;
 
 uint64_t NowUs() {
     static const uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -265,36 +237,6 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
-// The frame log of the test seam: every presented picture as an indexed PNG,
-// and a line per present and per applied script step in log.txt, so a test
-// can tell which frame was the first one shown after a step.
-void LogLine(const std::string& line) {
-    if (std::FILE* log = std::fopen((state.frame_log + "/log.txt").c_str(), "a")) {
-        std::fprintf(log, "%s\n", line.c_str());
-        std::fclose(log);
-    }
-}
-
-void LogFrame() {
-    IndexedImage image;
-    image.width = FrameWidth();
-    image.height = FrameHeight();
-    image.indices.assign(FramePixels(), FramePixels() + size_t(image.width) * image.height);
-    const uint8_t* dac = platform::DacTable();
-    image.palette.resize(768);
-    for (int i = 0; i < 768; ++i) {
-        const uint8_t v = dac[i] & 0x3F;
-        image.palette[i] = uint8_t((v << 2) | (v >> 4));
-    }
-    const std::string name = "frame-" + std::to_string(state.counters.presents) + ".png";
-    std::string error;
-    if (!WriteIndexedPng(state.frame_log + "/" + name, image, &error)) {
-        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-        state.failed = true;
-    }
-    LogLine("present " + std::to_string(state.counters.presents));
-}
-
 void Present() {
     const FrameDirty dirty = FrameTakeDirty();
     const int width = FrameWidth(), height = FrameHeight();
@@ -348,186 +290,6 @@ void Present() {
     const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
     const uint64_t period_us = millihz > 0 ? 1000000000ull / millihz : 16667;
     state.next_present_us = NowUs() + period_us;
-}
-
-// The test seam: the script's next step as the SDL events a person's input
-// would cause.
-void PushEvent(SDL_Event* event) {
-    event->common.timestamp = SDL_GetTicks();
-    SDL_PushEvent(event);
-}
-
-void PushMouseMotion(int x, int y, int dx, int dy) {
-    SDL_Event event = {};
-    event.motion.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(state.window);
-    event.motion.state = state.events.buttons;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    state.events.window_x = x;
-    state.events.window_y = y;
-    PushEvent(&event);
-}
-
-void PushKey(SDL_Scancode scancode, uint16_t mod, bool down) {
-    SDL_Event event = {};
-    event.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = SDL_GetWindowID(state.window);
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    event.key.keysym.mod = mod;
-    PushEvent(&event);
-}
-
-// What closing the only window causes: its close event, then the request
-// to quit.
-void PushWindowClose() {
-    state.events.closed = true;
-    SDL_Event event = {};
-    event.window.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = SDL_GetWindowID(state.window);
-    PushEvent(&event);
-    event = {};
-    event.quit.type = SDL_QUIT;
-    PushEvent(&event);
-}
-
-void PushText(char32_t code) {
-    SDL_Event event = {};
-    event.text.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(state.window);
-    std::string utf8;
-    common::EncodeUtf8(code, utf8);
-    SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
-    PushEvent(&event);
-}
-
-void PushButton(uint16_t bit, bool down) {
-    EventScript& events = state.events;
-    const uint8_t button = bit == 1   ? SDL_BUTTON_LEFT
-                           : bit == 2 ? SDL_BUTTON_RIGHT
-                                      : SDL_BUTTON_MIDDLE;
-    if (down) {
-        events.buttons |= SDL_BUTTON(button);
-    } else {
-        events.buttons &= ~SDL_BUTTON(button);
-    }
-    SDL_Event event = {};
-    event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = SDL_GetWindowID(state.window);
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = events.window_x;
-    event.button.y = events.window_y;
-    PushEvent(&event);
-}
-
-// ZUVROL_SDL_QUICK_CLICKS: when step begins a "click" line, pushes the
-// whole click at once, its place carried only by the button events, and
-// takes the line's other steps. False when step begins no click.
-bool PushQuickClick(const ScriptStep& step) {
-    EventScript& events = state.events;
-    const std::vector<ScriptStep>& steps = events.script.steps;
-    size_t next = events.player.next;  // the step after this one
-    const ScriptStep* press = &step;
-    if (step.kind == StepKind::Move) {
-        if (next >= steps.size()) return false;
-        press = &steps[next++];
-    }
-    if (press->kind != StepKind::Press || press->line != step.line || next >= steps.size())
-        return false;
-    const ScriptStep& release = steps[next];
-    if (release.kind != StepKind::Release || release.line != step.line ||
-        release.bits != press->bits)
-        return false;
-    if (step.kind == StepKind::Move) {
-        SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
-                                  &events.window_x, &events.window_y);
-    }
-    PushButton(press->bits, true);
-    PushButton(press->bits, false);
-    events.player.next = next + 1;
-    return true;
-}
-
-uint16_t SdlModifier(uint16_t shift_flag) {
-    if (shift_flag == platform::kShiftLeft) return KMOD_LSHIFT;
-    if (shift_flag == platform::kCtrl) return KMOD_LCTRL;
-    return KMOD_LALT;
-}
-
-SDL_Scancode ModifierScancode(uint16_t shift_flag) {
-    if (shift_flag == platform::kShiftLeft) return SDL_SCANCODE_LSHIFT;
-    if (shift_flag == platform::kCtrl) return SDL_SCANCODE_LCTRL;
-    return SDL_SCANCODE_LALT;
-}
-
-void PushStep(const ScriptStep& step) {
-    EventScript& events = state.events;
-    switch (step.kind) {
-        case StepKind::Move: {
-            int x = 0, y = 0;
-            SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
-                                      &x, &y);
-            PushMouseMotion(x, y, x - events.window_x, y - events.window_y);
-            break;
-        }
-        case StepKind::Motion:
-            PushMouseMotion(events.window_x, events.window_y, step.x, step.y);
-            break;
-        case StepKind::Press:
-        case StepKind::Release:
-            PushButton(step.bits, step.kind == StepKind::Press);
-            break;
-        case StepKind::Key: {
-            uint16_t mod = events.modifiers;
-            if (step.key.modifiers & kWithShift) mod |= KMOD_LSHIFT;
-            if (step.key.modifiers & kWithCtrl) mod |= KMOD_LCTRL;
-            if (step.key.modifiers & kWithAlt) mod |= KMOD_LALT;
-            SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-            bool text = false;
-            if (step.key.named >= 0) {
-                scancode = NamedKeySdlScancode(step.key.named);
-            } else {
-                bool shifted = false;
-                scancode = CharacterSdlScancode(step.key.character, &shifted);
-                if (shifted) mod |= KMOD_LSHIFT;
-                text = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
-            }
-            if (scancode != SDL_SCANCODE_UNKNOWN) PushKey(scancode, mod, true);
-            if (text) PushText(step.key.character);
-            if (scancode != SDL_SCANCODE_UNKNOWN) PushKey(scancode, mod, false);
-            break;
-        }
-        case StepKind::Hold:
-        case StepKind::Unhold: {
-            const uint16_t mod = SdlModifier(step.bits);
-            if (step.kind == StepKind::Hold) {
-                events.modifiers |= mod;
-            } else {
-                events.modifiers &= uint16_t(~mod);
-            }
-            SDL_SetModState(SDL_Keymod(events.modifiers));
-            PushKey(ModifierScancode(step.bits), events.modifiers, step.kind == StepKind::Hold);
-            break;
-        }
-        case StepKind::Shot: {
-            std::string error;
-            if (!WriteScreenshot(step.path, &error)) {
-                std::fprintf(stderr, "zuvrol: %s:%d: %s\n", events.script.file.c_str(), step.line,
-                             error.c_str());
-                state.failed = true;
-            }
-            break;
-        }
-        case StepKind::Idle:
-            break;
-    }
 }
 
 void WriteFinalScreenshot() {

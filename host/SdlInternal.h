@@ -1,0 +1,75 @@
+// What the two halves of the SDL host share: its state record, and the test
+// seams of SdlSeams.cpp (the event script pushed as real SDL events, and the
+// frame log) that the window host in Sdl.cpp calls. Only host/Sdl*.cpp
+// include this.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/Options.h"
+#include "host/Script.h"
+#include "host/Sdl.h"
+
+namespace host::sdl {
+
+// The event script of the test seam, and the state of the pointer and the
+// modifier keys it simulates.
+struct EventScript {
+    bool active = false;
+    Script script;
+    ScriptPlayer player;
+    int window_x = 0, window_y = 0;
+    uint32_t buttons = 0;    // SDL button mask
+    uint16_t modifiers = 0;  // SDL_Keymod
+    bool close_at_end = false;
+    bool quick_clicks = false;
+    bool closed = false;
+};
+
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int texture_width = 0, texture_height = 0;
+    uint32_t palette[256] = {};
+    MouseMode mouse_mode = MouseMode::Relative;
+    bool captured = false;
+    uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
+    uint16_t program_buttons = 0;   // buttons the program sees down
+    bool fullscreen = false;
+    uint8_t text_scan_code = 0;  // scan code for the next text event
+    bool need_present = true;
+    uint64_t next_present_us = 0;
+    int quiet_polls = 0;
+    std::string screenshot;
+    bool screenshot_written = false;
+    bool failed = false;
+    bool stats = false;
+    SdlStats counters;
+    EventScript events;
+    // Mouse input delivered to the driver that the program has not read yet,
+    // and the polls since then (see SdlPoll).
+    bool unread_mouse_input = false;
+    bool unread_button = false;  // a button change the program has not read yet
+    int polls_since_mouse_input = 0;
+    std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
+};
+// The one instance, defined in Sdl.cpp.
+extern SdlState state;
+
+// ZUVROL_SDL_FRAMES: a line in DIR/log.txt, and the picture just presented
+// as DIR/frame-N.png with its "present N" line.
+void LogLine(const std::string& line);
+void LogFrame();
+
+// ZUVROL_SDL_EVENTS: the SDL events of one script step; the whole click a
+// step begins when quick clicks are asked for (false when it begins none);
+// and closing the window as a person would (ZUVROL_SDL_CLOSE).
+void PushStep(const ScriptStep& step);
+bool PushQuickClick(const ScriptStep& step);
+void PushWindowClose();
+
+}  // namespace host::sdl
