@@ -338,6 +338,53 @@ void PeekTextStyle() {
     if (state.TextStyleStack != nullptr) RestoreStyle(*state.TextStyleStack);
 }
 
+namespace {
+
+// Puts back the style a skipped push left in the record, at full width:
+// the stack's entries keep bytes, the record keeps what the state held.
+void RestoreRemembered(const SavedTextStyle& saved) {
+    state.FontHeight = saved.font_height;
+    state.FontGlyphs = saved.font_glyphs;
+    state.TextScaleX = saved.scale_x;
+    state.TextScaleY = saved.scale_y;
+    state.TextAdvance = saved.advance;
+    state.TextAlignH = saved.align_h;
+    state.TextAlignV = saved.align_v;
+}
+
+}  // namespace
+
+SavedTextStyle SaveTextStyle() {
+    SavedTextStyle saved;
+    saved.font_height = state.FontHeight;
+    saved.font_glyphs = state.FontGlyphs;
+    saved.scale_x = state.TextScaleX;
+    saved.scale_y = state.TextScaleY;
+    saved.advance = state.TextAdvance;
+    saved.align_h = state.TextAlignH;
+    saved.align_v = state.TextAlignV;
+    TextStyle* const top = state.TextStyleStack;
+    PushTextStyle();
+    saved.pushed = state.TextStyleStack != top;
+    return saved;
+}
+
+void PeekSavedTextStyle(const SavedTextStyle& saved) {
+    if (saved.pushed) {
+        PeekTextStyle();
+    } else {
+        RestoreRemembered(saved);
+    }
+}
+
+void RestoreSavedTextStyle(const SavedTextStyle& saved) {
+    if (saved.pushed) {
+        PopTextStyle();
+    } else {
+        RestoreRemembered(saved);
+    }
+}
+
 void DrawText(int16_t x, int16_t y, uint8_t colour, DrawMode mode, std::string_view text) {
     int32_t dx = 0, dy = 0;
     TextAlignOffset(text, dx, dy);

@@ -81,6 +81,27 @@ void PopTextStyle();
 // Restores the top entry and keeps it.
 void PeekTextStyle();
 
+// The caller's style kept around a passage drawn in another one. Where
+// PushTextStyle finds no heap for its entry, the record keeps the style
+// itself, and restoring puts back exactly that without touching the stack,
+// whose entries then all belong to the caller.
+struct SavedTextStyle {
+    bool pushed = false;  // the style went onto the stack
+    uint16_t font_height = 0;
+    const uint8_t* font_glyphs = nullptr;
+    uint16_t scale_x = 1;
+    uint16_t scale_y = 1;
+    uint16_t advance = 8;
+    uint8_t align_h = kAlignLeft;
+    uint8_t align_v = kAlignTop;
+};
+// Pushes the current style, and remembers it in case the push is skipped.
+SavedTextStyle SaveTextStyle();
+// Puts the saved style back and keeps it saved (PeekTextStyle when pushed).
+void PeekSavedTextStyle(const SavedTextStyle& saved);
+// Puts the saved style back and ends the saving (PopTextStyle when pushed).
+void RestoreSavedTextStyle(const SavedTextStyle& saved);
+
 // Draws the text (at most its first 255 characters) aligned on (x, y).
 void DrawText(int16_t x, int16_t y, uint8_t colour, DrawMode mode, std::string_view text);
 // Fills TextExtent for the text at the anchor (0, 0) under the current

@@ -197,7 +197,7 @@ std::string DriveLabel(uint8_t drive) {
         if (c != '.' && label.size() < 11 && CanonicalDosName(std::string(1, c), false, &one))
             label += one;
     }
-    if (label.size() > 8) label.insert(8, ".");
+    if (label.size() > 8) label = label.substr(0, 8) + "." + label.substr(8);
     return label;
 }
 

@@ -262,8 +262,9 @@ TEST_F(CommandsTest, TheTestMakesTheStoredCursorThePointerUntilAClick) {
 }
 
 TEST_F(CommandsTest, TheTestOfAnOversizedCursorDoesNotCrash) {
-    Bytes big = {255, 255, 0, 0};
-    big.resize(4 + 255 * 255, 3);
+    Bytes big(4 + 255 * 255, 3);  // a 255 x 255 header, then the pixels
+    big[0] = big[1] = 255;
+    big[2] = big[3] = 0;
     Put("BIG.KUR", big);
     editor::CursorFileName().Assign("BIG.KUR");
     Run(editor::TestCursor, "move 100 100\nkey x\n");

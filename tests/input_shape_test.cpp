@@ -93,8 +93,9 @@ TEST_F(ShapeTest, HotSpotIsSignedAndUnchecked) {
 }
 
 TEST_F(ShapeTest, LargestShapeAndTooLittleHeap) {
-    Bytes big = {255, 255, 0, 0};
-    big.resize(4 + 255 * 255, 7);
+    Bytes big(4 + 255 * 255, 7);  // a 255 x 255 header, then the pixels
+    big[0] = big[1] = 255;
+    big[2] = big[3] = 0;
     Write("BIG.KUR", big);
     input::CursorShape shape;
     input::LoadCursorShape(shape, "BIG.KUR");

@@ -89,8 +89,11 @@ TEST_P(BothModes, ExitHandlerReleasesEveryBlock) {
     const uint8_t bytes[2] = {1, 2};
     XmsStore(a, 0, bytes, 2);
     XmsStore(b, 0, bytes, 2);
-    if (!GetParam()) EXPECT_EQ(run.SwapFiles(), (std::vector<std::string>{"1.$$$", "2.$$$"}));
-    if (GetParam()) EXPECT_EQ(platform::XmsInspect().handles_in_use, 2);
+    if (!GetParam()) {
+        EXPECT_EQ(run.SwapFiles(), (std::vector<std::string>{"1.$$$", "2.$$$"}));
+    } else {
+        EXPECT_EQ(platform::XmsInspect().handles_in_use, 2);
+    }
     platform::DosRunExitChain();
     EXPECT_EQ(XmsInspect().handle_list, nullptr);
     EXPECT_TRUE(run.SwapFiles().empty());
@@ -98,7 +101,7 @@ TEST_P(BothModes, ExitHandlerReleasesEveryBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xms, BothModes, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Xms" : "SwapFiles"; });
+                         [](const auto& test) { return test.param ? "Xms" : "SwapFiles"; });
 
 TEST(SwapFiles, NumbersCountUpAndFetchesPastTheDataFail) {
     XmsRun run(false);

@@ -7,8 +7,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -17,19 +15,13 @@
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "host/Frame.h"
-#include "host/Headless.h"
-#include "host/Script.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Heap.h"
-#include "platform/Host.h"
-#include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
-#include "storage/Xms.h"
+#include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -39,86 +31,27 @@ namespace {
 namespace fs = std::filesystem;
 using common::operator""_cp852;
 
-constexpr int kWidth = 640, kHeight = 480;
+using support::Screen;
+using support::SqueezeHeap;
+constexpr int kWidth = support::kScreenWidth, kHeight = support::kScreenHeight;
 constexpr uint8_t kBackground = 3;
 
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
-// The script player in this process: steps are applied at the program's
-// polls with the headless host's pacing. A box that still waits when the
-// script is used up would wait for ever, so that ends the test.
-struct Player {
-    host::Script script;
-    host::ScriptPlayer player;
-};
-Player player;
-
-void PlayerPoll(platform::PollKind kind) {
-    const bool changed = host::FrameCheck();
-    host::FrameTakeDirty();
-    const host::ScriptStep* step = nullptr;
-    switch (host::ScriptPlayerPoll(&player.player, kind, changed, platform::KeyboardBufferedCount(),
-                                   &step)) {
-        case host::PlayerAction::Apply: {
-            std::string error;
-            if (!host::ApplyStep(*step, player.script.file, &error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                std::abort();
-            }
-            break;
-        }
-        case host::PlayerAction::Finished:
-            std::fputs("the script ran out while the box still waited\n", stderr);
-            std::abort();
-        case host::PlayerAction::None:
-            break;
-    }
-}
-
-::testing::AssertionResult Play(const std::string& text) {
-    player = Player{};
-    std::string error;
-    if (!host::ParseScript(text, "script", &player.script, &error)) {
-        return ::testing::AssertionFailure() << error;
-    }
-    player.player.script = &player.script;
-    host::FrameInit();
-    host::FrameCheck();
-    host::FrameTakeDirty();
-    platform::SetHostHooks({PlayerPoll, EndUnexpectedly});
-    return ::testing::AssertionSuccess();
-}
-
-bool ScriptUsedUp() { return player.player.next == player.script.steps.size(); }
-
-// Takes heap until no more than keep bytes are free; the next test's
-// machine reset renews it.
-void SqueezeHeap(size_t keep) {
-    while (platform::HeapMemAvail() > keep) {
-        const size_t size = std::min(platform::HeapMaxAvail(), platform::HeapMemAvail() - keep);
-        if (size == 0 || platform::HeapAlloc(size) == nullptr) break;
-    }
-}
+bool ScriptUsedUp() { return support::ScriptStepsLeft() == 0; }
 
 // The bounding box of the pixels that differ from the flat background.
-struct Bounds {
-    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-};
-Bounds DrawnBounds(const host::IndexedImage& image) {
-    Bounds b;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            if (image.indices[size_t(y) * image.width + x] == kBackground) continue;
-            b.x1 = std::min(b.x1, x), b.x2 = std::max(b.x2, x);
-            b.y1 = std::min(b.y1, y), b.y2 = std::max(b.y2, y);
-        }
-    return b;
+support::ChangedBox DrawnBounds(const host::IndexedImage& image) {
+    return support::Changed(std::vector<uint8_t>(image.indices.size(), kBackground), image.indices);
 }
+
+// The boxes the answer cases use, and where their buttons are. A message
+// "%%nChyba%%NSoubor nelze otevřít.|Zkontrolujte jméno." lies at 235..413
+// x 195..263 with its OK button at 297..319 x 240..258. The question
+// "Smazat soubor?" lies at 247..401 x 200..258 with Ano at 277..307 and Ne
+// at 326..348, both 235..253. The goldens show these layouts.
+const auto kMessage = "%%nChyba%%NSoubor nelze otevřít.|Zkontrolujte jméno."_cp852;
+const auto kQuestion = "Smazat soubor?"_cp852;
+
+enum class Kind { Message, Question };
 
 struct BoxSetup {
     bool texts = true;
@@ -135,27 +68,17 @@ class BoxTest : public testing::Test {
         // The data files are read where the build puts them.
         options.portable = true;
         options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-        ASSERT_TRUE(platform::MachineReset(options));
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, setup.texts);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
-        ASSERT_EQ(toolkit::ToolkitTexts().count > 0, setup.texts);
+        ASSERT_TRUE(support::StartToolkit(options, setup.texts));
         display::SelectFont(toolkit::DefaultFont(), true);
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            platform::Vram()[i] = setup.busy_background ? uint8_t(i * 7 + i / 640) : kBackground;
+        if (setup.busy_background) {
+            support::FillPattern();
+        } else {
+            std::fill_n(platform::Vram(), kWidth * kHeight, kBackground);
         }
         before_ = Screen();
     }
     void TearDown() override {
-        platform::SetHostHooks({});
+        support::StopScript();
         std::error_code error;
         if (!dir_.empty()) fs::remove_all(dir_, error);
     }
@@ -165,21 +88,25 @@ class BoxTest : public testing::Test {
         EXPECT_FALSE(input::PointerShown());
         EXPECT_TRUE(Screen() == before_) << "the box left a trace on the screen";
     }
+    // Runs the box of the kind under the script installed and checks the
+    // answer (a message always answers true), that the whole script was
+    // used and that the screen came back.
+    void ExpectAnswer(Kind kind, bool expected) {
+        bool answer = true;
+        if (kind == Kind::Message) {
+            toolkit::ShowMessage(kMessage);
+        } else {
+            answer = toolkit::AskQuestion(kQuestion);
+        }
+        EXPECT_EQ(answer, expected);
+        EXPECT_TRUE(ScriptUsedUp());
+        ExpectScreenRestored();
+    }
     std::string Shot(const char* name) const { return dir_ + "/" + name + ".png"; }
 
     std::string dir_;
     std::vector<uint8_t> before_;
 };
-
-// The boxes the answer cases use, and where their buttons are. A message
-// "%%nChyba%%NSoubor nelze otevřít.|Zkontrolujte jméno." lies at 235..413
-// x 195..263 with its OK button at 297..319 x 240..258. The question
-// "Smazat soubor?" lies at 247..401 x 200..258 with Ano at 277..307 and Ne
-// at 326..348, both 235..253. The goldens show these layouts.
-const auto kMessage = "%%nChyba%%NSoubor nelze otevřít.|Zkontrolujte jméno."_cp852;
-const auto kQuestion = "Smazat soubor?"_cp852;
-
-enum class Kind { Message, Question };
 
 struct AnswerCase {
     const char* name;
@@ -194,16 +121,8 @@ class BoxAnswers : public BoxTest, public testing::WithParamInterface<AnswerCase
 TEST_P(BoxAnswers, AnswerAsTheUserChose) {
     const AnswerCase& c = GetParam();
     Start();
-    ASSERT_TRUE(Play(c.script));
-    bool answer = true;
-    if (c.kind == Kind::Message) {
-        toolkit::ShowMessage(kMessage);
-    } else {
-        answer = toolkit::AskQuestion(kQuestion);
-    }
-    EXPECT_EQ(answer, c.answer);
-    EXPECT_TRUE(ScriptUsedUp());
-    ExpectScreenRestored();
+    ASSERT_TRUE(support::DriveScript(c.script));
+    ExpectAnswer(c.kind, c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,12 +161,13 @@ TEST_F(BoxTest, EmptyTextShowsNothing) {
 // the way.
 TEST_F(BoxTest, BoxesLookAsDesigned) {
     Start({true, false});
-    ASSERT_TRUE(Play("move 630 470\nshot " + Shot("message") + "\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("move 630 470\nshot " + Shot("message") + "\nkey Enter"));
     toolkit::ShowMessage(kMessage);
-    ASSERT_TRUE(Play("move 630 470\nshot " + Shot("question") + "\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("move 630 470\nshot " + Shot("question") + "\nkey Enter"));
     toolkit::AskQuestion(kQuestion);
     common::ShortText result;
-    ASSERT_TRUE(Play("move 630 470\nkey End\ntype %%b\nshot " + Shot("input") + "\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("move 630 470\nkey End\ntype %%b\nshot " + Shot("input") +
+                                     "\nkey Enter"));
     toolkit::InputBox(result, "", 20, "100", false);
     EXPECT_EQ(result.view(), "100%%b");
     for (const char* name : {"message", "question", "input"}) {
@@ -272,7 +192,7 @@ class BoxSizes : public BoxTest, public testing::WithParamInterface<SizeCase> {}
 TEST_P(BoxSizes, BoxFitsItsTextAndTheScreen) {
     const SizeCase& c = GetParam();
     Start({true, false});
-    ASSERT_TRUE(Play("move 320 205\nshot " + Shot("box") + "\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("move 320 205\nshot " + Shot("box") + "\nkey Enter"));
     if (c.kind == Kind::Message) {
         toolkit::ShowMessage(c.text);
     } else {
@@ -282,7 +202,7 @@ TEST_P(BoxSizes, BoxFitsItsTextAndTheScreen) {
     // A box cut by a screen edge would show its grey inside or its title
     // bar there instead of its light and dark frame.
     const host::IndexedImage shot = support::ReadIndexedPng(Shot("box"));
-    const Bounds b = DrawnBounds(shot);
+    const support::ChangedBox b = DrawnBounds(shot);
     ASSERT_LT(b.x1, b.x2);
     const auto at = [&shot](int x, int y) { return shot.indices[size_t(y) * shot.width + x]; };
     EXPECT_EQ(at(b.x1, (b.y1 + b.y2) / 2), 15);
@@ -341,7 +261,7 @@ TEST_P(InputAnswers, GivesTheEditedOrTheInitialText) {
     Start();
     toolkit::DialogCancelled() = !c.cancelled;
     common::ShortText result("stale");
-    ASSERT_TRUE(Play(c.script));
+    ASSERT_TRUE(support::DriveScript(c.script));
     toolkit::InputBox(result, c.prompt, c.max_len, c.initial, c.filter);
     EXPECT_EQ(result.view(), std::string_view(c.result));
     EXPECT_EQ(toolkit::DialogCancelled(), c.cancelled);
@@ -397,22 +317,14 @@ TEST_F(BoxTest, BoxesWorkWithoutTextTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        ASSERT_TRUE(Play(c.script));
-        bool answer = true;
-        if (c.kind == Kind::Message) {
-            toolkit::ShowMessage(kMessage);
-        } else {
-            answer = toolkit::AskQuestion(kQuestion);
-        }
-        EXPECT_EQ(answer, c.answer);
-        EXPECT_TRUE(ScriptUsedUp());
-        ExpectScreenRestored();
+        ASSERT_TRUE(support::DriveScript(c.script));
+        ExpectAnswer(c.kind, c.answer);
     }
     common::ShortText result;
-    ASSERT_TRUE(Play("type new\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("type new\nkey Enter"));
     toolkit::InputBox(result, "", 20, "old", false);
     EXPECT_EQ(result.view(), "new");
-    ASSERT_TRUE(Play("type new\nkey Tab\nkey Esc"));
+    ASSERT_TRUE(support::DriveScript("type new\nkey Tab\nkey Esc"));
     toolkit::InputBox(result, "", 20, "old", false);
     EXPECT_EQ(result.view(), "old");
     EXPECT_TRUE(toolkit::DialogCancelled());
@@ -435,12 +347,12 @@ TEST_F(BoxTest, BoxesWorkOnAlmostNoHeap) {
         SqueezeHeap(keep);
         const size_t free_before = platform::HeapMemAvail();
 
-        ASSERT_TRUE(Play("key Enter"));
+        ASSERT_TRUE(support::DriveScript("key Enter"));
         toolkit::ShowMessage(kMessage);
-        ASSERT_TRUE(Play("key Esc"));
+        ASSERT_TRUE(support::DriveScript("key Esc"));
         EXPECT_FALSE(toolkit::AskQuestion(kQuestion));
         common::ShortText result;
-        ASSERT_TRUE(Play("type ab\nkey Enter"));
+        ASSERT_TRUE(support::DriveScript("type ab\nkey Enter"));
         toolkit::InputBox(result, "", 20, "old", false);
         EXPECT_EQ(result.view(), "ab");
         EXPECT_TRUE(ScriptUsedUp());
@@ -460,7 +372,7 @@ TEST_F(BoxTest, InputBoxRestoresMarkupMode) {
     Start();
     display::Text().TextMarkupMode = display::kMarkupStrip;
     common::ShortText result;
-    ASSERT_TRUE(Play("key Esc"));
+    ASSERT_TRUE(support::DriveScript("key Esc"));
     toolkit::InputBox(result, "%%b015", 8, "x", false);
     EXPECT_EQ(display::Text().TextMarkupMode, display::kMarkupStrip);
     ExpectScreenRestored();

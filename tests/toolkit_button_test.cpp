@@ -5,33 +5,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "host/Frame.h"
-#include "host/Headless.h"
-#include "host/Script.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
-#include "platform/Heap.h"
-#include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
-#include "platform/VideoMemory.h"
-#include "storage/Xms.h"
+#include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/Button.h"
 #include "toolkit/Hint.h"
 #include "toolkit/Toolkit.h"
@@ -42,97 +32,14 @@ namespace fs = std::filesystem;
 using common::operator""_cp852;
 using toolkit::Button;
 
-constexpr int kWidth = 640, kHeight = 480;
+using support::Changed;
+using support::CropScreen;
+using support::Screen;
+using support::SqueezeHeap;
+constexpr int kWidth = support::kScreenWidth, kHeight = support::kScreenHeight;
+using Box = support::ChangedBox;
 
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-void FillPattern() {
-    for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-}
-void SqueezeHeap(size_t keep) {
-    while (platform::HeapMemAvail() > keep) {
-        const size_t size = std::min(platform::HeapMaxAvail(), platform::HeapMemAvail() - keep);
-        if (size == 0 || platform::HeapAlloc(size) == nullptr) break;
-    }
-}
-
-// The bounding box of the pixels that differ between two screens.
-struct Box {
-    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-};
-Box Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    Box box;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (a[size_t(y) * kWidth + x] == b[size_t(y) * kWidth + x]) continue;
-            box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
-            box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
-        }
-    return box;
-}
-
-host::IndexedImage Crop(int x1, int y1, int x2, int y2) {
-    host::IndexedImage whole;
-    host::CaptureScreen(&whole);
-    host::IndexedImage part;
-    part.width = x2 - x1 + 1;
-    part.height = y2 - y1 + 1;
-    part.palette = whole.palette;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) part.indices.push_back(whole.indices[y * whole.width + x]);
-    return part;
-}
-
-// The script format played in-process, paced as the headless host paces
-// it. before_line runs just before the step of a script line is applied,
-// so a test can look at the screen the user sees at that moment. A control
-// still waiting when the script has run out is a fault of the control (or
-// of the script): the test binary stops there rather than hang.
-struct Driver {
-    host::Script script;
-    host::ScriptPlayer player;
-    std::function<void(int line)> before_line;
-    int last_line = 0;
-};
-Driver driver;
-
-void DriverPoll(platform::PollKind kind) {
-    const bool changed = host::FrameCheck();
-    host::FrameTakeDirty();
-    const host::ScriptStep* step = nullptr;
-    switch (host::ScriptPlayerPoll(&driver.player, kind, changed, platform::KeyboardBufferedCount(),
-                                   &step)) {
-        case host::PlayerAction::None:
-            return;
-        case host::PlayerAction::Apply: {
-            if (driver.before_line && step->line != driver.last_line) driver.before_line(step->line);
-            driver.last_line = step->line;
-            std::string error;
-            if (!host::ApplyStep(*step, "script", &error)) ADD_FAILURE() << error;
-            return;
-        }
-        case host::PlayerAction::Finished:
-            std::fputs("the script ran out while the control still waits\n", stderr);
-            std::abort();
-    }
-}
-
-void Play(std::string_view text, std::function<void(int line)> before_line = {}) {
-    driver = Driver{};
-    std::string message;
-    ASSERT_TRUE(host::ParseScript(text, "script", &driver.script, &message)) << message;
-    driver.player.script = &driver.script;
-    driver.before_line = std::move(before_line);
-    host::FrameInit();
-    host::FrameCheck();
-    host::FrameTakeDirty();
-    platform::SetHostHooks({DriverPoll, EndUnexpectedly});
-}
-bool ScriptUsedUp() { return driver.player.next == driver.script.steps.size(); }
+bool ScriptUsedUp() { return support::ScriptStepsLeft() == 0; }
 
 // A dialog's loop, one pass: wait for a press or key, poll the button.
 void OnePass(Button& button) {
@@ -148,36 +55,14 @@ class ButtonTest : public testing::Test {
         platform::MachineOptions options;
         options.host_current_directory = dir_;
         options.drives.push_back({'S', dir_});
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
-        FillPattern();
-        input::SetMousePos(5, 5);
-        input::PollMouse();
-        input::ShowPointer();
+        ASSERT_TRUE(support::StartToolkit(options));
+        support::FillPattern();
+        support::ShowPointerAt(5, 5);
     }
     void TearDown() override {
+        support::StopScript();
         std::error_code error;
         fs::remove_all(dir_, error);
-    }
-    // The screen without the pointer.
-    std::vector<uint8_t> Bare() {
-        const bool shown = input::PointerShown();
-        input::HidePointer();
-        std::vector<uint8_t> screen = Screen();
-        if (shown) input::ShowPointer();
-        return screen;
     }
     std::string dir_;
 };
@@ -201,17 +86,17 @@ TEST_P(ButtonPoll, PressOutcomeAndReleasedLook) {
     Button button;
     toolkit::InitButton(100, 100, c.label, c.hint, 1, button);
     EXPECT_TRUE(input::PointerShown());
-    const std::vector<uint8_t> drawn = Bare();
+    const std::vector<uint8_t> drawn = support::BareScreen();
     if (c.held_at_start != 0) platform::MouseHostMoveTo(110, 105);
     for (uint16_t bit : {input::kButtonLeft, input::kButtonRight, input::kButtonMiddle}) {
         if (c.held_at_start & bit) platform::MouseHostButton(bit, true);
     }
-    Play(c.script);
+    ASSERT_TRUE(support::DriveScript(c.script));
     OnePass(button);
     EXPECT_EQ(button.Pressed, c.pressed);
     EXPECT_TRUE(ScriptUsedUp());
     EXPECT_TRUE(input::PointerShown());
-    EXPECT_TRUE(drawn == Bare()) << "the button is not drawn released";
+    EXPECT_TRUE(drawn == support::BareScreen()) << "the button is not drawn released";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,13 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ButtonTest, HeldButtonLooksSunkenWithItsLabelUnchanged) {
     Button button;
     toolkit::InitButton(100, 100, "Uložit"_cp852, "", 2, button);
-    EXPECT_TRUE(support::MatchesGolden("button_released", Crop(96, 96, 100 + button.width + 4,
-                                                               100 + button.height + 4)));
-    const std::vector<uint8_t> released = Bare();
+    EXPECT_TRUE(support::MatchesGolden(
+        "button_released", CropScreen(96, 96, 100 + button.width + 4, 100 + button.height + 4)));
+    const std::vector<uint8_t> released = support::BareScreen();
     std::vector<uint8_t> held;
-    Play("move 300 300\nmove 110 105\npress left\nmove 112 106\nrelease left\n", [&](int line) {
-        if (line == 5) held = Bare();
-    });
+    ASSERT_TRUE(support::DriveScript(
+        "move 300 300\nmove 110 105\npress left\nmove 112 106\nrelease left\n", [&](int line) {
+            if (line == 5) held = support::BareScreen();
+        }));
     OnePass(button);
     ASSERT_FALSE(held.empty());
     const int right = 100 + button.width, bottom = 100 + button.height;
@@ -267,14 +153,14 @@ TEST_F(ButtonTest, LongLabelShowsItsFirstSixtyCharacters) {
     const std::string sixty(60, 'M');
     Button expected, cut;
     toolkit::InitButton(0, 0, sixty, "", 0, expected);
-    const std::vector<uint8_t> screen = Bare();
+    const std::vector<uint8_t> screen = support::BareScreen();
     toolkit::InitButton(0, 0, sixty + std::string(10, 'X'), "", 0, cut);
     display::MeasureText(sixty);
     EXPECT_EQ(cut.width, display::Text().TextExtent.ExtentWidth + 6);
     EXPECT_EQ(cut.label, sixty);
     EXPECT_EQ(cut.height, expected.height);
     EXPECT_EQ(toolkit::ButtonRight(cut), cut.width);
-    EXPECT_TRUE(screen == Bare());
+    EXPECT_TRUE(screen == support::BareScreen());
 }
 
 struct HintCloseCase {
@@ -292,20 +178,20 @@ TEST_P(ButtonHint, RightPressShowsTheHintUntilTheNextPressOrKey) {
     Button button;
     toolkit::InitButton(200, 200, "Potvrdit", "Uloží kurzor do souboru a zavře okno."_cp852, 1,
                         button);
-    const std::vector<uint8_t> before = Bare();
+    const std::vector<uint8_t> before = support::BareScreen();
     std::vector<uint8_t> while_held, after_release;
     const std::string script = std::string("move 220 205\npress right\nidle 50\nrelease right\n") +
                                "idle 50\n" + GetParam().closer;
-    Play(script, [&](int line) {
-        if (line == 4) while_held = Bare();
-        if (line == 6) after_release = Bare();
-    });
+    ASSERT_TRUE(support::DriveScript(script, [&](int line) {
+        if (line == 4) while_held = support::BareScreen();
+        if (line == 6) after_release = support::BareScreen();
+    }));
     OnePass(button);
     EXPECT_EQ(button.Pressed, 0);
     EXPECT_TRUE(ScriptUsedUp());
     EXPECT_EQ(input::MouseButtons(), 0);
     EXPECT_EQ(platform::KeyboardBufferedCount(), 0);
-    EXPECT_TRUE(before == Bare()) << "the hint left a trace";
+    EXPECT_TRUE(before == support::BareScreen()) << "the hint left a trace";
 
     ASSERT_FALSE(while_held.empty());
     EXPECT_TRUE(while_held == after_release);
@@ -328,10 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HintCloseCase>& param) { return param.param.name; });
 
 TEST_F(ButtonTest, HintLook) {
-    Play("key Esc\n", [&](int) {
-        EXPECT_TRUE(support::MatchesGolden("button_hint", Crop(190, 205, 400, 255)));
-    });
+    bool looked = false;
+    ASSERT_TRUE(support::DriveScript("key Esc\n", [&](int) {
+        looked = true;
+        EXPECT_TRUE(support::MatchesGolden("button_hint", CropScreen(190, 205, 400, 255)));
+    }));
     toolkit::ShowHint(290, 230, "Vybere barvu pera.|Pravým tlačítkem barvu pozadí."_cp852, true);
+    EXPECT_TRUE(looked);
     EXPECT_TRUE(ScriptUsedUp());
 }
 
@@ -349,7 +238,7 @@ TEST_P(HintPlace, HintStaysOnTheScreen) {
     input::HidePointer();
     const std::vector<uint8_t> before = Screen();
     std::vector<uint8_t> open;
-    Play("key Esc\n", [&](int) { open = Screen(); });
+    ASSERT_TRUE(support::DriveScript("key Esc\n", [&](int) { open = Screen(); }));
     toolkit::ShowHint(c.x, c.y, "Krátká nápověda"_cp852, true);
     ASSERT_FALSE(open.empty());
     EXPECT_TRUE(before == Screen());
@@ -361,20 +250,17 @@ TEST_P(HintPlace, HintStaysOnTheScreen) {
     EXPECT_EQ(box.y1, c.top < 0 ? 479 - h : c.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corners, HintPlace,
-                         testing::Values(PlaceCase{"bottom_left", 0, 480, 0, -1},
-                                         PlaceCase{"top_right", 639, 0, -1, 0},
-                                         PlaceCase{"far_outside", -3000, 3000, 0, -1},
-                                         PlaceCase{"centre", 320, 240, 320 - (8 * 15 + 11) / 2,
-                                                   240 - 14 / 2}),
-                         [](const testing::TestParamInfo<PlaceCase>& param) {
-                             return param.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Corners, HintPlace,
+    testing::Values(PlaceCase{"bottom_left", 0, 480, 0, -1}, PlaceCase{"top_right", 639, 0, -1, 0},
+                    PlaceCase{"far_outside", -3000, 3000, 0, -1},
+                    PlaceCase{"centre", 320, 240, 320 - (8 * 15 + 11) / 2, 240 - 14 / 2}),
+    [](const testing::TestParamInfo<PlaceCase>& param) { return param.param.name; });
 
 // Nothing to show: no box, no wait (a wait would run out of script).
 TEST_F(ButtonTest, BlankHintShowsNothing) {
     const std::vector<uint8_t> before = Screen();
-    Play("");
+    ASSERT_TRUE(support::DriveScript(""));
     for (const char* text : {"", "    "}) toolkit::ShowHint(100, 100, text, true);
     EXPECT_TRUE(before == Screen());
 }
@@ -385,7 +271,7 @@ TEST_F(ButtonTest, HintWiderThanTheScreenIsRestored) {
     input::HidePointer();
     const std::vector<uint8_t> before = Screen();
     std::vector<uint8_t> open;
-    Play("key Esc\n", [&](int) { open = Screen(); });
+    ASSERT_TRUE(support::DriveScript("key Esc\n", [&](int) { open = Screen(); }));
     toolkit::ShowHint(320, 240, std::string(255, 'W'), true);
     ASSERT_FALSE(open.empty());
     EXPECT_EQ(Changed(before, open).x1, 0);
@@ -410,7 +296,7 @@ TEST_P(HintShortHeap, HintWithoutBackgroundClearsItsArea) {
     SqueezeHeap(c.heap_left);
     const std::vector<uint8_t> before = Screen();
     std::vector<uint8_t> open;
-    Play("key Esc\n", [&](int) { open = Screen(); });
+    ASSERT_TRUE(support::DriveScript("key Esc\n", [&](int) { open = Screen(); }));
     toolkit::ShowHint(320, 240, "Nápověda ke tlačítku"_cp852, true);
     ASSERT_FALSE(open.empty());
     const Box box = Changed(before, open);

@@ -3,25 +3,19 @@
 // looks, and that the screen is as before once it has closed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
-#include "platform/VideoMemory.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/ColourBox.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -33,22 +27,7 @@ constexpr int kWidth = 640, kHeight = 480;
 // The grid's top-left corner in the 640 x 480 mode.
 constexpr int kLeft = 239, kTop = 194;
 
-// The swap files of the extended-memory stand-in in the current directory.
-size_t SwapFiles() {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().extension() == ".$$$") ++count;
-    return count;
-}
-
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-
-void SqueezeHeap(size_t keep) {
-    while (platform::HeapMemAvail() > keep) {
-        const size_t size = std::min(platform::HeapMaxAvail(), platform::HeapMemAvail() - keep);
-        if (size == 0 || platform::HeapAlloc(size) == nullptr) break;
-    }
-}
+using support::SqueezeHeap;
 
 struct BootOptions {
     bool texts = true;
@@ -63,23 +42,9 @@ class ColourTest : public testing::Test {
     void Boot(const BootOptions& boot) {
         platform::MachineOptions options;
         options.xms_present = boot.xms;
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, boot.texts);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
-        for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-        input::SetMousePos(630, 470);
-        input::PollMouse();
-        input::ShowPointer();
+        ASSERT_TRUE(support::StartToolkit(options, boot.texts));
+        support::FillPattern();
+        support::ShowPointerAt(630, 470);
     }
 
     // Runs the box under the script; checks that the script was used up,
@@ -87,14 +52,14 @@ class ColourTest : public testing::Test {
     // shown again.
     uint8_t Choose(std::string_view prompt, uint8_t initial, const std::string& script,
                    bool restored = true) {
-        const std::vector<uint8_t> before = Bare();
+        const std::vector<uint8_t> before = support::BareScreen();
         support::DriveScript(script);
         const uint8_t chosen = toolkit::ChooseColour(prompt, initial);
         EXPECT_EQ(support::ScriptStepsLeft(), 0u);
         support::StopScript();
         EXPECT_TRUE(input::PointerShown());
         if (restored) {
-            EXPECT_TRUE(before == Bare()) << "the screen is not restored";
+            EXPECT_TRUE(before == support::BareScreen()) << "the screen is not restored";
         }
         return chosen;
     }
@@ -103,12 +68,6 @@ class ColourTest : public testing::Test {
                             const std::string& keys = "") {
         Choose(prompt, initial, keys + "shot box.png\nkey Esc\n");
         return support::ReadIndexedPng("box.png");
-    }
-    std::vector<uint8_t> Bare() {
-        input::HidePointer();
-        std::vector<uint8_t> screen = Screen();
-        input::ShowPointer();
-        return screen;
     }
 };
 
@@ -169,15 +128,8 @@ TEST_F(ColourTest, LooksOfTheBox) {
         const int x = kLeft + 10 * (c % 16) + 4, y = kTop + 10 * (c / 16) + 4;
         EXPECT_EQ(shot.indices[size_t(y) * kWidth + x], c);
     }
-    host::IndexedImage window;
     const int x1 = kLeft - 3, y1 = kTop - 8 - 7, x2 = x1 + 165, y2 = y1 + 8 + 188;
-    window.width = x2 - x1 + 1;
-    window.height = y2 - y1 + 1;
-    window.palette = shot.palette;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            window.indices.push_back(shot.indices[size_t(y) * kWidth + x]);
-    EXPECT_TRUE(support::MatchesGolden("colour_box", window));
+    EXPECT_TRUE(support::MatchesGolden("colour_box", support::Crop(shot, x1, y1, x2, y2)));
 }
 
 TEST_F(ColourTest, EmptyPromptShowsTextTwentyFour) {
@@ -229,10 +181,10 @@ TEST_F(ColourTest, HeapOfAFewBytes) {
 // back, and the swap file goes away again.
 TEST_F(ColourTest, WithoutExtendedMemory) {
     Boot({.xms = false});
-    const size_t swap_files = SwapFiles();
-    ASSERT_GE(swap_files, 1u) << "the text table should be in a swap file here";
+    const int swap_files = support::SwapFiles(".");
+    ASSERT_GE(swap_files, 1) << "the text table should be in a swap file here";
     EXPECT_EQ(Choose("Barva:", 100, "key Down\nkey Enter\n"), 116);
-    EXPECT_EQ(SwapFiles(), swap_files);
+    EXPECT_EQ(support::SwapFiles("."), swap_files);
 }
 
 }  // namespace

@@ -11,17 +11,13 @@
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "host/Frame.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
-#include "platform/Host.h"
 #include "platform/Machine.h"
-#include "platform/VideoMemory.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/Controls.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -32,41 +28,16 @@ using common::operator""_cp852;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr uint8_t kPanel = 7;
 
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
+using support::Screen;
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-host::IndexedImage Crop(int x1, int y1, int x2, int y2) {
-    host::IndexedImage whole, part;
-    host::CaptureScreen(&whole);
-    part.width = x2 - x1 + 1;
-    part.height = y2 - y1 + 1;
-    part.palette = whole.palette;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) part.indices.push_back(whole.indices[y * whole.width + x]);
-    return part;
-}
 
 class ControlsTest : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
+        ASSERT_TRUE(support::StartToolkit());
         display::FillBox(0, 0, kWidth - 1, kHeight - 1, kPanel, display::kDrawCopy);
         // The pointer rests in a corner no control uses.
-        input::SetMousePos(630, 470);
-        input::PollMouse();
-        input::ShowPointer();
+        support::ShowPointerAt(630, 470);
     }
     void TearDown() override { support::StopScript(); }
 
@@ -84,13 +55,6 @@ class ControlsTest : public testing::Test {
         EXPECT_TRUE(input::PointerShown());
         support::StopScript();
     }
-    // The screen as drawn, without the pointer.
-    std::vector<uint8_t> Bare() {
-        input::HidePointer();
-        std::vector<uint8_t> screen = Screen();
-        input::ShowPointer();
-        return screen;
-    }
 };
 
 // ---- Check box ----
@@ -101,7 +65,7 @@ TEST_F(ControlsTest, CheckBoxLook) {
     toolkit::InitCheckBox(20, 40, "Vypnuto"_cp852, "", false, off);
     EXPECT_EQ(on.width, display::TextWidthOfChars(7) + 14);
     EXPECT_EQ(on.height, 10);
-    EXPECT_TRUE(support::MatchesGolden("controls_checkbox", Crop(18, 18, 90, 52)));
+    EXPECT_TRUE(support::MatchesGolden("controls_checkbox", support::CropScreen(18, 18, 90, 52)));
 }
 
 struct CheckCase {
@@ -117,14 +81,14 @@ TEST_P(CheckBoxClicks, TogglesWhereTheUserClicks) {
     const CheckCase& c = GetParam();
     toolkit::CheckBox box;
     toolkit::InitCheckBox(100, 100, "Prohodit tlačítka"_cp852, "Nápověda k poli"_cp852, false, box);
-    const std::vector<uint8_t> before = Bare();
+    const std::vector<uint8_t> before = support::BareScreen();
     Run(c.script, [&] { toolkit::PollCheckBox(box); });
     EXPECT_EQ(box.ticked, c.ticked);
     EXPECT_EQ(toolkit::TakeChanged(box.changed), c.changed);
     EXPECT_FALSE(box.changed);
     // Toggled back, the box looks as it was set up; a hint leaves no trace.
     if (!c.ticked) {
-        EXPECT_TRUE(before == Bare());
+        EXPECT_TRUE(before == support::BareScreen());
     }
 }
 
@@ -169,7 +133,7 @@ TEST_F(ControlsTest, SliderLook) {
                         kPanel, s);
     EXPECT_EQ(s.trackLeft, 100 + s.leftButton.width + 5);
     EXPECT_EQ(s.rightButton.x, s.trackLeft + 133 + 4);
-    EXPECT_TRUE(support::MatchesGolden("controls_slider", Crop(96, 170, 320, 232)));
+    EXPECT_TRUE(support::MatchesGolden("controls_slider", support::CropScreen(96, 170, 320, 232)));
 }
 
 struct SliderCase {
@@ -194,11 +158,11 @@ TEST_P(SliderPolls, ValueAfterTheUsersClicks) {
     EXPECT_EQ(s.changed, c.value != c.start);
     // Whatever happened on the way, the slider looks as if set up with its
     // new value: the thumb moved, the longer old number is wiped.
-    const std::vector<uint8_t> after = Bare();
+    const std::vector<uint8_t> after = support::BareScreen();
     display::FillBox(0, 0, kWidth - 1, kHeight - 1, kPanel, display::kDrawCopy);
     toolkit::Slider fresh;
     toolkit::InitSlider(100, 200, 133, 1, 100, c.value, "", "", "", true, kPanel, fresh);
-    EXPECT_TRUE(after == Bare());
+    EXPECT_TRUE(after == support::BareScreen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,14 +241,14 @@ TEST_F(ControlsTest, SliderOverTheWholeRange) {
 TEST_F(ControlsTest, SliderHintOnTheGroove) {
     toolkit::Slider s;
     toolkit::InitSlider(100, 200, 133, 1, 100, 50, "", "", "", false, kPanel, s);
-    const std::vector<uint8_t> before = Bare();
+    const std::vector<uint8_t> before = support::BareScreen();
     Run("click right " + At(s.trackLeft + 60, s.y + 3) + "\nshot hint.png\nkey a\n",
         [&] { toolkit::PollSlider(s); });
     const host::IndexedImage shot = support::ReadIndexedPng("hint.png");
     ASSERT_EQ(shot.indices.size(), size_t(kWidth * kHeight));
     EXPECT_GT(std::count(shot.indices.begin(), shot.indices.end(), 14), 1000);
     EXPECT_FALSE(s.changed);
-    EXPECT_TRUE(before == Bare());
+    EXPECT_TRUE(before == support::BareScreen());
 }
 
 // Without the text table the groove has no hint: a right press shows
@@ -293,10 +257,10 @@ TEST_F(ControlsTest, SliderWithoutTextTable) {
     toolkit::FreeTextTable(toolkit::ToolkitTexts());
     toolkit::Slider s;
     toolkit::InitSlider(100, 200, 133, 1, 100, 50, "", "", "", true, kPanel, s);
-    const std::vector<uint8_t> before = Bare();
+    const std::vector<uint8_t> before = support::BareScreen();
     Run("click right " + At(s.trackLeft + 60, s.y + 3) + "\n", [&] { toolkit::PollSlider(s); });
     EXPECT_EQ(s.value, 50);
-    EXPECT_TRUE(before == Bare());
+    EXPECT_TRUE(before == support::BareScreen());
 }
 
 // ---- Scroll bar ----
@@ -321,8 +285,8 @@ TEST_F(ControlsTest, ScrollBarLook) {
     toolkit::ScrollBar bar;
     toolkit::InitScrollBar(300, 50, 100, 10, 3, bar);
     EXPECT_TRUE(support::MatchesGolden(
-        "controls_scrollbar",
-        Crop(296, 46, 300 + bar.upButton.width + 4, bar.downButton.y + bar.downButton.height + 4)));
+        "controls_scrollbar", support::CropScreen(296, 46, 300 + bar.upButton.width + 4,
+                                                  bar.downButton.y + bar.downButton.height + 4)));
 }
 
 struct ScrollCase {
@@ -346,11 +310,11 @@ TEST_P(ScrollPolls, PositionAfterTheUsersClicks) {
     Run(c.script(bar), [&] { toolkit::PollScrollBar(bar); });
     EXPECT_EQ(bar.position, c.position);
     EXPECT_EQ(toolkit::TakeChanged(bar.changed), c.position != c.start);
-    const std::vector<uint8_t> after = Bare();
+    const std::vector<uint8_t> after = support::BareScreen();
     display::FillBox(0, 0, kWidth - 1, kHeight - 1, kPanel, display::kDrawCopy);
     toolkit::ScrollBar fresh;
     toolkit::InitScrollBar(300, 50, 100, 10, c.position, fresh);
-    EXPECT_TRUE(after == Bare());
+    EXPECT_TRUE(after == support::BareScreen());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,7 @@
 // caret and the state the field ends in; the drawing is checked on the
 // frame buffer.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,85 +12,28 @@
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "host/Frame.h"
-#include "host/Headless.h"
-#include "host/Script.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Heap.h"
-#include "platform/Host.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
-#include "platform/VideoMemory.h"
-#include "storage/Xms.h"
+#include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/EditField.h"
-#include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using common::operator""_cp852;
 using toolkit::EditField;
 
-constexpr int kWidth = 640;
 constexpr int16_t kFieldX = 100, kFieldY = 100;  // every field of the cases lies here
 
-uint8_t Pixel(int x, int y) { return platform::Vram()[size_t(y) * kWidth + size_t(x)]; }
+using support::Pixel;
 
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
-// The script player in this process: steps are applied at the program's
-// polls with the headless host's pacing. A control that still waits when
-// the script is used up would wait for ever, so that ends the test.
-struct Player {
-    host::Script script;
-    host::ScriptPlayer player;
-};
-Player player;
-
-void PlayerPoll(platform::PollKind kind) {
-    const bool changed = host::FrameCheck();
-    host::FrameTakeDirty();
-    const host::ScriptStep* step = nullptr;
-    switch (host::ScriptPlayerPoll(&player.player, kind, changed, platform::KeyboardBufferedCount(),
-                                   &step)) {
-        case host::PlayerAction::Apply: {
-            std::string error;
-            if (!host::ApplyStep(*step, player.script.file, &error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
-                std::abort();
-            }
-            break;
-        }
-        case host::PlayerAction::Finished:
-            std::fputs("the script ran out while the control still waited\n", stderr);
-            std::abort();
-        case host::PlayerAction::None:
-            break;
-    }
-}
-
-::testing::AssertionResult Play(const std::string& text) {
-    player = Player{};
-    std::string error;
-    if (!host::ParseScript(text, "script", &player.script, &error)) {
-        return ::testing::AssertionFailure() << error;
-    }
-    player.player.script = &player.script;
-    host::FrameInit();
-    host::FrameCheck();
-    host::FrameTakeDirty();
-    platform::SetHostHooks({PlayerPoll, EndUnexpectedly});
-    return ::testing::AssertionSuccess();
-}
-
-bool ScriptUsedUp() { return player.player.next == player.script.steps.size(); }
+bool ScriptUsedUp() { return support::ScriptStepsLeft() == 0; }
 
 // What a dialog does with its field: wait, poll, wait for the buttons to
 // come up (keeping waiting keys, which the field may have put there
@@ -115,22 +54,11 @@ class EditFieldTest : public testing::Test {
         // written.
         options.portable = true;
         options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-        ASSERT_TRUE(platform::MachineReset(options));
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, false);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
+        ASSERT_TRUE(support::StartToolkit(options, false));
         display::SelectFont(toolkit::DefaultFont(), true);
         display::FillBox(0, 0, 639, 479, 7, display::kDrawCopy);
     }
-    void TearDown() override { platform::SetHostHooks({}); }
+    void TearDown() override { support::StopScript(); }
 };
 
 struct KeyCase {
@@ -165,7 +93,7 @@ TEST_P(EditFieldKeys, EndsWithTheTextCaretAndState) {
     const KeyCase& c = GetParam();
     EditField field;
     toolkit::InitEditField(kFieldX, kFieldY, c.max_len, Cp852(c.initial), true, c.filter, field);
-    ASSERT_TRUE(Play(c.script));
+    ASSERT_TRUE(support::DriveScript(c.script));
     RunField(field);
     EXPECT_TRUE(ScriptUsedUp());
     EXPECT_EQ(field.text.view(), Cp852(c.text).view());
@@ -239,7 +167,7 @@ TEST_F(EditFieldTest, SetUpCutsTheTextToWhatTheFieldHolds) {
     EXPECT_EQ(short_field.savedText.view(), "wwwww");
     toolkit::InitEditField(kFieldX, 200, 200, long_text, true, false, long_field);
     EXPECT_EQ(long_field.text.length(), 100);
-    ASSERT_TRUE(Play("key End\ntype x\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("key End\ntype x\nkey Enter"));
     RunField(long_field);
     EXPECT_EQ(long_field.text.length(), 100);
 }
@@ -250,7 +178,7 @@ TEST_F(EditFieldTest, SetUpCutsTheTextToWhatTheFieldHolds) {
 TEST_F(EditFieldTest, CancelledFieldGoesOnTakingKeys) {
     EditField field;
     toolkit::InitEditField(kFieldX, kFieldY, 10, "abc", true, false, field);
-    ASSERT_TRUE(Play("key End\ntype d\nkey Esc"));
+    ASSERT_TRUE(support::DriveScript("key End\ntype d\nkey Esc"));
     RunField(field);
     ASSERT_EQ(field.state, toolkit::kFieldCancelled);
     EXPECT_EQ(Pixel(102, 102), 1);
@@ -262,10 +190,10 @@ TEST_F(EditFieldTest, CancelledFieldGoesOnTakingKeys) {
     EXPECT_EQ(Pixel(103, 105), 16);
     EXPECT_EQ(Pixel(102, 102), 15);
 
-    ASSERT_TRUE(Play("key Esc"));
+    ASSERT_TRUE(support::DriveScript("key Esc"));
     RunField(field);
     ASSERT_EQ(field.state, toolkit::kFieldCancelled);
-    ASSERT_TRUE(Play("type z\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("type z\nkey Enter"));
     RunField(field);
     EXPECT_EQ(field.text.view(), "z");
     EXPECT_EQ(field.state, toolkit::kFieldConfirmed);
@@ -288,7 +216,7 @@ TEST_F(EditFieldTest, FieldWithoutTheInputReadsNoKeysUntilClicked) {
         EditField field;
         toolkit::InitEditField(kFieldX, kFieldY, 10, "abc", c.active, false, field);
         if (*c.script != 0) {
-            ASSERT_TRUE(Play(c.script));
+            ASSERT_TRUE(support::DriveScript(c.script));
             RunField(field);
         }
         ASSERT_EQ(field.state, c.state);
@@ -299,7 +227,7 @@ TEST_F(EditFieldTest, FieldWithoutTheInputReadsNoKeysUntilClicked) {
         EXPECT_EQ(field.state, c.state);
         input::FlushKeys();
 
-        ASSERT_TRUE(Play("click left 150 110\nkey Enter"));
+        ASSERT_TRUE(support::DriveScript("click left 150 110\nkey Enter"));
         RunField(field);
         EXPECT_EQ(field.cursor, toolkit::kFieldAllSelected);
         EXPECT_EQ(field.state, toolkit::kFieldConfirmed);
@@ -331,20 +259,10 @@ TEST_F(EditFieldTest, DrawsEachStateAsItsLook) {
         {103, 142, 15}, {119, 142, 15},                  // no caret and no ground when idle
     };
     for (const Probe& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
-    int ink = 0;
-    for (int y = 163; y < 171; ++y)
-        for (int x = 104; x < 152; ++x) ink += Pixel(x, y) == 0;
+    const int ink = support::CountColour(104, 163, 151, 170, 0);
     EXPECT_GT(ink, 20) << "the code was taken as a code, not drawn";
 
-    host::IndexedImage whole;
-    host::CaptureScreen(&whole);
-    host::IndexedImage part;
-    part.width = 100;
-    part.height = 80;
-    part.palette = whole.palette;
-    for (int y = 95; y < 175; ++y)
-        for (int x = 95; x < 195; ++x) part.indices.push_back(whole.indices[y * whole.width + x]);
-    EXPECT_TRUE(support::MatchesGolden("editfield_states", part));
+    EXPECT_TRUE(support::MatchesGolden("editfield_states", support::CropScreen(95, 95, 194, 174)));
 }
 
 // A dialog's pass over an idle field allocates nothing and touches no
@@ -354,7 +272,7 @@ TEST_F(EditFieldTest, WorksWithoutHeap) {
     const size_t free_before = platform::HeapMemAvail();
     EditField field;
     toolkit::InitEditField(kFieldX, kFieldY, 10, "abc", true, true, field);
-    ASSERT_TRUE(Play("key End\ntype de\nkey Backspace\nkey Alt+Left\nkey Enter"));
+    ASSERT_TRUE(support::DriveScript("key End\ntype de\nkey Backspace\nkey Alt+Left\nkey Enter"));
     RunField(field);
     EXPECT_EQ(field.text.view(), "abcd\x1b");
     EXPECT_EQ(platform::HeapMemAvail(), free_before);

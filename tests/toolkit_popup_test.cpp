@@ -3,26 +3,20 @@
 // screen is exactly as before once it has closed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
-#include "platform/VideoMemory.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/PopupMenu.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -30,50 +24,10 @@
 namespace {
 
 using common::operator""_cp852;
-constexpr int kWidth = 640, kHeight = 480;
-
-// The swap files of the extended-memory stand-in in the current directory.
-size_t SwapFiles() {
-    size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().extension() == ".$$$") ++count;
-    return count;
-}
-
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-
-void SqueezeHeap(size_t keep) {
-    while (platform::HeapMemAvail() > keep) {
-        const size_t size = std::min(platform::HeapMaxAvail(), platform::HeapMemAvail() - keep);
-        if (size == 0 || platform::HeapAlloc(size) == nullptr) break;
-    }
-}
-
-struct Box {
-    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-};
-// Where a screenshot differs from the screen before.
-Box Changed(const std::vector<uint8_t>& before, const host::IndexedImage& shot) {
-    Box box;
-    if (shot.indices.size() != before.size()) return box;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (before[size_t(y) * kWidth + x] == shot.indices[size_t(y) * kWidth + x]) continue;
-            box.x1 = std::min(box.x1, x), box.y1 = std::min(box.y1, y);
-            box.x2 = std::max(box.x2, x), box.y2 = std::max(box.y2, y);
-        }
-    return box;
-}
-
-host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2, int y2) {
-    host::IndexedImage part;
-    part.width = x2 - x1 + 1;
-    part.height = y2 - y1 + 1;
-    part.palette = whole.palette;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) part.indices.push_back(whole.indices[y * whole.width + x]);
-    return part;
-}
+using support::Changed;
+using support::Screen;
+using support::SqueezeHeap;
+using Box = support::ChangedBox;
 
 class PopupTest : public testing::Test {
   protected:
@@ -83,49 +37,28 @@ class PopupTest : public testing::Test {
     void Boot(bool xms) {
         platform::MachineOptions options;
         options.xms_present = xms;
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
-        for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-        input::SetMousePos(630, 470);
-        input::PollMouse();
-        input::ShowPointer();
+        ASSERT_TRUE(support::StartToolkit(options));
+        support::FillPattern();
+        support::ShowPointerAt(630, 470);
     }
 
     // Opens the menu under the script; checks that the script was used up,
     // that the screen is as before and the pointer shown again.
     uint8_t Menu(std::string_view items, int16_t x, int16_t y, const std::string& script) {
-        const std::vector<uint8_t> before = Bare();
+        const std::vector<uint8_t> before = support::BareScreen();
         support::DriveScript(script);
         const uint8_t chosen = toolkit::PopupMenu(x, y, items);
         EXPECT_EQ(support::ScriptStepsLeft(), 0u);
         support::StopScript();
         EXPECT_TRUE(input::PointerShown());
-        EXPECT_TRUE(before == Bare()) << "the screen is not restored";
+        EXPECT_TRUE(before == support::BareScreen()) << "the screen is not restored";
         return chosen;
     }
     // The area the menu covered in a screenshot taken with "shot menu.png".
     Box MenuBox(std::string_view items, int16_t x, int16_t y, const std::string& keys = "") {
         const std::vector<uint8_t> before = Screen();
         Menu(items, x, y, keys + "shot menu.png\nkey Esc\n");
-        return Changed(before, support::ReadIndexedPng("menu.png"));
-    }
-    std::vector<uint8_t> Bare() {
-        const bool shown = input::PointerShown();
-        input::HidePointer();
-        std::vector<uint8_t> screen = Screen();
-        if (shown) input::ShowPointer();
-        return screen;
+        return Changed(before, support::ReadIndexedPng("menu.png").indices);
     }
 };
 
@@ -214,9 +147,10 @@ TEST_F(PopupTest, LooksOfTheFileMenu) {
     const std::vector<uint8_t> before = Screen();
     Menu(toolkit::GetText(111), 200, 150, "key Down\nshot menu.png\nkey Esc\n");
     const host::IndexedImage shot = support::ReadIndexedPng("menu.png");
-    const Box box = Changed(before, shot);
+    const Box box = Changed(before, shot.indices);
     ASSERT_EQ(box.x1, 200);
-    EXPECT_TRUE(support::MatchesGolden("popup_menu", Crop(shot, box.x1, box.y1, box.x2, box.y2)));
+    EXPECT_TRUE(
+        support::MatchesGolden("popup_menu", support::Crop(shot, box.x1, box.y1, box.x2, box.y2)));
 }
 
 // With the default font for dialogs the menu is measured in that font, and
@@ -250,10 +184,10 @@ TEST_F(PopupTest, HeapOfAFewBytes) {
 // back, and the swap file goes away again.
 TEST_F(PopupTest, WithoutExtendedMemory) {
     Boot(false);
-    const size_t swap_files = SwapFiles();
-    ASSERT_GE(swap_files, 1u) << "the text table should be in a swap file here";
+    const int swap_files = support::SwapFiles(".");
+    ASSERT_GE(swap_files, 1) << "the text table should be in a swap file here";
     EXPECT_EQ(Menu("A|-|B", 300, 200, "key Down\nkey Enter\n"), 2);
-    EXPECT_EQ(SwapFiles(), swap_files);
+    EXPECT_EQ(support::SwapFiles("."), swap_files);
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -15,18 +13,13 @@
 #include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
-#include "host/Frame.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
 #include "platform/Heap.h"
-#include "platform/Host.h"
 #include "platform/Machine.h"
-#include "platform/VideoMemory.h"
 #include "platform/Xms.h"
 #include "storage/Xms.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 #include "toolkit/Window.h"
@@ -37,49 +30,11 @@ namespace fs = std::filesystem;
 using common::operator""_cp852;
 using toolkit::Window;
 
-constexpr int kWidth = 640, kHeight = 480;
-
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
-uint8_t Pixel(int x, int y) { return platform::Vram()[size_t(y) * kWidth + size_t(x)]; }
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-
-// A busy picture, so a restore that is off by a pixel or a row shows.
-void FillPattern() {
-    for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-}
-
-// Takes heap until no more than keep bytes are free; the blocks are never
-// given back, the next test's machine reset renews the heap.
-void SqueezeHeap(size_t keep) {
-    while (platform::HeapMemAvail() > keep) {
-        const size_t size = std::min(platform::HeapMaxAvail(), platform::HeapMemAvail() - keep);
-        if (size == 0 || platform::HeapAlloc(size) == nullptr) break;
-    }
-}
-
-// Counts the pixels of a colour in a rectangle, inclusive.
-int CountColour(int x1, int y1, int x2, int y2, uint8_t colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += Pixel(x, y) == colour;
-    return n;
-}
-
-host::IndexedImage Crop(int x1, int y1, int x2, int y2) {
-    host::IndexedImage whole;
-    host::CaptureScreen(&whole);
-    host::IndexedImage part;
-    part.width = x2 - x1 + 1;
-    part.height = y2 - y1 + 1;
-    part.palette = whole.palette;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) part.indices.push_back(whole.indices[y * whole.width + x]);
-    return part;
-}
+using support::CountColour;
+using support::Pixel;
+using support::Screen;
+using support::SqueezeHeap;
+constexpr int kWidth = support::kScreenWidth;
 
 struct MachineSetup {
     bool xms = true;
@@ -100,40 +55,17 @@ class WindowTest : public testing::Test {
         options.xms_kb = setup.xms_kb;
         options.host_current_directory = dir_;
         options.drives.push_back({'S', dir_});
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, setup.texts);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
+        ASSERT_TRUE(support::StartToolkit(options, setup.texts));
         if (setup.texts) {
             ASSERT_GT(toolkit::ToolkitTexts().count, 3);
         }
-        FillPattern();
+        support::FillPattern();
     }
     void TearDown() override {
         std::error_code error;
         if (!dir_.empty()) fs::remove_all(dir_, error);
     }
-    // The pointer shown at (x, y).
-    void PointerAt(int16_t x, int16_t y) {
-        input::SetMousePos(x, y);
-        input::PollMouse();
-        input::ShowPointer();
-    }
-    int SwapFiles() const {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(dir_)) n += e.path().extension() == ".$$$";
-        return n;
-    }
+    int SwapFiles() const { return support::SwapFiles(dir_); }
     std::string dir_;
 };
 
@@ -165,7 +97,7 @@ TEST_P(WindowRoundTrip, StackedWindowsRestoreTheScreenExactly) {
     const storage::XmsHandleRecord* const blocks_before = storage::XmsInspect().handle_list;
     const int swap_files_before = SwapFiles();
 
-    PointerAt(150, 120);
+    support::ShowPointerAt(150, 120);
     Window outer, inner;
     const uint64_t calls_before = platform::XmsInspect().calls;
     toolkit::OpenWindow(100, 80, c.width, c.height, "Vnější okno"_cp852, outer);
@@ -204,14 +136,13 @@ TEST_P(WindowRoundTrip, StackedWindowsRestoreTheScreenExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, WindowRoundTrip,
-    testing::Values(
-        RoundTripCase{"xms_whole", true, 4096, 0, 200, 100, false, false},
-        RoundTripCase{"xms_rows_short_heap", true, 4096, 2000, 200, 100, false, true},
-        // 301 x 301 bytes never fit one heap block.
-        RoundTripCase{"xms_300x300", true, 4096, 0, 300, 300, false, true},
-        RoundTripCase{"swap_whole", false, 0, 0, 200, 100, true, false},
-        RoundTripCase{"swap_rows_short_heap", false, 0, 2000, 200, 100, true, true},
-        RoundTripCase{"xms_without_free_memory", true, 0, 0, 300, 300, true, true}),
+    testing::Values(RoundTripCase{"xms_whole", true, 4096, 0, 200, 100, false, false},
+                    RoundTripCase{"xms_rows_short_heap", true, 4096, 2000, 200, 100, false, true},
+                    // 301 x 301 bytes never fit one heap block.
+                    RoundTripCase{"xms_300x300", true, 4096, 0, 300, 300, false, true},
+                    RoundTripCase{"swap_whole", false, 0, 0, 200, 100, true, false},
+                    RoundTripCase{"swap_rows_short_heap", false, 0, 2000, 200, 100, true, true},
+                    RoundTripCase{"xms_without_free_memory", true, 0, 0, 300, 300, true, true}),
     [](const testing::TestParamInfo<RoundTripCase>& param) { return param.param.name; });
 
 TEST_F(WindowTest, TitleBarAndPanelLook) {
@@ -220,7 +151,7 @@ TEST_F(WindowTest, TitleBarAndPanelLook) {
     toolkit::OpenWindow(20, 30, 180, 60, "Zpráva - Žluťoučký"_cp852, window);
     EXPECT_EQ(window.clientTop, 30 + display::Text().TextExtent.ExtentHeight + 4);
     EXPECT_EQ(WindowRight(window), 200);
-    EXPECT_TRUE(support::MatchesGolden("window_title", Crop(10, 20, 210, 100)));
+    EXPECT_TRUE(support::MatchesGolden("window_title", support::CropScreen(10, 20, 210, 100)));
 }
 
 TEST_F(WindowTest, EmptyTitleDrawsNoBar) {
@@ -294,7 +225,8 @@ class WindowNotice : public WindowTest, public testing::WithParamInterface<Notic
 
 // With nothing kept, the window is still drawn, and closing it clears its
 // area to black with the two-line notice (when there are texts) in its
-// corner, touching nothing outside it and leaking nothing.
+// corner, touching nothing outside it, leaking nothing and leaving the
+// caller's text style as it was.
 TEST_P(WindowNotice, UnsavedBackgroundClosesToTheNotice) {
     const NoticeCase& c = GetParam();
     Start({true, 4096, c.texts});
@@ -309,7 +241,7 @@ TEST_P(WindowNotice, UnsavedBackgroundClosesToTheNotice) {
     }
     const std::vector<uint8_t> before = Screen();
     const storage::XmsHandleRecord* const blocks_before = storage::XmsInspect().handle_list;
-    PointerAt(5, 5);
+    support::ShowPointerAt(5, 5);
     Window window;
     toolkit::OpenWindow(100, 100, 200, 60, "Okno"_cp852, window);
     EXPECT_EQ(Pixel(100, 100), 15);
@@ -320,9 +252,22 @@ TEST_P(WindowNotice, UnsavedBackgroundClosesToTheNotice) {
     } else {
         EXPECT_EQ(window.saveHandle, 0);
     }
+    // The caller's style, unlike the notice's, comes back whether or not
+    // the heap had room to push it.
+    display::SetTextScale(2, 3, 17);
+    display::SetTextAlign(display::kAlignRight, display::kAlignBottom);
+    const display::TextState style = display::Text();
     toolkit::CloseWindow(window);
     EXPECT_TRUE(input::PointerShown());
     input::HidePointer();
+    const display::TextState& after_style = display::Text();
+    EXPECT_EQ(after_style.TextStyleStack, style.TextStyleStack);
+    EXPECT_EQ(after_style.FontGlyphs, style.FontGlyphs);
+    EXPECT_EQ(after_style.TextScaleX, 2);
+    EXPECT_EQ(after_style.TextScaleY, 3);
+    EXPECT_EQ(after_style.TextAdvance, 17);
+    EXPECT_EQ(after_style.TextAlignH, display::kAlignRight);
+    EXPECT_EQ(after_style.TextAlignV, display::kAlignBottom);
 
     const int text_pixels = CountColour(100, 100, 300, 160, 7);
     EXPECT_EQ(CountColour(100, 100, 300, 160, 0) + text_pixels, 201 * 61);
@@ -330,7 +275,7 @@ TEST_P(WindowNotice, UnsavedBackgroundClosesToTheNotice) {
         EXPECT_GT(CountColour(100, 100, 300, 107, 7), 0);
         EXPECT_GT(CountColour(100, 109, 300, 116, 7), 0);
         EXPECT_EQ(CountColour(100, 117, 300, 160, 7), 0);
-        EXPECT_TRUE(support::MatchesGolden("window_notice", Crop(95, 95, 305, 165)));
+        EXPECT_TRUE(support::MatchesGolden("window_notice", support::CropScreen(95, 95, 305, 165)));
     } else {
         EXPECT_EQ(text_pixels, 0);
     }

@@ -89,36 +89,6 @@ bool IsLetter(input::KeyCode key, uint16_t n) {
     return GetText(n).view() == std::string_view(&c, 1);
 }
 
-// The caller's text style around the box. When the heap has no room to
-// push it, the style is put back by hand, so the closing pop never takes an
-// entry that belongs to someone else.
-struct SavedStyle {
-    display::TextState before;
-    bool pushed = false;
-};
-
-void SaveStyle(SavedStyle& saved) {
-    display::TextState& text = display::Text();
-    saved.before = text;
-    display::PushTextStyle();
-    saved.pushed = text.TextStyleStack != saved.before.TextStyleStack;
-}
-
-void RestoreStyle(const SavedStyle& saved) {
-    if (saved.pushed) {
-        display::PopTextStyle();
-        return;
-    }
-    display::TextState& text = display::Text();
-    text.FontHeight = saved.before.FontHeight;
-    text.FontGlyphs = saved.before.FontGlyphs;
-    text.TextScaleX = saved.before.TextScaleX;
-    text.TextScaleY = saved.before.TextScaleY;
-    text.TextAdvance = saved.before.TextAdvance;
-    text.TextAlignH = saved.before.TextAlignH;
-    text.TextAlignV = saved.before.TextAlignV;
-}
-
 }  // namespace
 
 // One pass of the box's loop, after the marker and the number are drawn:
@@ -141,9 +111,9 @@ uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
     if (title.empty()) title = GetText(kDefaultPromptText);
 
     const bool own_font = DialogsUseDefaultFont();
-    SavedStyle dialog_style;
+    display::SavedTextStyle dialog_style;
     if (own_font) {
-        SaveStyle(dialog_style);
+        dialog_style = display::SaveTextStyle();
         display::SelectFont(DefaultFont(), true);
     }
 
@@ -154,8 +124,7 @@ uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
     OpenWindow(int16_t(grid.left - 3), int16_t(grid.top - h - 7), 165, uint16_t(h + 188), title,
                window);
 
-    SavedStyle button_style;
-    SaveStyle(button_style);
+    const display::SavedTextStyle button_style = display::SaveTextStyle();
     display::SelectFont(DefaultFont(), true);
     for (int c = 0; c < 256; ++c) DrawSwatch(grid, uint8_t(c));
     Button confirm, cancel;
@@ -203,9 +172,9 @@ uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
         current = chosen;
     }
 
-    RestoreStyle(button_style);
+    display::RestoreSavedTextStyle(button_style);
     CloseWindow(window);
-    if (own_font) RestoreStyle(dialog_style);
+    if (own_font) display::RestoreSavedTextStyle(dialog_style);
     return chosen;
 }
 

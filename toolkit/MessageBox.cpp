@@ -47,50 +47,6 @@ int16_t Coordinate(int32_t value) {
 }
 uint16_t Extent(int32_t value) { return uint16_t(std::clamp<int32_t>(value, 0, UINT16_MAX)); }
 
-// A pushed text style that survives a heap too small for the style
-// stack's entry: the style is then kept here, and popping or peeking puts
-// it back without touching the stack, whose entries belong to the caller.
-struct SavedStyle {
-    display::TextState copy;
-    bool pushed = false;
-};
-
-SavedStyle PushStyle() {
-    SavedStyle saved;
-    saved.copy = display::Text();
-    display::TextStyle* const top = display::Text().TextStyleStack;
-    display::PushTextStyle();
-    saved.pushed = display::Text().TextStyleStack != top;
-    return saved;
-}
-
-void RestoreCopy(const SavedStyle& saved) {
-    display::TextState& text = display::Text();
-    text.FontHeight = saved.copy.FontHeight;
-    text.FontGlyphs = saved.copy.FontGlyphs;
-    text.TextScaleX = saved.copy.TextScaleX;
-    text.TextScaleY = saved.copy.TextScaleY;
-    text.TextAdvance = saved.copy.TextAdvance;
-    text.TextAlignH = saved.copy.TextAlignH;
-    text.TextAlignV = saved.copy.TextAlignV;
-}
-
-void PeekStyle(const SavedStyle& saved) {
-    if (saved.pushed) {
-        display::PeekTextStyle();
-    } else {
-        RestoreCopy(saved);
-    }
-}
-
-void PopStyle(const SavedStyle& saved) {
-    if (saved.pushed) {
-        display::PopTextStyle();
-    } else {
-        RestoreCopy(saved);
-    }
-}
-
 void SelectDialogFont() { display::SelectFont(DefaultFont(), true); }
 
 // The character of a key read in a box's loop; an extended key gives 0,
@@ -193,9 +149,9 @@ bool RunBox(std::string_view text, BoxKind kind) {
     if (text.empty()) return false;
     const bool message = kind == BoxKind::Message;
     const bool own_font = DialogsUseDefaultFont();
-    SavedStyle dialog_style;
+    display::SavedTextStyle dialog_style;
     if (own_font) {
-        dialog_style = PushStyle();
+        dialog_style = display::SaveTextStyle();
         SelectDialogFont();
     }
 
@@ -240,7 +196,7 @@ bool RunBox(std::string_view text, BoxKind kind) {
     style.TextAlignH = align_h;
     style.TextAlignV = align_v;
 
-    const SavedStyle button_style = PushStyle();
+    const display::SavedTextStyle button_style = display::SaveTextStyle();
     SelectDialogFont();
     const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 23);
     Button confirm, no;
@@ -278,10 +234,10 @@ bool RunBox(std::string_view text, BoxKind kind) {
         }
     }
 
-    PopStyle(button_style);
+    display::RestoreSavedTextStyle(button_style);
     CloseWindow(window);
     common::FreeLines(lines);
-    if (own_font) PopStyle(dialog_style);
+    if (own_font) display::RestoreSavedTextStyle(dialog_style);
     input::WaitForRelease();
     return answer;
 }
@@ -314,9 +270,9 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
     if (title.empty()) title = GetText(kInputPrompt);
 
     const bool own_font = DialogsUseDefaultFont();
-    SavedStyle dialog_style;
+    display::SavedTextStyle dialog_style;
     if (own_font) {
-        dialog_style = PushStyle();
+        dialog_style = display::SaveTextStyle();
         SelectDialogFont();
     }
 
@@ -340,7 +296,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
     InitEditField(Coordinate(int32_t(window.x) + 2), Coordinate(int32_t(window.clientTop) + 3),
                   max_len, initial_text, true, fileNameFilter, field);
 
-    const SavedStyle field_style = PushStyle();
+    const display::SavedTextStyle field_style = display::SaveTextStyle();
     SelectDialogFont();
     const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 20);
     Button confirm, cancel;
@@ -348,7 +304,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
                GetText(kInputConfirmLabel), GetText(kInputConfirmHint), kInputButtonExtra, confirm);
     InitButton(Coordinate(int32_t(ButtonRight(confirm)) + 6), button_y, GetText(kInputCancelLabel),
                GetText(kInputCancelHint), kInputButtonExtra, cancel);
-    PeekStyle(field_style);
+    display::PeekSavedTextStyle(field_style);
 
     // While the field has the input it takes the keys itself and reports
     // Enter and Esc as its states; the box reads keys only after Tab or a
@@ -361,7 +317,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         SelectDialogFont();
         PollButton(confirm);
         PollButton(cancel);
-        PeekStyle(field_style);
+        display::PeekSavedTextStyle(field_style);
         const bool field_has_input = field.state == kFieldEditing || field.state == kFieldCancelled;
         const uint8_t c = field_has_input ? 0 : ReadBoxChar();
         confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == kEnter;
@@ -369,7 +325,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         WaitForButtonsUp();
     }
 
-    PopStyle(field_style);
+    display::RestoreSavedTextStyle(field_style);
     if (confirmed) {
         result = field.text;
     } else {
@@ -377,7 +333,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         DialogCancelled() = true;
     }
     CloseWindow(window);
-    if (own_font) PopStyle(dialog_style);
+    if (own_font) display::RestoreSavedTextStyle(dialog_style);
     text.TextMarkupMode = markup;
 }
 

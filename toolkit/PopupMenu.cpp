@@ -189,36 +189,6 @@ MenuBox LayOut(int16_t x, int16_t y, EntryList& list) {
     return {int16_t(left), int16_t(top), uint16_t(w), uint16_t(std::min<int32_t>(h, UINT16_MAX))};
 }
 
-// The caller's text style around a menu drawn in the default font. When
-// the heap has no room to push it, the style is put back by hand, so the
-// closing pop never takes an entry that belongs to someone else.
-struct SavedStyle {
-    display::TextState before;
-    bool pushed = false;
-};
-
-void SaveStyle(SavedStyle& saved) {
-    display::TextState& text = display::Text();
-    saved.before = text;
-    display::PushTextStyle();
-    saved.pushed = text.TextStyleStack != saved.before.TextStyleStack;
-}
-
-void RestoreStyle(const SavedStyle& saved) {
-    if (saved.pushed) {
-        display::PopTextStyle();
-        return;
-    }
-    display::TextState& text = display::Text();
-    text.FontHeight = saved.before.FontHeight;
-    text.FontGlyphs = saved.before.FontGlyphs;
-    text.TextScaleX = saved.before.TextScaleX;
-    text.TextScaleY = saved.before.TextScaleY;
-    text.TextAdvance = saved.before.TextAdvance;
-    text.TextAlignH = saved.before.TextAlignH;
-    text.TextAlignV = saved.before.TextAlignV;
-}
-
 }  // namespace
 
 // One pass of the menu's loop, after WaitForChange:
@@ -238,16 +208,16 @@ uint8_t PopupMenu(int16_t x, int16_t y, std::string_view items) {
     items = TrimMenuText(items);
     if (items.empty()) return 0;
     const bool own_font = DialogsUseDefaultFont();
-    SavedStyle style;
+    display::SavedTextStyle style;
     if (own_font) {
-        SaveStyle(style);
+        style = display::SaveTextStyle();
         display::SelectFont(DefaultFont(), true);
     }
     input::WaitForRelease();
 
     EntryList list;
     if (!SplitEntries(items, list)) {
-        if (own_font) RestoreStyle(style);
+        if (own_font) display::RestoreSavedTextStyle(style);
         return 0;
     }
     const MenuBox box = LayOut(x, y, list);
@@ -302,7 +272,7 @@ uint8_t PopupMenu(int16_t x, int16_t y, std::string_view items) {
 
     CloseWindow(window);
     FreeEntries(list);
-    if (own_font) RestoreStyle(style);
+    if (own_font) display::RestoreSavedTextStyle(style);
     if (highlight.pointer_shown) input::ShowPointer();
     input::WaitForRelease();
     return chosen;

@@ -128,26 +128,12 @@ void DrawNotice(const Window& window) {
     const int16_t x = window.x, y = window.y;
     display::FillBox(x, y, Coordinate(int32_t(x) + window.width),
                      Coordinate(int32_t(y) + window.height), kNoticeBack, display::kDrawCopy);
-    display::TextState& text = display::Text();
-    const display::TextState before = text;
-    display::TextStyle* const top = text.TextStyleStack;
-    display::PushTextStyle();
-    const bool pushed = text.TextStyleStack != top;
+    const display::SavedTextStyle saved = display::SaveTextStyle();
     display::SelectFont(DefaultFont(), true);
     display::DrawText(x, y, kNoticeText, display::kDrawCopy, GetText(kNoticeFirstText));
     display::DrawText(x, Coordinate(int32_t(y) + kNoticeLineStep), kNoticeText, display::kDrawCopy,
                       GetText(kNoticeSecondText));
-    if (pushed) {
-        display::PopTextStyle();
-    } else {
-        text.FontHeight = before.FontHeight;
-        text.FontGlyphs = before.FontGlyphs;
-        text.TextScaleX = before.TextScaleX;
-        text.TextScaleY = before.TextScaleY;
-        text.TextAdvance = before.TextAdvance;
-        text.TextAlignH = before.TextAlignH;
-        text.TextAlignV = before.TextAlignV;
-    }
+    display::RestoreSavedTextStyle(saved);
 }
 
 }  // namespace

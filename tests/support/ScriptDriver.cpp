@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "host/Frame.h"
 #include "host/Headless.h"
@@ -18,6 +19,8 @@ namespace {
 struct Driver {
     host::Script script;
     host::ScriptPlayer player;
+    BeforeLine before_line;
+    int last_line = 0;  // of the step applied last
     bool active = false;
 };
 Driver driver;
@@ -27,11 +30,14 @@ void DriverPoll(platform::PollKind kind) {
     const bool changed = host::FrameCheck();
     host::FrameTakeDirty();
     const host::ScriptStep* step = nullptr;
-    switch (host::ScriptPlayerPoll(&driver.player, kind, changed,
-                                   platform::KeyboardBufferedCount(), &step)) {
+    switch (host::ScriptPlayerPoll(&driver.player, kind, changed, platform::KeyboardBufferedCount(),
+                                   &step)) {
         case host::PlayerAction::None:
             return;
         case host::PlayerAction::Apply: {
+            if (driver.before_line && step->line != driver.last_line)
+                driver.before_line(step->line);
+            driver.last_line = step->line;
             std::string error;
             if (!host::ApplyStep(*step, driver.script.file, &error)) {
                 std::fprintf(stderr, "script step failed: %s\n", error.c_str());
@@ -54,21 +60,24 @@ void DriverPoll(platform::PollKind kind) {
 
 }  // namespace
 
-void DriveScript(std::string_view script) {
+bool DriveScript(std::string_view script, BeforeLine before_line) {
     driver = Driver{};
     std::string message;
-    if (!host::ParseScript(script, "script", &driver.script, &message)) {
+    const bool parsed = host::ParseScript(script, "script", &driver.script, &message);
+    if (!parsed) {
         ADD_FAILURE() << message;
-        return;
+        driver.script.steps.clear();
     }
     driver.player.script = &driver.script;
+    driver.before_line = std::move(before_line);
     driver.active = true;
     host::FrameInit();
     host::FrameCheck();
     host::FrameTakeDirty();
-    platform::HostHooks hooks;
+    platform::HostHooks hooks = platform::GetHostHooks();
     hooks.poll = DriverPoll;
     platform::SetHostHooks(hooks);
+    return parsed;
 }
 
 size_t ScriptStepsLeft() {
@@ -77,7 +86,9 @@ size_t ScriptStepsLeft() {
 
 void StopScript() {
     driver.active = false;
-    platform::SetHostHooks(platform::HostHooks{});
+    platform::HostHooks hooks = platform::GetHostHooks();
+    hooks.poll = nullptr;
+    platform::SetHostHooks(hooks);
 }
 
 }  // namespace support

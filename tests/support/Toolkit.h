@@ -1,0 +1,59 @@
+// Helpers for the tests of the toolkit's controls and dialogs: the machine
+// started as the editor starts it, and the screen read back for checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/Png.h"
+#include "platform/Machine.h"
+
+namespace support {
+
+inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
+
+// Resets the machine with these options and starts the program's units as
+// the editor starts them, in the 640 x 480 mode, with the toolkit's font,
+// pointer and (when texts is set) its text table; the data files are found
+// where the build puts them. The program ending inside the test aborts it,
+// so an unexpected end can never pass for a finished test.
+::testing::AssertionResult StartToolkit(const platform::MachineOptions& options = {},
+                                        bool texts = true);
+
+// The visible page, one palette index per pixel.
+std::vector<uint8_t> Screen();
+uint8_t Pixel(int x, int y);
+// The pixels of a colour in a rectangle of the page, corners inclusive.
+int CountColour(int x1, int y1, int x2, int y2, uint8_t colour);
+// The visible page without the pointer, which is shown again if it was.
+std::vector<uint8_t> BareScreen();
+// A busy picture over the whole page, so a restore that is off by a pixel
+// or a row shows.
+void FillPattern();
+// Moves the pointer to (x, y) and shows it there.
+void ShowPointerAt(int16_t x, int16_t y);
+
+// Takes heap until no more than keep bytes are free. The blocks are never
+// given back; the next machine reset renews the heap.
+void SqueezeHeap(size_t keep);
+
+// The bounding box, inclusive, of the pixels that differ between two pages;
+// x2 < x1 when none does or the sizes differ.
+struct ChangedBox {
+    int x1 = kScreenWidth, y1 = kScreenHeight, x2 = -1, y2 = -1;
+};
+ChangedBox Changed(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
+
+// A part of an image, corners inclusive, with its palette.
+host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2, int y2);
+// A part of the screen as the host presents it.
+host::IndexedImage CropScreen(int x1, int y1, int x2, int y2);
+
+// The swap files of the extended-memory stand-in in a host directory.
+int SwapFiles(const std::string& dir);
+
+}  // namespace support
