@@ -106,6 +106,11 @@ std::string HashDigits(std::string_view name) {
 
 struct ListingCache {
     std::list<Listing> recent;  // most recent first
+    // Every alias handed out in this run, by host directory and host name.
+    // A name keeps its alias while the run lasts, also when a sibling that
+    // arrives later would have taken it in a fresh listing: the program may
+    // hold a path through it (its current directory, a swap file's place).
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> given;
 };
 ListingCache cache;
 constexpr size_t kCachedListings = 8;
@@ -144,6 +149,13 @@ void ReadListing(Listing* listing) {
         std::string candidate = ExactDosName(cp);
         if (!candidate.empty() && taken.insert(candidate).second) dos[i] = std::move(candidate);
     }
+    // Aliases given earlier in the run come next, before any new one.
+    auto& given = cache.given[listing->host_directory];
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!dos[i].empty()) continue;
+        const auto it = given.find(names[i]);
+        if (it != given.end() && taken.insert(it->second).second) dos[i] = it->second;
+    }
     // The next number to try for each alias base, so that a directory of
     // many similar names does not search from ~1 every time.
     std::unordered_map<std::string, unsigned> next_number;
@@ -170,6 +182,7 @@ void ReadListing(Listing* listing) {
             std::string candidate = base.substr(0, 8 - std::min<size_t>(suffix.size(), 7)) + suffix;
             if (!ext.empty()) candidate += "." + ext;
             if (taken.insert(candidate).second) {
+                given[names[i]] = candidate;
                 dos[i] = std::move(candidate);
                 ++n;
                 break;
@@ -325,7 +338,10 @@ void ForgetListing(const std::string& host_directory) {
     cache.recent.remove_if([&](const Listing& l) { return l.host_directory == host_directory; });
 }
 
-void ForgetAllListings() { cache.recent.clear(); }
+void ForgetAllListings() {
+    cache.recent.clear();
+    cache.given.clear();
+}
 
 std::string FindHostName(const std::string& host_directory, const std::string& dos_name) {
     // A directory changed by someone else within one tick of the file

@@ -162,6 +162,33 @@ TEST(DosFiles, MixedDirectoryListsWithAliasesThatOpenTheRightFiles) {
     EXPECT_EQ(Find("*.*", 0x37), expected);
 }
 
+// Two host names whose aliases collide (the same first letters and the same
+// four hash digits): the one seen first keeps "~1" for the rest of the run,
+// even when the newcomer sorts before it, so a path the program holds
+// through the alias (its current directory, a swap file's place) keeps
+// meaning the same directory.
+TEST(DosFiles, AnAliasKeepsItsHostNameForTheRunWhenACollidingNameArrives) {
+    Tree tree;
+    tree.File("work/longname-00252/inside.txt", "first");
+    tree.Boot();
+    std::string first;
+    ASSERT_TRUE(HostPathToDos(tree.Path("work/longname-00252"), &first));
+    EXPECT_EQ(first.substr(first.rfind('\\') + 1), "LO3FAD~1");
+    ASSERT_EQ(DosChangeDirectory("LO3FAD~1"), kDosOk);
+
+    tree.File("work/longname-00013/inside.txt", "newcomer");
+    std::string newcomer;
+    ASSERT_TRUE(HostPathToDos(tree.Path("work/longname-00013"), &newcomer));
+    EXPECT_EQ(newcomer.substr(newcomer.rfind('\\') + 1), "LO3FAD~2");
+    EXPECT_EQ(ReadDos("INSIDE.TXT"), "first");
+    EXPECT_EQ(ReadDos("..\\LO3FAD~1\\INSIDE.TXT"), "first");
+    EXPECT_EQ(ReadDos("..\\LO3FAD~2\\INSIDE.TXT"), "newcomer");
+
+    // A new run lists the two afresh, in name order.
+    tree.Boot();
+    EXPECT_EQ(ReadDos("LO3FAD~1\\INSIDE.TXT"), "newcomer");
+}
+
 TEST(DosFiles, WildcardsFollowDosRules) {
     Tree tree;
     for (const char* name : {"a.kur", "ab.kur", "abc.txt", "noext", "b.k"})
