@@ -5,30 +5,18 @@
 // the heap's free bytes before and after and reports the difference.
 #include <benchmark/benchmark.h>
 
-#include "display/Display.h"
+#include "bench/support/Machine.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Heap.h"
-#include "platform/Machine.h"
-#include "storage/Xms.h"
 #include "toolkit/Button.h"
 #include "toolkit/Controls.h"
 #include "toolkit/EditField.h"
-#include "toolkit/Toolkit.h"
 
 namespace {
 
 void BM_DialogPassWithNothingToDo(benchmark::State& state) {
-    platform::MachineReset(platform::MachineOptions{});
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    storage::XmsInit();
-    storage::XmsStartup();
-    toolkit::ToolkitInit();
-    display::SetGraphicsMode(0x101);
-    input::MouseStartup();
-    toolkit::ToolkitStartup(true, true, false);
+    bench::StartToolkit({}, false);
 
     toolkit::EditField field;
     toolkit::Button confirm, cancel;

@@ -10,14 +10,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Machine.h"
-#include "storage/Xms.h"
-#include "toolkit/Toolkit.h"
 
 namespace {
 
@@ -68,15 +67,8 @@ struct FileBench {
         dir = mkdtemp(pattern);
         platform::MachineOptions options;
         options.host_current_directory = dir;
-        platform::MachineReset(options);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
+        bench::StartMachine(options);
         editor::EditorInit();
-        display::SetGraphicsMode(0x101);
         for (size_t i = 0; i < editor::CursorGrid().size(); ++i) {
             editor::CursorGrid()[i] = uint8_t(i % 200 + 1);
         }

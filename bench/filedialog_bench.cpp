@@ -4,14 +4,13 @@
 // and a key that moves the selection: the move, the ten rows repainted and
 // the scroll bar brought up to date.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/Font.h"
 #include "input/Keyboard.h"
@@ -22,7 +21,6 @@
 #include "platform/VideoMemory.h"
 #include "storage/Directory.h"
 #include "storage/Files.h"
-#include "storage/Xms.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/FileList.h"
 #include "toolkit/TextTable.h"
@@ -33,24 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// 10,000 files with names like a user's: some 8.3, some long, in no order.
-const std::string& BigDirectory() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/zuvrol-bench-XXXXXX";
-        std::string d = mkdtemp(pattern);
-        for (int i = 0; i < 10000; ++i) {
-            const unsigned key = unsigned(i) * 2654435761u;
-            std::string name =
-                (i % 3 == 0) ? "Long file name " + std::to_string(key) + ".kur"
-                             : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
-            close(open((d + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
-        }
-        std::atexit([] { fs::remove_all(dir); });
-        return d;
-    }();
-    return dir;
-}
-
 // The data files are built next to the benchmarks, in data/.
 std::string DataDirectory() { return (fs::read_symlink("/proc/self/exe").parent_path() / "data"); }
 
@@ -60,20 +40,10 @@ bool Boot() {
     options.heap_bytes = 64u << 20;
     options.portable = true;
     options.host_current_directory = DataDirectory();
-    options.drives.push_back({'E', BigDirectory()});
-    if (!platform::MachineReset(options)) return false;
+    options.drives.push_back({'E', bench::BigDirectory()});
+    if (!bench::StartToolkit(options)) return false;
     platform::SetHostHooks({});
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    storage::XmsInit();
-    storage::XmsStartup();
     storage::DirectoryInit();
-    toolkit::ToolkitInit();
-    display::SetGraphicsMode(0x101);
-    input::MouseStartup();
-    toolkit::ToolkitStartup(true, true, true);
-    if (!toolkit::DefaultFont().glyphs) return false;
     display::SelectFont(toolkit::DefaultFont(), true);
     return true;
 }

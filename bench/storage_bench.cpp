@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "platform/Machine.h"
 #include "storage/Directory.h"
 #include "storage/Xms.h"
@@ -21,23 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 10,000 files with names like a user's: some 8.3, some long, in no order.
-const std::string& BigDirectory() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/zuvrol-bench-XXXXXX";
-        std::string d = mkdtemp(pattern);
-        for (int i = 0; i < 10000; ++i) {
-            const unsigned key = unsigned(i) * 2654435761u;
-            std::string name =
-                (i % 3 == 0) ? "Long file name " + std::to_string(key) + ".kur"
-                             : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
-            close(open((d + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
-        }
-        std::atexit([] { fs::remove_all(dir); });
-        return d;
-    }();
-    return dir;
-}
+using bench::BigDirectory;
 
 void Boot(const std::string& current) {
     platform::MachineOptions options;

@@ -8,15 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "common/Alloc.h"
-#include "display/Display.h"
 #include "display/ImageBlock.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
-#include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "storage/Xms.h"
-#include "toolkit/Toolkit.h"
 #include "toolkit/Window.h"
 
 namespace {
@@ -24,16 +20,10 @@ namespace {
 constexpr int kWindowWidth = 300, kWindowHeight = 200;  // extents: 301 x 201 pixels
 constexpr size_t kAreaBytes = size_t(kWindowWidth + 1) * (kWindowHeight + 1);
 
+// The units up to the mode, without the mouse driver or the toolkit's
+// files, on a busy picture.
 void StartToolkit() {
-    platform::MachineOptions options;
-    platform::MachineReset(options);
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    storage::XmsInit();
-    storage::XmsStartup();
-    toolkit::ToolkitInit();
-    display::SetGraphicsMode(0x101);
+    bench::StartMachine();
     for (size_t i = 0; i < 640 * 480; ++i) platform::Vram()[i] = uint8_t(i * 7);
 }
 

@@ -20,6 +20,7 @@
 #include "host/ConsoleFont.h"
 #include "input/Keyboard.h"
 #include "platform/Heap.h"
+#include "platform/DosFiles.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "tools/PsfFont.h"
@@ -199,8 +200,9 @@ void ExpectGlyphsMatch(const uint8_t* glyphs, uint32_t height, const std::string
 
 TEST_F(FontTest, DefaultFontHasTheConsoleGlyphOfEveryCode) {
     platform::MachineOptions options;
-    options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-    options.portable = true;
+    // The data files are found where the build puts them.
+    const char* data[] = {ZUVROL_BUILD_DATA_DIR};
+    platform::DosSetDataDirectories(data, 1);
     Boot(options);
     SetGraphicsMode(0x101);
     BitmapFont font;

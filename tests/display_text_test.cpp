@@ -16,6 +16,7 @@
 #include "input/Keyboard.h"
 #include "platform/Dac.h"
 #include "platform/Heap.h"
+#include "platform/DosFiles.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "support/Support.h"
@@ -386,8 +387,9 @@ TEST_F(TextTest, TextFieldClearsABoxAroundTheText) {
 
 TEST(TextGolden, CzechLineWithArrows) {
     platform::MachineOptions options;
-    options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-    options.portable = true;
+    // The data files are found where the build puts them.
+    const char* data[] = {ZUVROL_BUILD_DATA_DIR};
+    platform::DosSetDataDirectories(data, 1);
     ASSERT_TRUE(platform::MachineReset(options));
     input::KeyboardInit();
     DisplayInit();

@@ -3,7 +3,6 @@
 // background colours, the command line, and the live test of the saved
 // cursor as the pointer.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,17 +15,14 @@
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "editor/Palette.h"
-#include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"
-#include "platform/DosFiles.h"
-#include "platform/Machine.h"
 #include "platform/VideoMemory.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
@@ -37,7 +33,7 @@ constexpr int kWidth = 640;
 
 Bytes Dac() { return {platform::DacTable(), platform::DacTable() + 768}; }
 Bytes DefaultDac() { return {platform::VgaDefaultPalette(), platform::VgaDefaultPalette() + 768}; }
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * 480}; }
+using support::Screen;
 
 // A palette file of size bytes whose first 768 are 0..63 in a pattern.
 Bytes PaletteBytes(size_t size) {
@@ -49,30 +45,12 @@ Bytes PaletteBytes(size_t size) {
 class CommandsTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "commands-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::absolute(pattern).string();
-        platform::MachineOptions options;
-        options.host_current_directory = dir_;
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
+        ASSERT_TRUE(support::StartToolkitInNewDirectory("commands", &dir_));
         editor::EditorInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
         display::FillBoxRaw(0, 0, 479, 479, editor::BackgroundColour());
         editor::DrawCells();
         editor::DrawGridLines();
-        input::SetMousePos(520, 400);
-        input::PollMouse();
-        input::ShowPointer();
+        support::ShowPointerAt(520, 400);
     }
     void TearDown() override {
         support::StopScript();
@@ -90,9 +68,10 @@ class CommandsTest : public testing::Test {
         EXPECT_EQ(support::ScriptStepsLeft(), 0u);
         support::StopScript();
     }
+    // The screen without the pointer, which is shown afterwards in any case.
     static std::vector<uint8_t> Bare() {
         input::HidePointer();
-        std::vector<uint8_t> screen = Screen();
+        std::vector<uint8_t> screen = support::Screen();
         input::ShowPointer();
         return screen;
     }

@@ -21,16 +21,12 @@
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "host/Frame.h"
-#include "input/Keyboard.h"
-#include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
-#include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "storage/Files.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Toolkit.h"
 
@@ -68,27 +64,9 @@ editor::Grid Placed(const Bytes& file, int ox, int oy) {
 class FilesTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::absolute(pattern).string();
-        platform::MachineOptions options;
-        options.host_current_directory = dir_;
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
+        ASSERT_TRUE(support::StartToolkitInNewDirectory("files", &dir_));
         editor::EditorInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        input::SetMousePos(630, 470);
-        input::PollMouse();
-        input::ShowPointer();
+        support::ShowPointerAt(630, 470);
     }
     void TearDown() override {
         support::StopScript();

@@ -4,11 +4,10 @@
 // button events. The program must still see the press, at the click's place.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 
+#include "tests/support/SdlRun.h"
 #include "tests/support/Support.h"
 
 namespace {
@@ -27,26 +26,14 @@ TEST_P(QuickClick, PaintsTheCellUnderTheClick) {
     // a click paints cell (5, 5) in the pen colour 15 on the background 5.
     // The pointer rests at (300, 300) before the click and leaves for the
     // screenshot, so a click applied there would paint cell (30, 30).
-    const support::RunResult run = support::RunExecutable(
-        {"--mouse", "absolute", "./stdsipka.kur"},
-        {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_SDL_QUICK_CLICKS=1"},
-        [&](const std::string& dir) {
-            std::ofstream(dir + "/events.txt") << GetParam().events
-                                               << "move 620 460\n"
-                                                  "shot painted.png\n"
-                                                  "key Esc\n";
-            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur",
-                                       dir + "/stdsipka.kur");
-        });
+    const support::RunResult run =
+        support::RunInWindow({"--mouse", "absolute", "./stdsipka.kur"},
+                             GetParam().events + "move 620 460\nshot painted.png\nkey Esc\n",
+                             {"ZUVROL_SDL_QUICK_CLICKS=1"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const host::IndexedImage painted = support::ReadIndexedPng(run.Path("painted.png"));
-    ASSERT_EQ(painted.width, 640);
-    ASSERT_EQ(painted.height, 480);
+    ASSERT_NO_FATAL_FAILURE(support::ExpectCellFivePainted(painted));
     auto at = [&](int x, int y) { return int(painted.indices[size_t(y) * 640 + x]); };
-    EXPECT_EQ(at(51, 51), 15);
-    EXPECT_EQ(at(59, 59), 15);
-    EXPECT_EQ(at(61, 61), 5);
-    EXPECT_EQ(at(41, 41), 5);
     EXPECT_EQ(at(301, 301), 5);
     EXPECT_EQ(at(309, 309), 5);
 }

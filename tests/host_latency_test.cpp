@@ -6,29 +6,14 @@
 // screenshot takes once the editor waits again.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/SdlRun.h"
 #include "tests/support/Support.h"
 
 namespace {
-
-struct LogEntry {
-    bool present = false;
-    int number = 0;  // present: the frame's number; step: its script line
-};
-
-std::vector<LogEntry> ReadFrameLog(const std::string& path) {
-    std::vector<LogEntry> entries;
-    std::ifstream in(path);
-    std::string word;
-    int number = 0;
-    while (in >> word >> number) entries.push_back({word == "present", number});
-    return entries;
-}
 
 struct LatencyCase {
     const char* name;
@@ -43,17 +28,9 @@ TEST_P(MouseLatency, TheNextPresentedFrameShowsTheMovedPointer) {
     const LatencyCase& c = GetParam();
     std::vector<std::string> args = c.args;
     args.push_back("./stdsipka.kur");
-    const support::RunResult run = support::RunExecutable(
-        args,
-        {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_SDL_FRAMES=frames"},
-        [&](const std::string& dir) {
-            std::ofstream(dir + "/events.txt") << c.events;
-            std::filesystem::create_directory(dir + "/frames");
-            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur",
-                                       dir + "/stdsipka.kur");
-        });
+    const support::RunResult run = support::RunInWindowWithFrames(args, c.events);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const std::vector<LogEntry> log = ReadFrameLog(run.Path("frames/log.txt"));
+    const std::vector<support::FrameLogEntry> log = support::ReadFrameLog(run);
     ASSERT_FALSE(log.empty());
 
     for (size_t k = 0; k < c.motion_lines.size(); ++k) {
@@ -79,10 +56,8 @@ TEST_P(MouseLatency, TheNextPresentedFrameShowsTheMovedPointer) {
 
         const host::IndexedImage settled =
             support::ReadIndexedPng(run.Path("settled-" + std::to_string(k + 1) + ".png"));
-        const host::IndexedImage previous =
-            support::ReadIndexedPng(run.Path("frames/frame-" + std::to_string(before) + ".png"));
-        const host::IndexedImage first =
-            support::ReadIndexedPng(run.Path("frames/frame-" + std::to_string(after) + ".png"));
+        const host::IndexedImage previous = support::ReadFrame(run, before);
+        const host::IndexedImage first = support::ReadFrame(run, after);
         ASSERT_EQ(first.width, 640);
         ASSERT_EQ(first.height, 480);
         // The motion moved the pointer, and the first frame after it is the

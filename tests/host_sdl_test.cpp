@@ -3,10 +3,9 @@
 // queue as the events a person's mouse and keyboard would cause.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/support/SdlRun.h"
 #include "tests/support/Support.h"
 
 namespace {
@@ -20,23 +19,12 @@ TEST(SdlHost, PaintsACellAndEndsOnEsc) {
         "move 300 300\n"
         "shot painted.png\n"
         "key Esc\n";
-    support::RunResult run = support::RunExecutable(
-        {"--mouse", "absolute", "--screenshot", "end.png", "./stdsipka.kur"},
-        {"SDL_VIDEODRIVER=offscreen", "ZUVROL_SDL_EVENTS=events.txt", "ZUVROL_HOST_STATS=1"},
-        [&](const std::string& dir) {
-            std::ofstream(dir + "/events.txt") << events;
-            std::filesystem::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur",
-                                       dir + "/stdsipka.kur");
-        });
+    support::RunResult run =
+        support::RunInWindow({"--mouse", "absolute", "--screenshot", "end.png", "./stdsipka.kur"},
+                             events, {"ZUVROL_HOST_STATS=1"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const host::IndexedImage painted = support::ReadIndexedPng(run.Path("painted.png"));
-    ASSERT_EQ(painted.width, 640);
-    ASSERT_EQ(painted.height, 480);
-    auto at = [&](int x, int y) { return int(painted.indices[size_t(y) * 640 + x]); };
-    EXPECT_EQ(at(51, 51), 15);
-    EXPECT_EQ(at(59, 59), 15);
-    EXPECT_EQ(at(61, 61), 5);
-    EXPECT_EQ(at(41, 41), 5);
+    ASSERT_NO_FATAL_FAILURE(
+        support::ExpectCellFivePainted(support::ReadIndexedPng(run.Path("painted.png"))));
     // The end screenshot exists and the window presented what was drawn.
     support::ReadIndexedPng(run.Path("end.png"));
     EXPECT_NE(run.err.find("zuvrol host: presents"), std::string::npos) << run.err;

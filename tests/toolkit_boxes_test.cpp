@@ -65,9 +65,6 @@ class BoxTest : public testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         platform::MachineOptions options;
-        // The data files are read where the build puts them.
-        options.portable = true;
-        options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
         ASSERT_TRUE(support::StartToolkit(options, setup.texts));
         display::SelectFont(toolkit::DefaultFont(), true);
         if (setup.busy_background) {

@@ -50,10 +50,6 @@ class EditFieldTest : public testing::Test {
   protected:
     void SetUp() override {
         platform::MachineOptions options;
-        // The data files are read where the build puts them; nothing is
-        // written.
-        options.portable = true;
-        options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
         ASSERT_TRUE(support::StartToolkit(options, false));
         display::SelectFont(toolkit::DefaultFont(), true);
         display::FillBox(0, 0, 639, 479, 7, display::kDrawCopy);

@@ -33,6 +33,7 @@
 #include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -53,10 +54,8 @@ std::string RowClick(const char* button, int row) {
     return std::string("click ") + button + " 260 " + std::to_string(kY1 + 6 + 11 * row) + "\n";
 }
 
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-void FillPattern() {
-    for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / kWidth);
-}
+using support::FillPattern;
+using support::Screen;
 
 void Touch(const fs::path& path, const char* text = "x") { std::ofstream(path) << text; }
 
@@ -150,27 +149,8 @@ class FileDialogTest : public testing::Test {
     // Drive E: is the tree; the toolkit's data files are read from the
     // build before the current directory moves to E:\.
     void Start(int floppies = 0, std::vector<platform::DriveMapping> more = {}) {
-        platform::MachineOptions options;
-        options.portable = true;
-        options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-        options.floppy_drives = floppies;
-        options.drives.push_back({'E', tree.string()});
-        for (auto& m : more) options.drives.push_back(m);
-        ASSERT_TRUE(platform::MachineReset(options));
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        storage::DirectoryInit();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
+        ASSERT_TRUE(support::StartToolkitOnDriveE(tree.string(), floppies, more));
         ASSERT_EQ(toolkit::GetText(110).view(), "Jednotky");
-        display::SelectFont(toolkit::DefaultFont(), true);
-        ASSERT_EQ(storage::ChangeDirectory("E:\\"), 0);
         storage::SetDirectorySearch({HookFirst, HookNext});
     }
 
@@ -219,17 +199,12 @@ TEST_F(FileDialogTest, MovingTheSelectionRedrawsOnlyTheListRows) {
     const host::IndexedImage a = support::ReadIndexedPng(shots + "/a.png");
     const host::IndexedImage b = support::ReadIndexedPng(shots + "/b.png");
     ASSERT_EQ(a.indices.size(), b.indices.size());
-    int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            if (a.indices[size_t(y) * kWidth + x] == b.indices[size_t(y) * kWidth + x]) continue;
-            x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-        }
+    const support::ChangedBox box = support::Changed(a.indices, b.indices);
     // From the drives entry to ADIR: rows 0 and 1 only.
-    EXPECT_EQ(x1, kX1 + 1);
-    EXPECT_EQ(y1, kY1 + 1);
-    EXPECT_EQ(x2, kX2 - 1);
-    EXPECT_EQ(y2, kY1 + 22);
+    EXPECT_EQ(box.x1, kX1 + 1);
+    EXPECT_EQ(box.y1, kY1 + 1);
+    EXPECT_EQ(box.x2, kX2 - 1);
+    EXPECT_EQ(box.y2, kY1 + 22);
 }
 
 struct ScriptCase {

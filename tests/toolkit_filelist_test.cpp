@@ -26,6 +26,7 @@
 #include "storage/Directory.h"
 #include "storage/Files.h"
 #include "storage/Xms.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/FileList.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
@@ -35,16 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using toolkit::FileList;
 
-constexpr int kWidth = 640;
 constexpr int16_t kX1 = 222, kY1 = 200;
 constexpr input::KeyCode kHome = 327, kEnd = 335, kPgUp = 329, kPgDn = 337;
 
-uint8_t Pixel(int x, int y) { return platform::Vram()[size_t(y) * kWidth + size_t(x)]; }
-
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
+using support::Pixel;
 
 void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
@@ -55,27 +50,7 @@ class FileListTest : public testing::Test {
     // Drive E: is the test's own tree; the toolkit's data files are read
     // from the build before the current directory moves there.
     void Start(int floppies = 0, std::vector<platform::DriveMapping> more = {}) {
-        platform::MachineOptions options;
-        options.portable = true;
-        options.host_current_directory = ZUVROL_BUILD_DATA_DIR;
-        options.floppy_drives = floppies;
-        options.drives.push_back({'E', tree.string()});
-        for (auto& m : more) options.drives.push_back(m);
-        ASSERT_TRUE(platform::MachineReset(options));
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        storage::DirectoryInit();
-        toolkit::ToolkitInit();
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, false, true);
-        ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
-        display::SelectFont(toolkit::DefaultFont(), true);
-        ASSERT_EQ(storage::ChangeDirectory("E:\\"), 0);
+        ASSERT_TRUE(support::StartToolkitOnDriveE(tree.string(), floppies, more, false));
         list.x1 = kX1;
         list.y1 = kY1;
         list.x2 = int16_t(kX1 + display::TextWidthOfChars(14) + 5);

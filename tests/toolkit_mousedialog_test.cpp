@@ -4,7 +4,6 @@
 // into "[mys]" keeping the rest of the configuration file, and the save
 // button's hint naming that file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,25 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "display/Display.h"
-#include "host/Frame.h"
-#include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
-#include "platform/DosFiles.h"
-#include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "storage/Config.h"
-#include "storage/Xms.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
+#include "tests/support/Toolkit.h"
 #include "toolkit/MouseDialog.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kWidth = 640, kHeight = 480;
+constexpr int kWidth = 640;
 
 // Places of the controls in the 640 x 480 mode (window at 229, 149).
 constexpr const char* kMotionBox = "238 269";
@@ -71,29 +65,11 @@ void Set(const Settings& s) {
 class MouseDialogTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "mouse-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = fs::absolute(pattern).string();
-        platform::MachineOptions options;
-        options.host_current_directory = dir_;
-        ASSERT_TRUE(platform::MachineReset(options));
-        const char* data[] = {ZUVROL_BUILD_DATA_DIR};
-        platform::DosSetDataDirectories(data, 1);
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        storage::XmsInit();
-        storage::XmsStartup();
-        toolkit::ToolkitInit();
+        ASSERT_TRUE(support::StartToolkitInNewDirectory("mouse", &dir_));
         storage::ConfigUnitInit();
         storage::SetConfigFileName("ZUVROL.CFG");
-        display::SetGraphicsMode(0x101);
-        input::MouseStartup();
-        toolkit::ToolkitStartup(true, true, true);
-        for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-        input::SetMousePos(600, 450);
-        input::PollMouse();
-        input::ShowPointer();
+        support::FillPattern();
+        support::ShowPointerAt(600, 450);
     }
     void TearDown() override {
         support::StopScript();
@@ -169,24 +145,17 @@ TEST_F(MouseDialogTest, TheSettingsInForceWhenTheDialogCloses) {
 TEST_F(MouseDialogTest, TheWindowIsTallerByTheSaveButtonAndTheScreenComesBack) {
     for (const bool with_save : {false, true}) {
         SCOPED_TRACE(with_save);
-        input::HidePointer();
-        const std::vector<uint8_t> before(platform::Vram(), platform::Vram() + kWidth * kHeight);
-        input::ShowPointer();
+        const std::vector<uint8_t> before = support::BareScreen();
         Run(with_save, "move 600 450\nshot open.png\nkey Esc\n");
-        const host::IndexedImage open = support::ReadIndexedPng("open.png");
-        int x1 = kWidth, y1 = kHeight, x2 = -1, y2 = -1;
-        for (int y = 0; y < 440; ++y) {  // above the pointer
-            for (int x = 0; x < kWidth; ++x) {
-                if (open.indices[size_t(y * kWidth + x)] == before[size_t(y * kWidth + x)])
-                    continue;
-                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x),
-                y2 = std::max(y2, y);
-            }
-        }
-        EXPECT_EQ(x1, 229);
-        EXPECT_EQ(y1, 149);
-        EXPECT_EQ(x2, 409);
-        EXPECT_EQ(y2, with_save ? 149 + 191 : 149 + 175);
+        host::IndexedImage open = support::ReadIndexedPng("open.png");
+        ASSERT_EQ(open.indices.size(), before.size());
+        // Only what lies above the pointer counts.
+        std::copy(before.begin() + 440 * kWidth, before.end(), open.indices.begin() + 440 * kWidth);
+        const support::ChangedBox box = support::Changed(before, open.indices);
+        EXPECT_EQ(box.x1, 229);
+        EXPECT_EQ(box.y1, 149);
+        EXPECT_EQ(box.x2, 409);
+        EXPECT_EQ(box.y2, with_save ? 149 + 191 : 149 + 175);
         input::HidePointer();
         EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::Vram()));
         input::ShowPointer();
@@ -212,15 +181,8 @@ TEST_F(MouseDialogTest, SavingWritesTheMouseSectionAndKeepsTheRest) {
 
 TEST_F(MouseDialogTest, TheSaveButtonsHintNamesTheConfigurationFile) {
     Run(true, Click(kSaveButton, "right") + "move 600 450\nshot hint.png\nkey Esc\nkey Esc\n");
-    host::IndexedImage whole = support::ReadIndexedPng("hint.png");
-    host::IndexedImage part;
-    part.width = 260;
-    part.height = 200;
-    part.palette = whole.palette;
-    for (int y = 149; y < 349; ++y) {
-        for (int x = 150; x < 410; ++x)
-            part.indices.push_back(whole.indices[size_t(y * kWidth + x)]);
-    }
+    const host::IndexedImage part =
+        support::Crop(support::ReadIndexedPng("hint.png"), 150, 149, 409, 348);
     EXPECT_TRUE(support::MatchesGolden("mousedialog_save_hint", part));
 }
 

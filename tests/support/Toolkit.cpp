@@ -1,20 +1,24 @@
 #include "tests/support/Toolkit.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "display/Display.h"
 #include "host/Frame.h"
-#include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/DosFiles.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/VideoMemory.h"
-#include "storage/Xms.h"
+#include "storage/Directory.h"
+#include "storage/Files.h"
+#include "tests/support/Units.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 
@@ -28,28 +32,50 @@ void EndUnexpectedly(int) {
 
 }  // namespace
 
-::testing::AssertionResult StartToolkit(const platform::MachineOptions& options, bool texts) {
-    if (!platform::MachineReset(options)) {
+::testing::AssertionResult StartToolkit(const platform::MachineOptions& options, bool texts,
+                                        bool pointer) {
+    if (!StartUnits(options)) {
         return ::testing::AssertionFailure() << "the machine did not reset";
     }
     const char* data[] = {ZUVROL_BUILD_DATA_DIR};
     platform::DosSetDataDirectories(data, 1);
     platform::SetHostHooks({nullptr, EndUnexpectedly});
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    storage::XmsInit();
-    storage::XmsStartup();
-    toolkit::ToolkitInit();
-    display::SetGraphicsMode(0x101);
     input::MouseStartup();
-    toolkit::ToolkitStartup(true, true, texts);
+    toolkit::ToolkitStartup(true, pointer, texts);
     if (toolkit::DefaultFont().glyphs == nullptr) {
         return ::testing::AssertionFailure() << "the toolkit's font did not load";
     }
     if ((toolkit::ToolkitTexts().count > 0) != texts) {
         return ::testing::AssertionFailure()
                << "the text table holds " << toolkit::ToolkitTexts().count << " texts";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StartToolkitInNewDirectory(const char* prefix, std::string* dir) {
+    std::string pattern = std::string(prefix) + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return ::testing::AssertionFailure() << "no directory " << pattern << " could be made";
+    }
+    *dir = std::filesystem::absolute(pattern).string();
+    platform::MachineOptions options;
+    options.host_current_directory = *dir;
+    return StartToolkit(options);
+}
+
+::testing::AssertionResult StartToolkitOnDriveE(const std::string& tree, int floppies,
+                                                const std::vector<platform::DriveMapping>& more,
+                                                bool pointer) {
+    platform::MachineOptions options;
+    options.floppy_drives = floppies;
+    options.drives.push_back({'E', tree});
+    options.drives.insert(options.drives.end(), more.begin(), more.end());
+    ::testing::AssertionResult started = StartToolkit(options, true, pointer);
+    if (!started) return started;
+    storage::DirectoryInit();
+    display::SelectFont(toolkit::DefaultFont(), true);
+    if (storage::ChangeDirectory("E:\\") != 0) {
+        return ::testing::AssertionFailure() << "drive E: could not be made current";
     }
     return ::testing::AssertionSuccess();
 }

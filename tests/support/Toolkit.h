@@ -18,11 +18,25 @@ inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
 
 // Resets the machine with these options and starts the program's units as
 // the editor starts them, in the 640 x 480 mode, with the toolkit's font,
-// pointer and (when texts is set) its text table; the data files are found
-// where the build puts them. The program ending inside the test aborts it,
-// so an unexpected end can never pass for a finished test.
+// its pointer (when pointer is set) and its text table (when texts is set);
+// the data files are found where the build puts them. The program ending
+// inside the test aborts it, so an unexpected end can never pass for a
+// finished test.
 ::testing::AssertionResult StartToolkit(const platform::MachineOptions& options = {},
-                                        bool texts = true);
+                                        bool texts = true, bool pointer = true);
+
+// Makes a fresh directory prefix-XXXXXX in the working directory and starts
+// the toolkit with it as the machine's current directory; dir gets its
+// absolute path, which the test removes when it is done.
+::testing::AssertionResult StartToolkitInNewDirectory(const char* prefix, std::string* dir);
+
+// Starts the toolkit on a portable machine whose drive E: is the host
+// directory tree, with the further drives and floppy drives given, the
+// directory unit reset and the default font selected. The data files are
+// read from the build before the current directory moves to E:\.
+::testing::AssertionResult StartToolkitOnDriveE(
+    const std::string& tree, int floppies = 0, const std::vector<platform::DriveMapping>& more = {},
+    bool pointer = true);
 
 // The visible page, one palette index per pixel.
 std::vector<uint8_t> Screen();
