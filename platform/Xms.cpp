@@ -94,7 +94,9 @@ void ControlFunction(XmsRegisters* r) {
             if (r->dx > xms.total_kb - xms.used_kb) return Fail(r, 0xA0);
             for (int h = 1; h <= kXmsHandles; ++h) {
                 if (xms.blocks[h].used) continue;
-                xms.blocks[h].bytes.reset(new (std::nothrow) uint8_t[size_t(r->dx) * 1024 + 1]());
+                // As in real extended memory a new block holds whatever was
+                // there: clearing 64 KB would cost more than the moves that fill it.
+                xms.blocks[h].bytes.reset(new (std::nothrow) uint8_t[size_t(r->dx) * 1024 + 1]);
                 if (!xms.blocks[h].bytes) return Fail(r, 0xA0);
                 xms.blocks[h].used = true;
                 xms.blocks[h].kb = r->dx;
