@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -95,6 +96,13 @@ struct DosFindData {
 };
 uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* found);  // 4Eh
 uint16_t DosFindNext(DosFindData* found);                                            // 4Fh
+// The wildcard rule of find first on its own: whether a search with mask
+// (a name with DOS wildcards, no drive or directory) would list the entry
+// named dos_name (canonical "NAME.EXT"), its attributes aside. A program
+// that searched with a wider mask picks the same names out of what it got.
+// False for every name when find first would refuse the mask or list
+// nothing for it ("", ".", "..", forbidden characters, a path).
+bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name);
 
 // 36h. drive 0 = current, 1 = A. sectors_per_cluster is FFFFh for a drive
 // DOS rejects (no such drive, no medium); the other values are then 0.

@@ -357,3 +357,18 @@ std::string FindHostName(const std::string& host_directory, const std::string& d
 }
 
 }  // namespace platform::dosfs
+
+namespace platform {
+
+bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name) {
+    // Find first takes "." and ".." as the directory itself, with no name
+    // left to match.
+    if (mask == "." || mask == "..") return false;
+    std::string canonical;
+    if (!dosfs::CanonicalDosName(mask, true, &canonical)) return false;
+    char fcb[11];
+    dosfs::MaskToFcb(canonical, fcb);
+    return dosfs::FcbMatches(fcb, dos_name);
+}
+
+}  // namespace platform

@@ -112,21 +112,27 @@ struct Run {
     uint16_t count = 0;
 };
 
-Run* RunFor(const platform::DosFindData& found, Run* dirs, Run* files) {
+// With file_mask, a file is listed only when a search with that mask would
+// list it too; null lets every file in.
+Run* RunFor(const platform::DosFindData& found, Run* dirs, Run* files,
+            const std::string* file_mask) {
     if (!dirs) return files;
     if (found.attributes & platform::kAttrDirectory) return dirs;
+    if (file_mask && !platform::DosNameMatchesMask(*file_mask, found.name)) return nullptr;
     return files;
 }
 
 // One search with the attribute mask. With both runs, directories go to
-// dirs and everything else to files; with dirs alone only directories are
-// listed; with files alone every match is. "." is never listed.
-void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files) {
+// dirs and everything else to files (those file_mask matches, when given);
+// with dirs alone only directories are listed; with files alone every
+// match is. "." is never listed.
+void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
+            const std::string* file_mask = nullptr) {
     const std::string pattern(mask.substr(0, kMaskChars));
     platform::DosFindData found;
     state.search_status = int16_t(state.search.find_first(pattern.c_str(), attributes, &found));
     while (state.search_status == 0) {
-        Run* run = RunFor(found, dirs, files);
+        Run* run = RunFor(found, dirs, files, file_mask);
         if (run && std::string_view(found.name) != ".") {
             DirEntry* entry = run->count == 0xFFFF ? nullptr : MakeEntry(found);
             if (!entry) {
@@ -153,9 +159,13 @@ uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
     return run.count;
 }
 
-uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count) {
+uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count,
+                               std::string_view file_mask) {
     Run dir_run, file_run;
-    Search("*.*", 0x37, &dir_run, &file_run);
+    // The same cut as the files' own search would make; "*.*" lets every
+    // file in, so it needs no matching.
+    const std::string mask(file_mask.substr(0, kMaskChars));
+    Search("*.*", 0x37, &dir_run, &file_run, mask == "*.*" ? nullptr : &mask);
     dirs = dir_run.list;
     files = file_run.list;
     file_count = file_run.count;

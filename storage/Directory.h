@@ -68,11 +68,15 @@ void DirectoryInit();
 // Returns their number.
 uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only);
 // The same as ReadDirectory (dirs, "*.*", true) followed by ReadDirectory
-// (files, "*.*", false), in one search of the directory instead of two.
-// Returns the number of directories; file_count gets the number of files.
-// SearchStatus is -1 when the heap ran out, and both lists then hold what
-// was read.
-uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count);
+// (files, file_mask, false), in one search of the directory instead of two:
+// the search lists everything and the files are picked out by the wildcard
+// rule of find first, so both lists hold the same entries in the same
+// order. file_mask is a name with wildcards, no drive or directory (those
+// need a search of their own). Returns the number of directories;
+// file_count gets the number of files. SearchStatus is -1 when the heap ran
+// out, and both lists then hold what was read.
+uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count,
+                               std::string_view file_mask = "*.*");
 // Releases the entry and every entry after it; list becomes null.
 void FreeDirectory(DirEntry*& list);
 // Deletes a file (first 79 characters of the name); true on success.

@@ -169,6 +169,88 @@ TEST(ReadDirectory, ListsARealDirectory) {
     fs::remove_all(root);
 }
 
+// Every field of a list's entries, to compare two lists in full.
+std::vector<std::string> Entries(const DirEntry* list) {
+    std::vector<std::string> entries;
+    const std::vector<std::string> names = Names(list);
+    size_t i = 0;
+    for (const DirEntry* e = list; e; e = e->next, ++i)
+        entries.push_back(names[i] + " " + std::to_string(e->attr) + " " +
+                          std::to_string(e->size) + " " + std::to_string(e->time));
+    return entries;
+}
+
+// The one search for directories and the files of a mask gives exactly the
+// lists of the two searches it stands for, on a directory with names the
+// masks catch in every way: with and without extension, hidden, aliased,
+// and directories whose names match the mask too.
+TEST(ReadDirectoryAndFiles, EqualsTheTwoSearchesForEveryMask) {
+    char pattern[] = "/tmp/zuvrol-dirmask-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    const std::string sub = root + "/sub";
+    for (const char* dir : {"KURZY.KUR", "ARCHIV", "AKTA", "Long Dir.kur", "B.KAR"})
+        fs::create_directories(sub + "/" + dir);
+    for (const char* file : {"A.KUR", "b.kur", "ABC", "A", "AX.KAR", "C.KUR.BAK", ".skryty.kur",
+                             ".hidden", "Long Name.kur", "KR.KXR", "x.k", "ABCDEFGH.KUR", "a.txt"})
+        std::ofstream(sub + "/" + file) << file;
+    setenv("HOME", root.c_str(), 1);
+    platform::MachineOptions options;
+    options.drives.push_back({'T', root});
+    options.host_current_directory = sub;
+    ASSERT_TRUE(platform::MachineReset(options));
+    DirectoryInit();
+
+    const char* const masks[] = {"*.KUR", "*.K?R", "A*.*", "*.", "*", "*.*", "?.*", "*.kur",
+                                 "A?.*", "???.K*", "ABCDEFGHIJ*.KURZ", "*.XYZ", "*.K|R", ""};
+    for (const char* mask : masks) {
+        SCOPED_TRACE(mask);
+        DirEntry *dirs = nullptr, *files = nullptr;
+        const uint16_t dir_count = ReadDirectory(dirs, "*.*", true);
+        const uint16_t file_count = ReadDirectory(files, mask, false);
+        DirEntry *one_dirs = nullptr, *one_files = nullptr;
+        uint16_t one_file_count = 0xFFFF;
+        EXPECT_EQ(ReadDirectoryAndFiles(one_dirs, one_files, one_file_count, mask), dir_count);
+        EXPECT_NE(SearchStatus, -1);
+        EXPECT_EQ(one_file_count, file_count);
+        EXPECT_EQ(Entries(one_dirs), Entries(dirs));
+        EXPECT_EQ(Entries(one_files), Entries(files));
+        FreeDirectory(dirs);
+        FreeDirectory(files);
+        FreeDirectory(one_dirs);
+        FreeDirectory(one_files);
+    }
+
+    // The table is worth something only if the masks pick different sets,
+    // hidden files and names without extension among them.
+    DirEntry* files = nullptr;
+    EXPECT_EQ(ReadDirectory(files, "*.KUR", false), 5);  // A, B, ABCDEFGH, two aliases
+    FreeDirectory(files);
+    EXPECT_EQ(ReadDirectory(files, "*.", false), 3);  // A, ABC and the hidden ".hidden"
+    EXPECT_EQ(files->next->next->attr & platform::kAttrHidden, platform::kAttrHidden);
+    FreeDirectory(files);
+    fs::remove_all(root);
+}
+
+TEST(DosNameMatchesMask, FollowsTheWildcardRuleOfFindFirst) {
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.KUR", "A.KUR", true},      {"*.KUR", "A.KUX", false},   {"*.KUR", "A", false},
+        {"*.kur", "ABC.KUR", true},    {"*.K?R", "X.KAR", true},    {"*.K?R", "X.KR", false},
+        {"A*.*", "A", true},           {"A*.*", "AB.C", true},      {"A*.*", "BA.C", false},
+        {"*.", "ABC", true},           {"*.", "ABC.D", false},      {"*", "ABC", true},
+        {"*", "ABC.D", false},         {"?.*", "A.B", true},        {"?.*", "AB.B", false},
+        {"A*B.*", "AXXB.C", true},     {"ABCDEFGHI.*", "ABCDEFGH.X", true},
+        {"*.KURZ", "A.KUR", true},     {"*.K|R", "A.K|R", false},   {"", "A", false},
+        {".", ".", false},             {"..", "..", false},         {"T:*.*", "A", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DosNameMatchesMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
 platform::DosFreeSpace answer;
 platform::DosFreeSpace FakeFreeSpace(uint8_t) { return answer; }
 

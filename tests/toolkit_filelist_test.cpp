@@ -115,6 +115,37 @@ TEST_F(FileListTest, RootListsDrivesEntryDirectoriesThenOneRunPerMask) {
     ExpectConsistent();
 }
 
+// The directories' search gives the first wildcard pattern's run too; a
+// pattern it cannot stand for (a path, a plain name) gets its own search,
+// and a pattern that matches no file is not read again.
+TEST_F(FileListTest, PatternsSharingTheDirectorySearchListWhatTheirOwnSearchWould) {
+    fs::create_directories(tree / "SUB");
+    for (const char* d : {"ADIR", "DIR.KUR"}) fs::create_directory(tree / d);
+    for (const char* f : {"B.KUR", "A.KUR", "A", "NOTE.TXT", "SUB/S.KUR"}) Touch(tree / f);
+    Start();
+    const size_t free_before = platform::HeapMemAvail();
+    struct Case {
+        const char* masks;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"*.XYZ,*.KUR", {"A.KUR", "B.KUR"}},
+        {"E:\\SUB\\*.KUR,A*.*", {"S.KUR", "A", "A.KUR"}},
+        {"A,*.", {"A", "A"}},
+        {"*.KUR,*.KUR", {"A.KUR", "B.KUR", "A.KUR", "B.KUR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.masks);
+        ASSERT_TRUE(toolkit::BuildDirectoryList(list, c.masks));
+        std::vector<std::string> expected = {"Jednotky", "ADIR", "SUB", "DIR.KUR"};
+        expected.insert(expected.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(Names(), expected);
+        ExpectConsistent();
+        toolkit::FreeFileList(list);
+        EXPECT_EQ(platform::HeapMemAvail(), free_before);
+    }
+}
+
 TEST_F(FileListTest, SubdirectoryStartsWithParentUnlessANameSortsBeforeIt) {
     fs::create_directories(tree / "SUB" / "INNER");
     fs::create_directories(tree / "ODD" / "!FIRST");

@@ -143,6 +143,26 @@ bool HasPattern(std::string_view masks, std::string_view pattern) {
     return false;
 }
 
+// The pattern whose run the search for the directories can give as well:
+// "*.*" when it is one of the patterns, else the first name with wildcards
+// and without a drive or directory (a search elsewhere, or a plain name
+// that DOS may look for in another place, needs a search of its own).
+// Empty when there is none.
+std::string_view SharedPattern(std::string_view masks) {
+    if (HasPattern(masks, "*.*")) return "*.*";
+    size_t start = 0;
+    while (start <= masks.size()) {
+        size_t comma = masks.find(',', start);
+        if (comma == std::string_view::npos) comma = masks.size();
+        const std::string_view pattern = masks.substr(start, comma - start);
+        if (pattern.find_first_of("*?") != std::string_view::npos &&
+            pattern.find_first_of(":\\/") == std::string_view::npos)
+            return pattern;
+        start = comma + 1;
+    }
+    return {};
+}
+
 }  // namespace
 
 common::ShortText EntryFileName(const DirEntry* entry) {
@@ -167,13 +187,19 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
     list.mode = DirectoryMode;
     list.first = nullptr;
     // Listing a directory costs about the same whatever the mask, since
-    // DOS returns the files to a search for directories too. When a
-    // pattern is "*.*", that one search gives its run as well.
+    // DOS returns the files to a search for directories too. So that one
+    // search gives the run of one pattern as well, picked out by the same
+    // wildcard rule DOS would apply.
     DirEntry* all_files = nullptr;
     uint16_t all_count = 0;
-    if (HasPattern(masks, "*.*")) {
-        list.count = storage::ReadDirectoryAndFiles(list.first, all_files, all_count);
-        if (storage::SearchStatus == -1) {
+    // shared_read holds until the pattern's run is taken, also when the
+    // pattern matched no file (its run is then empty, not to be read again).
+    const std::string_view shared = SharedPattern(masks);
+    bool shared_read = false;
+    if (!shared.empty()) {
+        list.count = storage::ReadDirectoryAndFiles(list.first, all_files, all_count, shared);
+        shared_read = storage::SearchStatus != -1;
+        if (!shared_read) {
             // Cut short by the heap: read as two searches, which decide
             // about the drives entry by the directories alone.
             storage::FreeDirectory(list.first);
@@ -181,7 +207,7 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
             all_count = 0;
         }
     }
-    if (!all_files) list.count = storage::ReadDirectory(list.first, "*.*", true);
+    if (!shared_read) list.count = storage::ReadDirectory(list.first, "*.*", true);
     if (storage::SearchStatus != -1 && (!list.first || list.first->name.view() != "..")) {
         DirEntry* drives = NewEntry();
         if (!drives) {
@@ -213,10 +239,11 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
         const std::string_view pattern = masks.substr(start, comma - start);
         DirEntry* run = nullptr;
         uint16_t n = 0;
-        if (all_files && pattern == "*.*") {
+        if (shared_read && pattern == shared) {
             run = all_files;
             n = all_count;
             all_files = nullptr;
+            shared_read = false;
         } else {
             n = storage::ReadDirectory(run, pattern, false);
         }
