@@ -11,6 +11,7 @@
 #include "bench/support/Machine.h"
 #include "common/Alloc.h"
 #include "display/ImageBlock.h"
+#include "display/Lines.h"
 #include "platform/VideoMemory.h"
 #include "storage/Xms.h"
 #include "toolkit/Window.h"
@@ -83,6 +84,63 @@ void BM_OpenCloseWindowShiftedBuffer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
 }
 BENCHMARK(BM_OpenCloseWindowShiftedBuffer);
+
+// The window's steps one at a time, to see where its time over the
+// yardstick goes: the transfer buffer and the block, the screen to the
+// buffer and back, the two moves through the block, and the panel.
+void BM_StepHeapAndBlock(benchmark::State& state) {
+    StartToolkit();
+    for (auto _ : state) {
+        void* buffer = nullptr;
+        common::AllocBlock(buffer, int32_t(kAreaBytes + 1));
+        storage::XmsHandle block = 0;
+        storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
+        storage::XmsFree(block);
+        common::FreeBlock(buffer);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StepHeapAndBlock);
+
+void BM_StepGetPutImage(benchmark::State& state) {
+    StartToolkit();
+    void* buffer = nullptr;
+    common::AllocBlock(buffer, int32_t(kAreaBytes + 1));
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (auto _ : state) {
+        display::GetImage(170, 140, 170 + kWindowWidth, 140 + kWindowHeight, bytes);
+        display::PutImage(170, 140, kWindowWidth + 1, kWindowHeight + 1, bytes);
+        benchmark::ClobberMemory();
+    }
+    common::FreeBlock(buffer);
+}
+BENCHMARK(BM_StepGetPutImage);
+
+void BM_StepXmsMoves(benchmark::State& state) {
+    StartToolkit();
+    void* buffer = nullptr;
+    common::AllocBlock(buffer, int32_t(kAreaBytes + 1));
+    storage::XmsHandle block = 0;
+    storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
+    for (auto _ : state) {
+        storage::XmsStore(block, 0, buffer, uint16_t(kAreaBytes));
+        storage::XmsFetch(buffer, block, 0, uint16_t(kAreaBytes));
+        benchmark::ClobberMemory();
+    }
+    storage::XmsFree(block);
+    common::FreeBlock(buffer);
+}
+BENCHMARK(BM_StepXmsMoves);
+
+void BM_StepBevelBox(benchmark::State& state) {
+    StartToolkit();
+    for (auto _ : state) {
+        display::BevelBox(170, 140, 170 + kWindowWidth, 140 + kWindowHeight, 15, 8, 7,
+                          display::kDrawFilled);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StepBevelBox);
 
 }  // namespace
 

@@ -30,16 +30,28 @@ void HLineXorRaw(int16_t x1, int16_t x2, int16_t y, uint8_t colour) {
     XorSpan(LinearAddress(x1, y), uint32_t(x2 - x1 + 1), colour);
 }
 
+// A column steps its offset by the row length and takes a bank only where
+// the offset carries into the next one, so the banks are chosen in the same
+// order and number as pixel by pixel, without an address per pixel.
 void VLineRaw(int16_t x, int16_t y1, int16_t y2, uint8_t colour, DrawMode mode) {
+    if (y1 > y2) return;
     const uint32_t stride = uint32_t(Display().ScreenMaxX) + 1;
     uint32_t linear = LinearAddress(x, y1);
-    for (int32_t y = y1; y <= y2; ++y, linear += stride) {
+    uint32_t left = uint32_t(int32_t(y2) - y1 + 1);
+    const bool xor_mode = (mode & kDrawXor) != 0;
+    while (left > 0) {
         uint8_t* pixel = WritePointerAt(linear);
-        if (mode & kDrawXor) {
-            *pixel ^= colour;
+        // Rows up to the end of this bank: the offset within it runs from
+        // linear & FFFFh in steps of stride and must stay below 10000h.
+        const uint32_t offset = linear & 0xFFFF;
+        const uint32_t in_bank = std::min(left, (0xFFFF - offset) / stride + 1);
+        if (xor_mode) {
+            for (uint32_t i = 0; i < in_bank; ++i, pixel += stride) *pixel ^= colour;
         } else {
-            *pixel = colour;
+            for (uint32_t i = 0; i < in_bank; ++i, pixel += stride) *pixel = colour;
         }
+        linear += in_bank * stride;
+        left -= in_bank;
     }
 }
 
