@@ -25,13 +25,14 @@ struct ShortText {
     // Keeps the first 255 characters of a longer text.
     void Assign(std::string_view text) {
         const size_t n = text.size() > 255 ? 255 : text.size();
-        std::memcpy(data + 1, text.data(), n);
+        if (n != 0) std::memcpy(data + 1, text.data(), n);  // an empty view may hold null
         data[0] = uint8_t(n);
     }
     // Appends as much as fits.
     void Append(std::string_view text) {
         size_t n = text.size();
         if (n > size_t(255 - data[0])) n = 255 - data[0];
+        if (n == 0) return;
         std::memcpy(data + 1 + data[0], text.data(), n);
         data[0] = uint8_t(data[0] + n);
     }

@@ -205,8 +205,11 @@ TEST_F(TextTableTest, TextsLieBackToBackInOneBlock) {
     const uint32_t positions[] = {0, 4, 5, 8};
     const uint8_t sizes[] = {4, 1, 3, 6};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(table.index[i].position, positions[i]) << i;
-        EXPECT_EQ(table.index[i].size, sizes[i]) << i;
+        // The entries are packed: copy the fields out before comparing.
+        const uint32_t position = table.index[i].position;
+        const uint8_t size = table.index[i].size;
+        EXPECT_EQ(position, positions[i]) << i;
+        EXPECT_EQ(size, sizes[i]) << i;
     }
     EXPECT_EQ(platform::XmsInspect().handles_in_use, 1);
     // Each text is its length byte and its characters, as a ShortText holds it.
