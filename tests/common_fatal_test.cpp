@@ -15,6 +15,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ std::string Console() {
 }
 void DumpConsole(int) { std::fputs(Console().c_str(), stderr); }
 
-// The program ending inside a test would end the test binary with code 0,
-// which reads as a pass; a test that does not expect the end crashes instead.
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
 constexpr std::pair<uint8_t, uint8_t> kEnter{13, 0x1C}, kEsc{27, 0x01}, kF1{0, 0x3B},
     kShiftF6{0, 0x59}, kAltF7{0, 0x6E}, kLowerY{'y', 0x15}, kUpperY{'Y', 0x15}, kLowerN{'n', 0x31},
     kUpperN{'N', 0x31}, kLetterX{'x', 0x2D};
@@ -60,7 +54,7 @@ class FatalTest : public testing::Test {
         ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
         input::KeyboardInit();
         typed.clear();
-        platform::SetHostHooks({TypeAtRawPoll, EndUnexpectedly});
+        platform::SetHostHooks({TypeAtRawPoll, support::EndUnexpectedly});
     }
     void TearDown() override { platform::SetHostHooks({}); }
     // Keys waiting in the buffer before the screen is shown.

@@ -15,6 +15,7 @@
 #include "platform/Machine.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
@@ -23,17 +24,8 @@ using namespace display;
 constexpr int kWidth = 640, kHeight = 480;
 
 uint8_t& Pixel(int x, int y) { return platform::Vram()[size_t(y) * kWidth + size_t(x)]; }
-std::vector<uint8_t> Screen() { return {platform::Vram(), platform::Vram() + kWidth * kHeight}; }
-void FillPattern() {
-    for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-}
-
-// The program ending inside a test would end the test binary with code 0,
-// which reads as a pass; a test that does not expect the end crashes instead.
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
+using support::FillPattern;
+using support::Screen;
 
 class ImageTest : public testing::TestWithParam<const char*> {
   protected:
@@ -42,7 +34,7 @@ class ImageTest : public testing::TestWithParam<const char*> {
         options.adapter = GetParam();
         ASSERT_TRUE(platform::MachineReset(options));
         input::KeyboardInit();
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
+        platform::SetHostHooks({nullptr, support::EndUnexpectedly});
         DisplayInit();
         SetGraphicsMode(0x101);
     }

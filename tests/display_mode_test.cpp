@@ -16,17 +16,11 @@
 #include "platform/Machine.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
 using namespace display;
-
-// The program ending inside a test would end the test binary with code 0,
-// which reads as a pass; a test that does not expect the end crashes instead.
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
 
 void Boot(const char* adapter, size_t heap_bytes = 4u << 20) {
     platform::MachineOptions options;
@@ -34,7 +28,7 @@ void Boot(const char* adapter, size_t heap_bytes = 4u << 20) {
     options.heap_bytes = heap_bytes;
     ASSERT_TRUE(platform::MachineReset(options));
     input::KeyboardInit();
-    platform::SetHostHooks({nullptr, EndUnexpectedly});
+    platform::SetHostHooks({nullptr, support::EndUnexpectedly});
 }
 
 platform::AdapterProfile Profile(const char* name) {

@@ -15,6 +15,7 @@
 #include "platform/Machine.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Toolkit.h"
 
 namespace {
 
@@ -46,16 +47,7 @@ void ExpectOnlyBox(int x1, int y1, int x2, int y2, uint8_t c, const std::string&
 
 // A screen where neighbouring pixels differ, so XOR and misplaced writes
 // show.
-void FillPattern() {
-    for (int i = 0; i < kWidth * kHeight; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
-}
-
-// The program ending inside a test would end the test binary with code 0,
-// which reads as a pass; a test that does not expect the end crashes instead.
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
+using support::FillPattern;
 
 class RasterTest : public testing::TestWithParam<const char*> {
   protected:
@@ -64,7 +56,7 @@ class RasterTest : public testing::TestWithParam<const char*> {
         options.adapter = GetParam();
         ASSERT_TRUE(platform::MachineReset(options));
         input::KeyboardInit();
-        platform::SetHostHooks({nullptr, EndUnexpectedly});
+        platform::SetHostHooks({nullptr, support::EndUnexpectedly});
         DisplayInit();
         SetGraphicsMode(0x101);
         ASSERT_EQ(Display().ScreenMaxX, 639);

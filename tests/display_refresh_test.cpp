@@ -22,6 +22,7 @@
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 #include "storage/Config.h"
+#include "tests/support/Toolkit.h"
 
 namespace fs = std::filesystem;
 using display::Refresh;
@@ -317,13 +318,6 @@ void TypeAtPrompt(platform::PollKind kind) {
     platform::BiosStoreKeystroke(character, scan);
 }
 
-// The program ending inside a test would end the binary with code 0, which
-// reads as a pass.
-void EndUnexpectedly(int) {
-    std::fputs("the program ended inside a test\n", stderr);
-    std::abort();
-}
-
 std::string TextScreenText() {
     std::string text;
     const uint16_t* cells = platform::TextScreen();
@@ -446,7 +440,7 @@ TEST_F(RefreshTest, ModeSetWithTheConfiguredRate) {
         platform::ClearTextScreen();
         prompt_keys = PromptKeys{};
         prompt_keys.queue = c.keys;
-        platform::SetHostHooks({TypeAtPrompt, EndUnexpectedly});
+        platform::SetHostHooks({TypeAtPrompt, support::EndUnexpectedly});
         const size_t free_before = platform::HeapMemAvail();
 
         display::SetGraphicsMode(0x101);

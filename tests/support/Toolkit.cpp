@@ -23,14 +23,10 @@
 #include "toolkit/Toolkit.h"
 
 namespace support {
-namespace {
-
 void EndUnexpectedly(int) {
     std::fputs("the program ended inside a test\n", stderr);
     std::abort();
 }
-
-}  // namespace
 
 ::testing::AssertionResult StartToolkit(const platform::MachineOptions& options, bool texts,
                                         bool pointer) {

@@ -38,6 +38,12 @@ inline constexpr int kScreenWidth = 640, kScreenHeight = 480;
     const std::string& tree, int floppies = 0, const std::vector<platform::DriveMapping>& more = {},
     bool pointer = true);
 
+// The exit hook for tests that do not expect the program to end: the
+// program ending inside a test would end the test binary with code 0, which
+// reads as a pass, so the hook aborts instead. Use it as the at_exit of
+// platform::HostHooks.
+void EndUnexpectedly(int code);
+
 // The visible page, one palette index per pixel.
 std::vector<uint8_t> Screen();
 uint8_t Pixel(int x, int y);
