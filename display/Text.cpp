@@ -288,7 +288,11 @@ bool TextAlignOffset(std::string_view text, int32_t& dx, int32_t& dy) {
     return true;
 }
 
-void RestoreStyle(const TextStyle& style) {
+// Puts a remembered style back into the record: a stack entry (which keeps
+// bytes) or a style saved at full width when a push was skipped; both
+// records name their fields alike.
+template <typename Style>
+void RestoreStyle(const Style& style) {
     state.FontHeight = style.font_height;
     state.FontGlyphs = style.font_glyphs;
     state.TextScaleX = style.scale_x;
@@ -338,22 +342,6 @@ void PeekTextStyle() {
     if (state.TextStyleStack != nullptr) RestoreStyle(*state.TextStyleStack);
 }
 
-namespace {
-
-// Puts back the style a skipped push left in the record, at full width:
-// the stack's entries keep bytes, the record keeps what the state held.
-void RestoreRemembered(const SavedTextStyle& saved) {
-    state.FontHeight = saved.font_height;
-    state.FontGlyphs = saved.font_glyphs;
-    state.TextScaleX = saved.scale_x;
-    state.TextScaleY = saved.scale_y;
-    state.TextAdvance = saved.advance;
-    state.TextAlignH = saved.align_h;
-    state.TextAlignV = saved.align_v;
-}
-
-}  // namespace
-
 SavedTextStyle SaveTextStyle() {
     SavedTextStyle saved;
     saved.font_height = state.FontHeight;
@@ -373,7 +361,7 @@ void PeekSavedTextStyle(const SavedTextStyle& saved) {
     if (saved.pushed) {
         PeekTextStyle();
     } else {
-        RestoreRemembered(saved);
+        RestoreStyle(saved);
     }
 }
 
@@ -381,7 +369,7 @@ void RestoreSavedTextStyle(const SavedTextStyle& saved) {
     if (saved.pushed) {
         PopTextStyle();
     } else {
-        RestoreRemembered(saved);
+        RestoreStyle(saved);
     }
 }
 
