@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/DosFilesInternal.h"
+#include "platform/HostFiles.h"
 
 namespace platform {
 
@@ -310,6 +311,34 @@ uint16_t DosRename(const char* old_name, const char* new_name) {
     if (error == EEXIST || error == ENOTEMPTY) return kDosAccessDenied;
     if (error == EXDEV) return kDosNotSameDevice;
     return ErrorFromErrno(error, kDosFileNotFound);
+}
+
+uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, const char* temp_name) {
+    ResolvedPath path;
+    if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
+    if (path.last.empty()) return kDosPathNotFound;
+    if (path.pinned) dosfs::ConfigDirectory(true);
+    const std::string host = path.HostPath();
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+        (!S_ISREG(st.st_mode) || !Writable(st))) {
+        return kDosAccessDenied;
+    }
+    // The temporary file is spelled as the program spelled it; an existing
+    // entry of that DOS name (in another case, or behind an alias) is the
+    // one reused.
+    std::string temp_host;
+    if (temp_name != nullptr) {
+        std::string canonical;
+        if (!dosfs::CanonicalDosName(temp_name, false, &canonical)) return kDosPathNotFound;
+        temp_host = dosfs::FindHostName(path.host_directory, canonical);
+        if (temp_host.empty()) temp_host = dosfs::Cp852ToUtf8(dosfs::SpelledDosName(temp_name));
+    }
+    const int error = HostReplaceFile(host, bytes, size, temp_host);
+    dosfs::ForgetListing(path.host_directory);
+    if (error == 0) return kDosOk;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kDosDiskFull;
+    return ErrorFromErrno(error, kDosPathNotFound);
 }
 
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes) {

@@ -47,6 +47,7 @@ inline constexpr uint16_t kDosCurrentDirectory = 16;  // removing the current di
 inline constexpr uint16_t kDosNotSameDevice = 17;
 inline constexpr uint16_t kDosNoMoreFiles = 18;
 inline constexpr uint16_t kDosDriveNotReady = 21;
+inline constexpr uint16_t kDosDiskFull = 39;  // a replacement that did not fit
 inline constexpr uint16_t kDosFileExists = 80;
 
 // The longest directory DOS can hold: the "\" and the names after the drive.
@@ -69,9 +70,20 @@ uint16_t DosClose(uint16_t handle);                                             
 // goes on (the configuration and cursor rewrites replace the old file only
 // after this).
 uint16_t DosCommit(uint16_t handle);
-uint16_t DosDelete(const char* name);                                                         // 41h
-uint16_t DosRename(const char* old_name, const char* new_name);                               // 56h
+uint16_t DosDelete(const char* name);                              // 41h
+uint16_t DosRename(const char* old_name, const char* new_name);    // 56h
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes);  // 4300h
+
+// Replaces (or creates) the file `name` (a DOS name) with `size` bytes:
+// a temporary file in the target's directory, flushed, renamed over the
+// target in one step, the directory flushed. On any failure the target
+// is untouched, the temporary file removed, and a DOS error code returned.
+// temp_name, a bare DOS name, fixes the temporary file's name (a leftover of
+// a killed run is then found by it); without it a unique name is used. A
+// target that is a directory or read-only is refused (5), as create does.
+// See HostFiles.h for the host calls and their test seam.
+uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size,
+                        const char* temp_name = nullptr);
 
 uint16_t DosMakeDirectory(const char* name);    // 39h
 uint16_t DosRemoveDirectory(const char* name);  // 3Ah

@@ -1,0 +1,178 @@
+// The crash-safe replacement of a file (see HostFiles.h).
+//
+// Gotchas:
+// - The temporary file must be in the target's directory: rename is atomic
+//   only within one file system, and only the same directory is sure to be.
+// - fsync of the file before the rename is what keeps a power cut from
+//   leaving an empty file under the target's name (delayed allocation
+//   commits the rename before the data); fsync of the directory afterwards
+//   makes the rename itself durable.
+// - A fixed temporary name is removed before it is created exclusively and
+//   without following links, so a leftover link cannot redirect the write.
+// - File systems that cannot fsync a directory (or a file) answer EINVAL;
+//   that is not a failure of the replacement.
+// - A symbolic link as the target is followed: the file it names is
+//   replaced and the link stays.
+#include "platform/HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+struct ReplaceState {
+    ReplaceFaultHook hook = nullptr;
+    bool kill_read = false;
+    int kill_before = -1;  // a ReplaceStep, -1 = none
+};
+ReplaceState replace;
+
+const char* const kStepNames[kReplaceStepCount] = {"create", "write",  "flush",
+                                                   "close",  "rename", "directory-flush"};
+
+// Called before each host call: the kill seam, then the fault seam. A
+// nonzero result is the errno the call is to fail with.
+int BeforeCall(ReplaceStep step, bool first_of_step = true) {
+    if (!replace.kill_read) {
+        replace.kill_read = true;
+        if (const char* name = std::getenv(kKillBeforeVariable)) {
+            for (int i = 0; i < kReplaceStepCount; ++i) {
+                if (std::strcmp(name, kStepNames[i]) == 0) replace.kill_before = i;
+            }
+        }
+    }
+    if (first_of_step && replace.kill_before == int(step)) raise(SIGKILL);
+    return replace.hook ? replace.hook(step) : 0;
+}
+
+// Splits a path into its directory ("." for a bare name) and last name.
+void SplitPath(const std::string& path, std::string* directory, std::string* name) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        *directory = ".";
+        *name = path;
+    } else {
+        *directory = slash == 0 ? "/" : path.substr(0, slash);
+        *name = path.substr(slash + 1);
+    }
+}
+
+// Opens the temporary file; its path goes to *temp_path. -1 with errno set
+// on failure.
+int CreateTemp(const std::string& directory, const std::string& target_name,
+               const std::string& temp_name, mode_t mode, std::string* temp_path) {
+    const std::string prefix = directory == "/" ? "/" : directory + "/";
+    if (!temp_name.empty() && temp_name != target_name &&
+        temp_name.find('/') == std::string::npos) {
+        *temp_path = prefix + temp_name;
+        unlink(temp_path->c_str());
+        return open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    }
+    std::string pattern = prefix + "." + target_name + ".XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        *temp_path = pattern;
+        // mkostemp makes the file private; give it the mode a new file gets.
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, mode & ~mask);
+    }
+    return fd;
+}
+
+bool FsyncFailed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != EROFS; }
+
+}  // namespace
+
+const char* ReplaceStepName(ReplaceStep step) {
+    const int i = int(step);
+    return i >= 0 && i < kReplaceStepCount ? kStepNames[i] : "";
+}
+
+void SetReplaceFaultHook(ReplaceFaultHook hook) { replace.hook = hook; }
+
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size) {
+    return HostReplaceFile(host_path, bytes, size, std::string());
+}
+
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
+                    const std::string& temp_name) {
+    if (host_path.empty()) return ENOENT;
+    std::string target = host_path;
+    struct stat st {};
+    bool exists = lstat(target.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+            exists = stat(target.c_str(), &st) == 0;
+        } else {
+            exists = false;  // a dangling link is replaced by the file
+        }
+    }
+    if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    // A file the user may not write is not replaced behind their back,
+    // although the directory would allow the rename.
+    if (exists && access(target.c_str(), W_OK) != 0) return errno;
+    std::string directory, name;
+    SplitPath(target, &directory, &name);
+    if (name.empty()) return EISDIR;
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+
+    std::string temp_path;
+    int error = BeforeCall(ReplaceStep::Create);
+    const int fd = error ? -1 : CreateTemp(directory, name, temp_name, mode, &temp_path);
+    if (fd < 0) return error ? error : errno;
+    if (exists) fchmod(fd, mode);
+
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    size_t done = 0;
+    bool first_write = true;
+    while (!error && done < size) {
+        error = BeforeCall(ReplaceStep::Write, first_write);
+        first_write = false;
+        if (error) break;
+        const ssize_t n = write(fd, in + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n == 0) error = EIO;
+        if (n > 0) done += size_t(n);
+    }
+    if (!error) {
+        error = BeforeCall(ReplaceStep::Flush);
+        if (!error && FsyncFailed(fd)) error = errno;
+    }
+    // The descriptor is closed whatever happened before, a fault injected
+    // at the close included, so nothing leaks; a failing close (a network
+    // file system reporting a lost write) fails the replacement.
+    const int close_fault = BeforeCall(ReplaceStep::Close);
+    const int closed = close(fd);
+    if (!error) error = close_fault ? close_fault : (closed != 0 ? errno : 0);
+    if (!error) {
+        error = BeforeCall(ReplaceStep::Rename);
+        if (!error && rename(temp_path.c_str(), target.c_str()) != 0) error = errno;
+    }
+    if (error) {
+        unlink(temp_path.c_str());
+        return error;
+    }
+    // The new contents have the name now; flushing the directory makes the
+    // rename survive a power cut. Its failure is reported: the new file is
+    // in place, but the disk may not hold it yet.
+    error = BeforeCall(ReplaceStep::DirectoryFlush);
+    if (error) return error;
+    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    if (FsyncFailed(dir)) error = errno;
+    close(dir);
+    return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// Host file services that sit beside the DOS ones: the crash-safe
+// replacement of a file, shared by the DOS call (DosReplaceFile) and the
+// host's own tools, which name files by host paths.
+//
+// A replacement writes the new contents to a temporary file in the target's
+// directory, flushes it to the disk, renames it over the target in one step
+// (the host's rename replaces atomically) and flushes the directory, so at
+// every instant the target holds either its complete old or its complete
+// new contents, even across a kill or a power cut. A failure at any step
+// leaves the target untouched and removes the temporary file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// 0, or the errno value of the failed step.
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size);
+// The same with a fixed temporary file: temp_name is a bare host name in the
+// target's directory (a leftover of that name is replaced). Empty, or the
+// target's own name, picks a fresh unique name as the call above does.
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
+                    const std::string& temp_name);
+
+// The host calls of one replacement, in the order they are made. Write is
+// made once per write call (one for a small file).
+enum class ReplaceStep : uint8_t { Create, Write, Flush, Close, Rename, DirectoryFlush };
+inline constexpr int kReplaceStepCount = 6;
+// "create", "write", "flush", "close", "rename", "directory-flush".
+const char* ReplaceStepName(ReplaceStep step);
+
+// The fault-injection seam. The hook is called before each host call of a
+// replacement; a nonzero result is taken as the errno of that call, which is
+// then not made. A test fails the n-th call by counting. nullptr removes it.
+using ReplaceFaultHook = int (*)(ReplaceStep step);
+void SetReplaceFaultHook(ReplaceFaultHook hook);
+
+// The kill seam of whole-program tests: when the environment variable
+// ZUVROL_TEST_KILL_BEFORE names a step (ReplaceStepName), the process sends
+// itself SIGKILL just before that step's first host call, the way a power
+// cut or an OOM kill would stop it there.
+inline constexpr const char* kKillBeforeVariable = "ZUVROL_TEST_KILL_BEFORE";
+
+}  // namespace platform
