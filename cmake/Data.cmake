@@ -2,7 +2,7 @@
 # tools/. Each converter adds its output to ZUVROL_DATA_FILES through
 # cmake/data/*.cmake, so the converters stay independent of each other.
 set(ZUVROL_DATA_FILES)
-file(GLOB ZUVROL_DATA_RULES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/data/*.cmake)
+file(GLOB ZUVROL_DATA_RULES ${CMAKE_SOURCE_DIR}/cmake/data/*.cmake)
 foreach(rule ${ZUVROL_DATA_RULES})
   include(${rule})
 endforeach()

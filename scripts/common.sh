@@ -1,13 +1,22 @@
-# Shared by scripts/run and scripts/test: the Debian packages the build and
-# the tests need, and the configured build tree in build/.
+# Shared by the scripts in scripts/ and by .ci/run: the Debian packages the
+# build needs and the ones the tests add, and the configured build tree in
+# build/.
 ZUVROL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZUVROL_BUILD="$ZUVROL_ROOT/build"
-ZUVROL_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth console-setup-linux)
+# Building and running the editor.
+ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
+                     console-setup-linux)
+# What the test suite and the benchmarks add: the frameworks, the virtual X
+# server of bench/idle.sh, and the checkers of the installed files (their
+# tests are skipped where a checker is missing).
+ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+                      desktop-file-utils appstream man-db)
 
+# Installs the given packages that are missing when run as root; otherwise
+# prints the line that would install them and fails.
 zuvrol_check_packages() {
     local missing=()
-    for package in "${ZUVROL_PACKAGES[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -22,6 +31,9 @@ zuvrol_check_packages() {
     fi
 }
 
+# Configures build/ the first time and re-runs CMake on every later call, so
+# that source files added to a folder since the last build are found (the
+# folders are globbed without a re-check at build time).
 zuvrol_configure() {
     if [ ! -f "$ZUVROL_BUILD/CMakeCache.txt" ]; then
         cmake -S "$ZUVROL_ROOT" -B "$ZUVROL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
