@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "common/Cp852.h"
 #include "common/TextHelpers.h"
 #include "display/Text.h"
 #include "editor/Editor.h"
 #include "input/Pointer.h"
+#include "platform/DosFiles.h"
+#include "platform/HostFiles.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -28,27 +32,11 @@ constexpr int16_t kNameFieldY = 60;
 constexpr uint8_t kNameColour = 2;
 constexpr uint8_t kNameBackColour = 0;
 
-struct CursorFilesState {
-    CursorFileHooks io;
-};
-CursorFilesState files;
-
 void ShowMessageWithName(std::string_view before, std::string_view after) {
     common::ShortText text(before);
     text.Append(CursorFileName());
     text.Append(after);
     toolkit::ShowMessage(text);
-}
-
-// The directory part of a name: everything up to and including its last
-// "\" or ":" (empty for a bare name).
-std::string_view DirectoryPart(std::string_view name) {
-    const size_t last = name.find_last_of("\\:");
-    return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return common::UpperText(a) == common::UpperText(b).view();
 }
 
 // Whether the target can be written: a file that is there must open for
@@ -66,36 +54,6 @@ bool TargetWritable(std::string_view name, bool* exists) {
         storage::IoResult(probe);
     }
     return error == 0 || error == platform::kDosFileNotFound;
-}
-
-void EraseQuietly(std::string_view name) {
-    storage::FileVar file;
-    storage::AssignFile(file, name, storage::FileKind::Byte);
-    storage::EraseFile(file);
-    storage::IoResult(file);
-}
-
-bool Rename(std::string_view from, std::string_view to) {
-    storage::FileVar file;
-    storage::AssignFile(file, from, storage::FileKind::Byte);
-    storage::RenameFile(file, to);
-    return storage::IoResult(file) == 0;
-}
-
-// Puts the complete temporary file in the target's place. The old file is
-// moved aside first and only deleted once the new one has its name; when
-// the new one cannot take it, the old one gets its name back.
-bool ReplaceTarget(std::string_view temp, std::string_view target, std::string_view backup,
-                   bool target_exists) {
-    if (!target_exists) return Rename(temp, target);
-    EraseQuietly(backup);
-    if (!Rename(target, backup)) return false;
-    if (!Rename(temp, target)) {
-        Rename(backup, target);
-        return false;
-    }
-    EraseQuietly(backup);
-    return true;
 }
 
 // The bounding box of the non-empty cells; false when there are none.
@@ -126,23 +84,18 @@ bool FindDrawnCells(const Grid& grid, CellBox* box) {
     return true;
 }
 
-// Writes the header and the rows; true when every write and the close
-// succeeded.
-bool WriteCursor(storage::FileVar& file, const CellBox& box) {
+// The file's bytes: the header, then the rows of the box.
+std::vector<uint8_t> CursorBytes(const CellBox& box) {
     const Grid& grid = CursorGrid();
     const auto w = uint8_t(box.right - box.left + 1);
     const auto h = uint8_t(box.bottom - box.top + 1);
-    const auto hot_x = int8_t(HotSpot().x - box.left);
-    const auto hot_y = int8_t(HotSpot().y - box.top);
-    files.io.BlockWrite(file, &w, 1);
-    files.io.BlockWrite(file, &h, 1);
-    files.io.BlockWrite(file, &hot_x, 1);
-    files.io.BlockWrite(file, &hot_y, 1);
+    std::vector<uint8_t> bytes = {w, h, uint8_t(int8_t(HotSpot().x - box.left)),
+                                  uint8_t(int8_t(HotSpot().y - box.top))};
     for (int r = box.top; r <= box.bottom; ++r) {
-        files.io.BlockWrite(file, grid.data() + r * kGridCells + box.left, w);
+        const uint8_t* row = grid.data() + r * kGridCells + box.left;
+        bytes.insert(bytes.end(), row, row + w);
     }
-    files.io.CloseFile(file);
-    return storage::IoResult(file) == 0;
+    return bytes;
 }
 
 void SaveDrawing() {
@@ -151,39 +104,26 @@ void SaveDrawing() {
         toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
         return;
     }
-    const common::ShortText target = CursorFileName();
     bool target_exists = false;
-    if (!TargetWritable(target, &target_exists)) {
+    if (!TargetWritable(CursorFileName(), &target_exists)) {
         ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
         return;
     }
-    // The temporary files live beside the target, so that the final rename
-    // stays within one directory. Should the user have picked one of their
-    // names, or should the directory be too long for them, the file is
-    // written in place.
-    const std::string_view directory = DirectoryPart(target);
-    const std::string_view last = target.view().substr(directory.size());
-    common::ShortText temp(directory), backup(directory);
-    temp.Append(kSaveTempName);
-    backup.Append(kSaveBackupName);
-    const bool in_place = SameName(last, kSaveTempName) || SameName(last, kSaveBackupName) ||
-                          directory.size() + std::string_view(kSaveTempName).size() > 255;
-    if (in_place) temp = target;
-
-    storage::FileVar file;
-    storage::AssignFile(file, temp, storage::FileKind::Byte);
-    storage::RewriteFile(file);
-    if (storage::IoResult(file) != 0) {
+    // The platform's replacement writes the temporary file beside the
+    // target, flushes it and renames it over the target in one step, so the
+    // old file stays whole until the new one is, whatever fails or stops
+    // the program on the way.
+    const std::vector<uint8_t> bytes = CursorBytes(box);
+    const std::string name(CursorFileName().view());
+    if (platform::DosReplaceFile(name.c_str(), bytes.data(), uint32_t(bytes.size()),
+                                 kSaveTempName) == platform::kDosOk) {
+        return;
+    }
+    // The target was writable but nothing could be created beside it (a
+    // directory that refuses new files): the file cannot be written at all.
+    if (platform::LastReplaceFailure() == platform::ReplaceStep::Create) {
         ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
-        return;
-    }
-    const bool written = WriteCursor(file, box);
-    if (in_place) {
-        if (!written) ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
-        return;
-    }
-    if (!written || !ReplaceTarget(temp, target, backup, target_exists)) {
-        EraseQuietly(temp);
+    } else {
         ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
     }
 }
@@ -233,8 +173,19 @@ void ReadIntoGrid(storage::FileVar& file) {
 
 }  // namespace
 
-CursorFileHooks& CursorFileIo() { return files.io; }
-void CursorFilesInit() { files = CursorFilesState{}; }
+void RemoveSaveLeftovers(std::string_view beside) {
+    const size_t last = beside.find_last_of("\\:");
+    const std::string_view directory =
+        last == std::string_view::npos ? std::string_view() : beside.substr(0, last + 1);
+    for (const char* leftover : {kSaveTempName, kSaveBackupName}) {
+        common::ShortText name(directory);
+        name.Append(leftover);
+        storage::FileVar file;
+        storage::AssignFile(file, name, storage::FileKind::Byte);
+        storage::EraseFile(file);
+        storage::IoResult(file);
+    }
+}
 
 void ChooseCursorFile(bool forSaving) {
     const common::ShortText chosen =

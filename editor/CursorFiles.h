@@ -4,31 +4,26 @@
 // drawn cell, with the hot spot relative to that rectangle.
 //
 // Saving never puts the file that was there at risk: the new contents go
-// to a temporary file beside it, and only once that file is complete and
-// closed without error does it take the old file's place. A failed save
-// leaves the old file exactly as it was.
+// through the platform's crash-safe replacement (a temporary file beside
+// the target, flushed, renamed over it in one step). A failed or killed
+// save leaves the old file exactly as it was.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "storage/Files.h"
 
 namespace editor {
 
-// The runtime's file routines the save writes through. A test replaces one
-// to make a write or the close fail at a chosen point.
-struct CursorFileHooks {
-    void (*BlockWrite)(storage::FileVar&, const void*, uint16_t) = storage::BlockWrite;
-    void (*CloseFile)(storage::FileVar&) = storage::CloseFile;
-};
-CursorFileHooks& CursorFileIo();
-// Restores the runtime's own routines.
-void CursorFilesInit();
-
-// The temporary files of a save, in the target's directory: the new
-// contents while they are written, and the old file while it is replaced.
+// The temporary file of a save, in the target's directory, and the name
+// earlier versions moved the old file aside to.
 inline constexpr const char* kSaveTempName = "ZUVRSAVE.$$$";
 inline constexpr const char* kSaveBackupName = "ZUVRSAVE.$$B";
+// Removes what a killed save may have left in the directory of the DOS
+// name beside ("" or a bare name: the current directory). A leftover is
+// never taken for a cursor file.
+void RemoveSaveLeftovers(std::string_view beside);
 
 // The file dialog for cursor files; a chosen name becomes CursorFileName
 // and is shown. Cancelling keeps the name as it was.

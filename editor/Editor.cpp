@@ -135,7 +135,6 @@ input::KeyCode& LastKey() { return editor.last_key; }
 
 void EditorInit() {
     editor = EditorState{};
-    CursorFilesInit();
     CommandsInit();
 }
 
@@ -190,6 +189,10 @@ void EditorMain() {
     // The editor's own configuration file, named before anything reads it:
     // the refresh rate inside the mode set is its first reader.
     storage::SetConfigFileName("ZUVROL.CFG");
+    // What a run killed in the middle of a rewrite or a save left behind
+    // goes before anything writes; the files it stood for are whole.
+    storage::ConfigRemoveLeftover();
+    RemoveSaveLeftovers("");
     display::SetGraphicsMode(kEditorMode);
     input::MouseStartup();
     input::LoadMouseSettings();
@@ -208,6 +211,7 @@ void EditorMain() {
     // file dialog when the command line named none), before the grid.
     DrawHelpPanel();
     ReadCommandLine();
+    RemoveSaveLeftovers(CursorFileName());
     ShowFileName();
     LoadCursorFile();
 

@@ -30,7 +30,9 @@ namespace {
 struct ReplaceState {
     ReplaceFaultHook hook = nullptr;
     bool kill_read = false;
-    int kill_before = -1;  // a ReplaceStep, -1 = none
+    int kill_before = -1;                    // a ReplaceStep, -1 = none
+    ReplaceStep step = ReplaceStep::Create;  // the call being made
+    ReplaceStep failed = ReplaceStep::Create;
 };
 ReplaceState replace;
 
@@ -48,6 +50,7 @@ int BeforeCall(ReplaceStep step, bool first_of_step = true) {
             }
         }
     }
+    replace.step = step;
     if (first_of_step && replace.kill_before == int(step)) raise(SIGKILL);
     return replace.hook ? replace.hook(step) : 0;
 }
@@ -98,12 +101,12 @@ const char* ReplaceStepName(ReplaceStep step) {
 
 void SetReplaceFaultHook(ReplaceFaultHook hook) { replace.hook = hook; }
 
-int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size) {
-    return HostReplaceFile(host_path, bytes, size, std::string());
-}
+ReplaceStep LastReplaceFailure() { return replace.failed; }
 
-int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
-                    const std::string& temp_name) {
+namespace {
+
+int Replace(const std::string& host_path, const void* bytes, size_t size,
+            const std::string& temp_name) {
     if (host_path.empty()) return ENOENT;
     std::string target = host_path;
     struct stat st {};
@@ -172,6 +175,21 @@ int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size
     if (dir < 0) return errno;
     if (FsyncFailed(dir)) error = errno;
     close(dir);
+    return error;
+}
+
+}  // namespace
+
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size) {
+    return HostReplaceFile(host_path, bytes, size, std::string());
+}
+
+int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
+                    const std::string& temp_name) {
+    // Checks of the target before the first host call count as the create.
+    replace.step = ReplaceStep::Create;
+    const int error = Replace(host_path, bytes, size, temp_name);
+    if (error != 0) replace.failed = replace.step;
     return error;
 }
 

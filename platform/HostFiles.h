@@ -31,6 +31,10 @@ inline constexpr int kReplaceStepCount = 6;
 // "create", "write", "flush", "close", "rename", "directory-flush".
 const char* ReplaceStepName(ReplaceStep step);
 
+// The step at which the last replacement that failed stopped (a caller
+// that tells "cannot be created" from "cannot be written" asks this).
+ReplaceStep LastReplaceFailure();
+
 // The fault-injection seam. The hook is called before each host call of a
 // replacement; a nonzero result is taken as the errno of that call, which is
 // then not made. A test fails the n-th call by counting. nullptr removes it.

@@ -6,10 +6,11 @@
 // rewrite unchanged, so units that own different sections never disturb
 // each other.
 //
-// A rewrite builds the new file in the temporary file "smazat.$$$" and only
-// replaces the configuration file once that is complete and closed without
-// any input/output error; a failure at any point leaves the old file as it
-// was.
+// A rewrite builds the new contents in memory and hands them to the
+// platform's crash-safe replacement, which writes the temporary file
+// "smazat.$$$" beside the configuration file and renames it over the old
+// one in one step; a failure at any point, or a kill, leaves the old file
+// as it was. A rewrite that would not change the file leaves it alone.
 //
 // No operation reports an error or shows a message: the file is an optional
 // convenience, and a missing or broken file leaves the variables at the
@@ -64,17 +65,15 @@ struct ConfigFile {
 };
 
 // The DOS file calls the reading and the rewrite go through. They are the
-// DOS services themselves; a test replaces one to make a write fail at a
-// chosen point, which is how the rewrite is shown never to lose the file.
+// DOS services themselves; a test replaces one to make a read fail at a
+// chosen point. The replacement's own host calls have their fault seam in
+// platform/HostFiles.h.
 struct ConfigFileHooks {
     uint16_t (*Open)(const char*, platform::DosOpenMode, uint16_t*) = platform::DosOpen;
-    uint16_t (*Create)(const char*, uint8_t, uint16_t*) = platform::DosCreate;
     uint16_t (*Read)(uint16_t, void*, uint16_t, uint16_t*) = platform::DosRead;
-    uint16_t (*Write)(uint16_t, const void*, uint16_t, uint16_t*) = platform::DosWrite;
-    uint16_t (*Commit)(uint16_t) = platform::DosCommit;
     uint16_t (*Close)(uint16_t) = platform::DosClose;
+    uint16_t (*Replace)(const char*, const void*, uint32_t, const char*) = platform::DosReplaceFile;
     uint16_t (*Delete)(const char*) = platform::DosDelete;
-    uint16_t (*Rename)(const char*, const char*) = platform::DosRename;
 };
 
 // The unit's values. The switches are fixed settings of the facility; the
@@ -102,6 +101,10 @@ void ConfigRemoveKey(std::string_view name, ConfigFile& file);
 void ConfigRead(std::string_view file_name, ConfigFile& file);
 void ConfigWrite(std::string_view file_name, ConfigFile& file);
 void ConfigFree(ConfigFile& file);
+// Removes a temporary file a killed rewrite may have left beside the
+// configuration file. Called once at start, before the first rewrite; the
+// leftover is never taken for the configuration file.
+void ConfigRemoveLeftover();
 
 std::string_view ConfigKeyName(const ConfigKey* key);
 std::string_view ConfigSectionName(const ConfigSection* section);

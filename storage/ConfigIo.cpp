@@ -1,15 +1,17 @@
 // Reading the configuration file into the described variables, and the
 // rewrite that keeps every line the description does not cover.
 //
-// The rewrite and the old file: the new contents are built completely in
-// the temporary file first. Only when the old file was read to its end
-// without an error, and every byte of the temporary file was written and
-// the file closed without an error, is the old file deleted and the
-// temporary file renamed in its place. A failure anywhere - a read error, a
-// full disk, a failing close - therefore leaves the old file exactly as it
-// was; the temporary file then stays behind and the next successful rewrite
-// empties and reuses it.
+// The rewrite and the old file: the old file is read whole and the new
+// contents are built in memory. Only when the old file was read to its end
+// without an error do they go to the platform's replacement, which writes
+// them to the temporary file "smazat.$$$", flushes it and renames it over
+// the old file in one step. At no instant is there no configuration file:
+// a failure anywhere - a read error, a full disk, a failing close or
+// rename, a kill - leaves the old file exactly as it was and no temporary
+// file behind. When the new contents equal the old ones the file is not
+// touched at all, so a start that changed nothing writes nothing.
 #include <cstring>
+#include <string>
 
 #include "storage/Config.h"
 
@@ -25,35 +27,13 @@ struct DosName {
     }
 };
 
-// The temporary file's output, collected in a buffer so that the file is
-// written in blocks rather than a DOS call per line. After the first error
-// nothing more is written: the deferred-error rule of the file routines.
+// The new file's contents, built in memory and handed whole to the
+// replacement.
 struct LineWriter {
-    uint16_t handle = 0;
-    bool failed = false;
-    size_t used = 0;
-    uint8_t buffer[1024] = {};
+    std::string bytes;
 };
 
-void FlushWriter(LineWriter& writer) {
-    if (writer.failed || writer.used == 0) {
-        writer.used = 0;
-        return;
-    }
-    uint16_t done = 0;
-    const uint16_t error =
-        ConfigUnit().files.Write(writer.handle, writer.buffer, uint16_t(writer.used), &done);
-    // DOS reports a full disk as a short count, not as an error code.
-    if (error != platform::kDosOk || done != writer.used) writer.failed = true;
-    writer.used = 0;
-}
-
-void WriteBytes(LineWriter& writer, std::string_view bytes) {
-    for (const char c : bytes) {
-        if (writer.used == sizeof writer.buffer) FlushWriter(writer);
-        writer.buffer[writer.used++] = uint8_t(c);
-    }
-}
+void WriteBytes(LineWriter& writer, std::string_view bytes) { writer.bytes.append(bytes); }
 
 void WriteLine(LineWriter& writer, std::string_view line) {
     WriteBytes(writer, line);
@@ -150,12 +130,44 @@ void ConfigRead(std::string_view file_name, ConfigFile& file) {
     file.current_section = remembered;
 }
 
+namespace {
+
+// Reads the whole file through the hooks. False when it cannot be opened
+// (*open_error says why) or a read or the close failed.
+bool ReadWholeFile(const char* name, std::string* bytes, uint16_t* open_error) {
+    const ConfigFileHooks& files = ConfigUnit().files;
+    uint16_t handle = 0;
+    *open_error = files.Open(name, platform::DosOpenMode::Read, &handle);
+    if (*open_error != platform::kDosOk) return false;
+    bool failed = false;
+    uint8_t buffer[4096];
+    for (;;) {
+        uint16_t done = 0;
+        if (files.Read(handle, buffer, uint16_t(sizeof buffer), &done) != platform::kDosOk) {
+            failed = true;
+            break;
+        }
+        if (done == 0) break;
+        bytes->append(reinterpret_cast<const char*>(buffer), done);
+    }
+    const bool close_failed = files.Close(handle) != platform::kDosOk;
+    return !failed && !close_failed;
+}
+
+}  // namespace
+
 void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     if (file.first_section == nullptr) return;
     const ConfigFileHooks& files = ConfigUnit().files;
     const DosName config_name(file_name);
-    LineWriter writer;
-    if (files.Create(kConfigTempName, 0, &writer.handle) != platform::kDosOk) return;
+
+    // A file that could not be read to its end, or not opened for another
+    // reason than its absence (a directory of that name, no access), is
+    // never replaced: its settings would be lost.
+    std::string old;
+    uint16_t open_error = 0;
+    const bool old_read = ReadWholeFile(config_name.chars, &old, &open_error);
+    if (!old_read && open_error != platform::kDosFileNotFound) return;
 
     for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
         s->written = 0;
@@ -164,20 +176,13 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     ConfigSection* const remembered = file.current_section;
     file.current_section = nullptr;
 
-    uint16_t input = 0;
-    const uint16_t open_error = files.Open(config_name.chars, platform::DosOpenMode::Read, &input);
-    bool old_file_read = false;
-    if (open_error == platform::kDosOk) {
+    LineWriter writer;
+    if (old_read) {
         ConfigLineReader reader;
-        ConfigLineReaderFile(reader, input);
+        ConfigLineReaderBytes(reader, old);
         common::ShortText line;
-        while (!writer.failed && ReadConfigLine(reader, &line)) {
-            RewriteLine(writer, file, line.view());
-        }
-        const bool close_failed = files.Close(input) != platform::kDosOk;
-        old_file_read = !reader.failed && !close_failed;
+        while (ReadConfigLine(reader, &line)) RewriteLine(writer, file, line.view());
     }
-
     if (file.current_section != nullptr) FlushSection(writer, file.current_section);
     for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
         if (s->written != 0) continue;
@@ -185,22 +190,14 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
         WriteLine(writer, ConfigSectionName(s));
         FlushSection(writer, s);
     }
-    FlushWriter(writer);
-    // Written, on the disk and closed: only then may the old file go.
-    const bool committed = !writer.failed && files.Commit(writer.handle) == platform::kDosOk;
-    const bool temp_complete = files.Close(writer.handle) == platform::kDosOk && committed;
-
-    // The old file goes only once its replacement is whole. A file that
-    // could not be opened for another reason than its absence (a directory
-    // of that name, no access) is never replaced.
-    const bool replace =
-        temp_complete &&
-        (open_error == platform::kDosOk ? old_file_read : open_error == platform::kDosFileNotFound);
-    if (replace) {
-        if (open_error == platform::kDosOk) files.Delete(config_name.chars);
-        files.Rename(kConfigTempName, config_name.chars);
-    }
     file.current_section = remembered;
+
+    if (old_read && writer.bytes == old) return;
+    // The rewrite stays silent on failure: the old file is still whole.
+    files.Replace(config_name.chars, writer.bytes.data(), uint32_t(writer.bytes.size()),
+                  kConfigTempName);
 }
+
+void ConfigRemoveLeftover() { ConfigUnit().files.Delete(kConfigTempName); }
 
 }  // namespace storage

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "editor/Editor.h"
 #include "host/Frame.h"
 #include "input/Pointer.h"
+#include "platform/HostFiles.h"
 #include "platform/VideoMemory.h"
 #include "storage/Files.h"
 #include "tests/support/ScriptDriver.h"
@@ -322,53 +324,68 @@ TEST_F(FilesTest, AnEmptyDrawingTouchesNoFile) {
     EXPECT_TRUE(input::PointerShown());
 }
 
-// Writes the header, then fails as a full disk does.
-int writes_before_failure = 0;
-void WriteUntilFull(storage::FileVar& f, const void* buffer, uint16_t count) {
-    if (writes_before_failure-- > 0) {
-        storage::BlockWrite(f, buffer, count);
-    } else if (f.error == 0) {
-        f.error = storage::kIoWriteError;
+// The replacement's host calls: the n-th (from 1) fails as a full disk or
+// a failing device would.
+struct HostFaults {
+    static inline int calls = 0, fail_at = 0;
+    static int Hook(platform::ReplaceStep) { return ++calls == fail_at ? ENOSPC : 0; }
+    explicit HostFaults(int n) {
+        calls = 0;
+        fail_at = n;
+        platform::SetReplaceFaultHook(Hook);
     }
-}
-void CloseFailing(storage::FileVar& f) {
-    storage::CloseFile(f);
-    if (f.error == 0) f.error = 29;  // write fault, as when the last buffers cannot be flushed
-}
+    ~HostFaults() { platform::SetReplaceFaultHook(nullptr); }
+};
 
-TEST_F(FilesTest, ASaveThatFailsLeavesTheOldFileIntact) {
-    struct Case {
-        const char* name;
-        bool old_file;
-        void (*write)(storage::FileVar&, const void*, uint16_t);
-        void (*close)(storage::FileVar&);
-    };
-    const Case cases[] = {
-        {"disk full after the header", true, WriteUntilFull, storage::CloseFile},
-        {"close fails", true, storage::BlockWrite, CloseFailing},
-        {"disk full, no file before", false, WriteUntilFull, storage::CloseFile},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(Host("OLD.KUR"));
-        if (c.old_file) Put("OLD.KUR", Cursor(3, 3, 1, 1));
-        editor::CursorGrid().fill(0);
-        editor::CursorGrid()[48 + 1] = 9;
-        editor::CursorGrid()[2 * 48 + 4] = 9;
-        editor::CursorFileName().Assign("OLD.KUR");
-        writes_before_failure = 4;
-        editor::CursorFileIo().BlockWrite = c.write;
-        editor::CursorFileIo().CloseFile = c.close;
-        ExpectMessages(editor::SaveCursorFile,
-                       {std::string("Chyba při zápisu do souboru OLD.KUR"_cp852)});
-        editor::CursorFilesInit();
-        if (c.old_file) {
-            EXPECT_EQ(Get("OLD.KUR"), Cursor(3, 3, 1, 1));
-            EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
-        } else {
-            EXPECT_TRUE(Listing().empty());
+TEST_F(FilesTest, ASaveThatFailsAtAnyStepLeavesTheOldFileIntact) {
+    const Bytes saved = {4, 2, 0xFF, 0xFF, 9, 0, 0, 0, 0, 0, 0, 9};
+    for (const bool old_file : {true, false}) {
+        // Every host call of the replacement fails in turn; the last one,
+        // the directory flush, comes after the rename.
+        for (int n = 1; n <= platform::kReplaceStepCount; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n) + (old_file ? "" : ", no file before"));
+            fs::remove(Host("OLD.KUR"));
+            if (old_file) Put("OLD.KUR", Cursor(3, 3, 1, 1));
+            editor::CursorGrid().fill(0);
+            editor::CursorGrid()[48 + 1] = 9;
+            editor::CursorGrid()[2 * 48 + 4] = 9;
+            editor::CursorFileName().Assign("OLD.KUR");
+            {
+                // Nothing created beside the target: it cannot be written.
+                HostFaults faults(n);
+                ExpectMessages(
+                    editor::SaveCursorFile,
+                    {n == 1 ? std::string("Soubor OLD.KUR nejde otevřít pro zápis."_cp852)
+                            : std::string("Chyba při zápisu do souboru OLD.KUR"_cp852)});
+            }
+            if (n == platform::kReplaceStepCount) {
+                EXPECT_EQ(Get("OLD.KUR"), saved);
+                EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
+            } else if (old_file) {
+                EXPECT_EQ(Get("OLD.KUR"), Cursor(3, 3, 1, 1));
+                EXPECT_EQ(Listing(), std::vector<std::string>{"OLD.KUR"});
+            } else {
+                EXPECT_TRUE(Listing().empty());
+            }
+            EXPECT_TRUE(input::PointerShown());
         }
     }
+    // And the program goes on: the next save succeeds.
+    ExpectMessages(editor::SaveCursorFile, {});
+    EXPECT_EQ(Get("OLD.KUR"), saved);
+}
+
+TEST_F(FilesTest, LeftoversOfAKilledSaveAreRemovedNotPromoted) {
+    fs::create_directory(Host("SUB"));
+    for (const char* name : {"ZUVRSAVE.$$$", "ZUVRSAVE.$$B", "SUB/ZUVRSAVE.$$$"}) {
+        Put(name, Cursor(2, 2, 0, 0));
+    }
+    Put("SUB/KEEP.KUR", Cursor(1, 1, 0, 0));
+    editor::RemoveSaveLeftovers("");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"SUB"});
+    editor::RemoveSaveLeftovers("SUB\\KEEP.KUR");
+    EXPECT_EQ(fs::exists(Host("SUB/ZUVRSAVE.$$$")), false);
+    EXPECT_EQ(Get("SUB/KEEP.KUR"), Cursor(1, 1, 0, 0));
 }
 
 TEST_F(FilesTest, TargetsThatCannotBeWrittenAreReported) {

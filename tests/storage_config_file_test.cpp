@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "platform/DosFiles.h"
 #include "platform/Heap.h"
+#include "platform/HostFiles.h"
 #include "platform/Machine.h"
 #include "storage/Config.h"
 
@@ -295,103 +297,105 @@ TEST_F(ConfigFileTest, HostileFiles) {
                   std::string(255, 'z') + "\r\n" + sections + "[mys]\r\nkorekce pohybu=0\r\n");
 }
 
-// A fault seam over the DOS file calls: the n-th write of the rewrite is
-// cut short (a full disk) or refused, the temporary file's close or a read
-// of the old file fails.
-struct Faults {
-    int writes_until_fault = -1;
-    bool refuse = false;
-    bool fail_temp_close = false;
-    bool fail_commit = false;
+// Read faults over the DOS calls: the n-th read of the old file fails, or
+// its close does.
+struct ReadFaults {
     int reads_until_fault = -1;
-    uint16_t temp_handle = 0xFFFF;
-    int writes = 0;
+    bool fail_close = false;
 };
-Faults faults;
+ReadFaults read_faults;
 
-uint16_t FaultyWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
-    ++faults.writes;
-    if (faults.writes_until_fault-- == 0) {
-        if (faults.refuse) {
-            *done = 0;
-            return platform::kDosAccessDenied;
-        }
-        return platform::DosWrite(handle, buffer, uint16_t(count / 2), done);
-    }
-    return platform::DosWrite(handle, buffer, count, done);
-}
 uint16_t FaultyRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
-    if (faults.reads_until_fault-- == 0) return platform::kDosAccessDenied;
+    if (read_faults.reads_until_fault-- == 0) return platform::kDosAccessDenied;
     return platform::DosRead(handle, buffer, count, done);
-}
-uint16_t RecordingCreate(const char* name, uint8_t attributes, uint16_t* handle) {
-    const uint16_t error = platform::DosCreate(name, attributes, handle);
-    faults.temp_handle = *handle;
-    return error;
 }
 uint16_t FaultyClose(uint16_t handle) {
     const uint16_t error = platform::DosClose(handle);
-    return faults.fail_temp_close && handle == faults.temp_handle ? platform::kDosAccessDenied
-                                                                  : error;
+    return read_faults.fail_close ? platform::kDosAccessDenied : error;
 }
 
-uint16_t FaultyCommit(uint16_t handle) {
-    return faults.fail_commit ? platform::kDosAccessDenied : platform::DosCommit(handle);
-}
+// The replacement's host calls: the n-th (from 1) fails, and the kinds of
+// calls made are recorded.
+struct HostFaults {
+    static inline int calls = 0, fail_at = 0;
+    static inline std::string steps;
+    static int Hook(platform::ReplaceStep step) {
+        steps += std::string(platform::ReplaceStepName(step)) + " ";
+        return ++calls == fail_at ? EIO : 0;
+    }
+    explicit HostFaults(int n) {
+        calls = 0;
+        fail_at = n;
+        steps.clear();
+        platform::SetReplaceFaultHook(Hook);
+    }
+    ~HostFaults() { platform::SetReplaceFaultHook(nullptr); }
+};
 
 TEST_F(ConfigFileTest, AFailedRewriteKeepsTheOldFile) {
-    // Long enough for the rewrite to write its output in several blocks.
+    // Long enough to be read in several blocks.
     std::string old = "[VESA]\r\nfrekvence=75\r\n";
-    for (int i = 0; i < 300; ++i) old += "barva" + std::to_string(i) + "=3\r\n";
-    ConfigFileHooks& hooks = ConfigUnit().files;
-    hooks.Write = FaultyWrite;
-    hooks.Read = FaultyRead;
-    hooks.Create = RecordingCreate;
-    hooks.Close = FaultyClose;
-    hooks.Commit = FaultyCommit;
-
-    faults = Faults{};
-    SetConfig(old);
+    for (int i = 0; i < 1000; ++i) old += "barva" + std::to_string(i) + "=3\r\n";
     MouseKeys keys;
-    ConfigWrite("ZUVROL.CFG", keys.file);
-    const int writes = faults.writes;
-    ASSERT_GT(writes, 3);
-    const std::string rewritten = Config();
-
-    for (const bool refuse : {false, true}) {
-        for (int n = 0; n < writes; ++n) {
-            faults = Faults{};
-            faults.writes_until_fault = n;
-            faults.refuse = refuse;
-            SetConfig(old);
-            ConfigWrite("ZUVROL.CFG", keys.file);
-            EXPECT_EQ(Config(), old) << "write " << n << (refuse ? " refused" : " cut short");
-        }
+    SetConfig(old);
+    {
+        HostFaults none(0);
+        ConfigWrite("ZUVROL.CFG", keys.file);
+        EXPECT_EQ(HostFaults::steps, "create write flush close rename directory-flush ");
     }
+    const std::string rewritten = Config();
+    ASSERT_NE(rewritten, old);
+
+    // Every host call of the replacement fails in turn: the old file stays
+    // whole (the directory flush comes after the rename, so there the new
+    // one is), and no temporary file is left.
+    for (int n = 1; n <= platform::kReplaceStepCount; ++n) {
+        SetConfig(old);
+        HostFaults faults(n);
+        ConfigWrite("ZUVROL.CFG", keys.file);
+        EXPECT_EQ(Config(), n == platform::kReplaceStepCount ? rewritten : old) << "call " << n;
+        EXPECT_FALSE(fs::exists(TempPath())) << "call " << n;
+    }
+
+    // An old file that cannot be read to its end is never replaced.
+    ConfigUnit().files.Read = FaultyRead;
+    ConfigUnit().files.Close = FaultyClose;
     for (int n = 0; n < 3; ++n) {
-        faults = Faults{};
-        faults.reads_until_fault = n;
+        read_faults = ReadFaults{n, false};
         SetConfig(old);
         ConfigWrite("ZUVROL.CFG", keys.file);
         EXPECT_EQ(Config(), old) << "read " << n;
     }
-    faults = Faults{};
-    faults.fail_temp_close = true;
-    SetConfig(old);
+    read_faults = ReadFaults{-1, true};
     ConfigWrite("ZUVROL.CFG", keys.file);
     EXPECT_EQ(Config(), old);
-    // Not on the disk yet: the old file stays.
-    faults = Faults{};
-    faults.fail_commit = true;
-    SetConfig(old);
-    ConfigWrite("ZUVROL.CFG", keys.file);
-    EXPECT_EQ(Config(), old);
-
-    // The temporary file left behind is emptied and reused next time.
-    faults = Faults{};
+    read_faults = ReadFaults{};
     ConfigWrite("ZUVROL.CFG", keys.file);
     EXPECT_EQ(Config(), rewritten);
     EXPECT_FALSE(fs::exists(TempPath()));
+}
+
+TEST_F(ConfigFileTest, AnUnchangedFileIsNotWrittenAndALeftoverIsRemoved) {
+    MouseKeys keys;
+    ConfigWrite("ZUVROL.CFG", keys.file);
+    struct stat before {};
+    ASSERT_EQ(stat(ConfigPath().c_str(), &before), 0);
+    {
+        HostFaults faults(0);
+        ConfigWrite("ZUVROL.CFG", keys.file);
+        EXPECT_EQ(HostFaults::steps, "");
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(ConfigPath().c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // What a killed rewrite left is removed, not taken for the settings.
+    WriteHostFile(TempPath(), "[mys]\r\nx-citlivost=1\r\n");
+    ConfigRemoveLeftover();
+    EXPECT_FALSE(fs::exists(TempPath()));
+    EXPECT_EQ(Config(), Fixture("new.after.cfg"));
+    ConfigRemoveLeftover();  // nothing there: nothing happens
+    EXPECT_EQ(Config(), Fixture("new.after.cfg"));
 }
 
 TEST_F(ConfigFileTest, AFullFileSystemKeepsTheOldFile) {
