@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/Cp852.h"
+#include "host/Version.h"
 #include "platform/DosFiles.h"
 #include "platform/VideoBios.h"
 
@@ -34,8 +35,8 @@ std::string CheckAdapter(const std::string& value) {
            "' (known: vbe3 vbe2 noddc novesa no101h gran4k splitwin nowinfunc)";
 }
 
-// Host options begin with "--"; every other word is a DOS parameter, even
-// one that starts with a single dash or a slash, because the program's own
+// Host options begin with "--" (and "-h" is "--help"); every other word is a
+// DOS parameter, even one that starts with a single dash or a slash, because the program's own
 // command line knows nothing of the host. An option that takes a value takes
 // the following word unless it was written as --name=value.
 void SplitArguments(const CLI::App& app, int argc, const char* const* argv,
@@ -47,6 +48,10 @@ void SplitArguments(const CLI::App& app, int argc, const char* const* argv,
             parameters->push_back(word);
         } else if (word == "--") {
             after_separator = true;
+        } else if (word == "-h") {
+            // The one short option: people type it for help, and no cursor
+            // file is called that.
+            host_words->push_back("--help");
         } else if (word.rfind("--", 0) == 0) {
             host_words->push_back(word);
             if (word.find('=') != std::string::npos) continue;
@@ -66,50 +71,75 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
                               std::string* message) {
     *options = HostOptions{};
     CLI::App app{"Zuvrol, an editor of mouse pointers, on an emulated VESA PC.", "zuvrol"};
-    app.set_help_flag("--help", "Print this help and exit");
+    // CLI11 writes its usage line as "zuvrol [OPTIONS]"; the label completes
+    // it to the whole command line.
+    app.get_formatter()->label("OPTIONS", "host options] [--] [cursor file [palette file]");
     app.footer(
-        "zuvrol [host options] [--] [cursor file [palette file]]\n"
         "Words that are not host options, and all words after --, go to the program\n"
-        "as its parameters, converted to code page 852.");
+        "as its parameters (a cursor file, then a palette file), converted to code\n"
+        "page 852. See zuvrol(1) for the keys, the files and the script format.");
 
+    // The groups, in this order, are the ones of the README and the manual.
+    const char* const kWindow = "Window";
+    const char* const kHeadless = "Headless runs";
+    const char* const kFiles = "Files";
+    const char* const kMachine = "Emulated machine";
+    const char* const kInformation = "Information";
     HostOptions& o = *options;
     size_t heap_kb = o.machine.heap_bytes / 1024;
     std::string mouse = "relative";
     std::vector<std::string> drives;
-    app.add_flag("--headless", o.headless, "Run without a window, input from --script");
-    app.add_option("--script", o.script, "Headless input, one event per line")->type_name("FILE");
-    app.add_option("--screenshot", o.screenshot,
-                   "Write the visible screen to this indexed PNG when the run ends")
-        ->type_name("FILE.png");
-    app.add_option("--adapter", o.machine.adapter, "Graphics adapter profile (default vbe3)")
-        ->type_name("NAME")
-        ->check(CLI::Validator(CheckAdapter, ""));
-    bool no_mouse = false, no_xms = false;
-    app.add_flag("--no-mouse", no_mouse, "Start without a mouse driver");
-    app.add_option("--heap-kb", heap_kb, "Size of the program's heap in KB (default 4096)")
-        ->type_name("N")
-        ->check(CLI::Range(size_t(0), size_t(1) << 20));
     app.add_option("--scale", o.scale, "Initial window magnification (default 2)")
         ->type_name("N")
-        ->check(CLI::Range(1, 8));
+        ->check(CLI::Range(1, 8))
+        ->group(kWindow);
     app.add_option("--mouse", mouse,
                    "relative: a click captures the mouse (default); absolute: follow the "
                    "host pointer")
         ->type_name("MODE")
-        ->check(CLI::IsMember({"absolute", "relative"}));
+        ->check(CLI::IsMember({"absolute", "relative"}))
+        ->group(kWindow);
+    app.add_flag("--headless", o.headless, "Run without a window, input from --script")
+        ->group(kHeadless);
+    app.add_option("--script", o.script, "Headless input, one event per line")
+        ->type_name("FILE")
+        ->group(kHeadless);
+    app.add_option("--screenshot", o.screenshot,
+                   "Write the visible screen to this indexed PNG when the run ends")
+        ->type_name("FILE.png")
+        ->group(kHeadless);
     app.add_option("--drive", drives, "Map a DOS drive letter to a host directory (repeatable)")
         ->type_name("X=DIR")
-        ->check(CLI::Validator(CheckDrive, ""));
+        ->check(CLI::Validator(CheckDrive, ""))
+        ->group(kFiles);
     app.add_flag("--portable", o.machine.portable,
-                 "Keep every file in the current directory, as on DOS");
+                 "Keep the configuration and the swap files in the current directory, as on "
+                 "DOS")
+        ->group(kFiles);
+    app.add_option("--adapter", o.machine.adapter, "Graphics adapter profile (default vbe3)")
+        ->type_name("NAME")
+        ->check(CLI::Validator(CheckAdapter, ""))
+        ->group(kMachine);
+    bool no_mouse = false, no_xms = false;
+    app.add_flag("--no-mouse", no_mouse, "Start without a mouse driver")->group(kMachine);
+    app.add_option("--heap-kb", heap_kb, "Size of the program's heap in KB (default 4096)")
+        ->type_name("N")
+        ->check(CLI::Range(size_t(0), size_t(1) << 20))
+        ->group(kMachine);
     app.add_option("--xms-kb", o.machine.xms_kb, "Extended memory in KB (default 16384)")
         ->type_name("N")
-        ->check(CLI::Range(size_t(0), size_t(1) << 20));
-    app.add_flag("--no-xms", no_xms, "Start without an extended-memory driver");
+        ->check(CLI::Range(size_t(0), size_t(1) << 20))
+        ->group(kMachine);
+    app.add_flag("--no-xms", no_xms, "Start without an extended-memory driver")->group(kMachine);
     app.add_option("--floppies", o.machine.floppy_drives,
                    "Floppy drives in the equipment word (default 0)")
         ->type_name("N")
-        ->check(CLI::Range(0, 2));
+        ->check(CLI::Range(0, 2))
+        ->group(kMachine);
+    app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformation);
+    app.set_version_flag("--version", std::string("zuvrol ") + VersionText(),
+                         "Print the version and exit")
+        ->group(kInformation);
 
     std::vector<std::string> words;
     SplitArguments(app, argc, argv, &words, &o.parameters);
@@ -119,6 +149,9 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         *message = app.help();
+        return ParseOutcome::Help;
+    } catch (const CLI::CallForVersion&) {
+        *message = std::string("zuvrol ") + VersionText() + "\n";
         return ParseOutcome::Help;
     } catch (const CLI::ParseError& error) {
         *message = std::string("zuvrol: ") + error.what() + "\nRun zuvrol --help for the options.";

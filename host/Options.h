@@ -1,6 +1,6 @@
 // The command line of the zuvrol executable:
 //   zuvrol [host options] [--] [DOS parameters...]
-// Host options begin with "--"; everything else, and everything after "--",
+// Host options begin with "--" ("-h" is "--help"); everything else, and everything after "--",
 // is handed to the program as its parameters.
 #pragma once
 
@@ -25,7 +25,7 @@ struct HostOptions {
 
 enum class ParseOutcome : unsigned char {
     Run,    // options filled, start the machine
-    Help,   // --help: the text is in *message, exit code 0
+    Help,   // --help, -h or --version: the text is in *message, exit code 0
     Error,  // *message says what is wrong, exit code 2
 };
 

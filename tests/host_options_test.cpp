@@ -3,6 +3,7 @@
 // code 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,35 @@ TEST(CommandLine, TheExecutableExitsWithCodeTwoOnAMistake) {
     const support::RunResult help = support::RunExecutable({"--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
+}
+
+TEST(CommandLine, VersionAndShortHelpAnswerAndExit) {
+    const support::RunResult version = support::RunExecutable({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    const std::string expected = std::string("zuvrol ") + ZUVROL_PROJECT_VERSION;
+    EXPECT_EQ(version.out.compare(0, expected.size(), expected), 0) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+
+    // -h is --help wherever a host option may stand; after -- it is a
+    // parameter like any other.
+    const support::RunResult help = support::RunExecutable({"--help"});
+    const support::RunResult short_help = support::RunExecutable({"--headless", "-h"});
+    EXPECT_EQ(short_help.exit_code, 0);
+    EXPECT_EQ(short_help.out, help.out);
+    host::HostOptions o;
+    std::string message;
+    ASSERT_EQ(Parse({"--", "-h"}, &o, &message), host::ParseOutcome::Run);
+    EXPECT_EQ(o.parameters, std::vector<std::string>{"-h"});
+
+    // The help lists its groups in the order of the README and the manual.
+    size_t at = 0;
+    for (const char* group :
+         {"Window:", "Headless runs:", "Files:", "Emulated machine:", "Information:"}) {
+        const size_t found = help.out.find(std::string("\n") + group + "\n", at);
+        EXPECT_NE(found, std::string::npos) << group << " missing or out of order";
+        if (found != std::string::npos) at = found;
+    }
 }
 
 }  // namespace
