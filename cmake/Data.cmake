@@ -8,4 +8,6 @@ foreach(rule ${ZUVROL_DATA_RULES})
 endforeach()
 add_custom_target(zuvrol_data ALL DEPENDS ${ZUVROL_DATA_FILES})
 add_dependencies(zuvrol zuvrol_data)
-install(FILES ${ZUVROL_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/zuvrol)
+# Every data file the rules list is installed where the executable looks
+# for it.
+install(FILES ${ZUVROL_DATA_FILES} DESTINATION ${ZUVROL_INSTALL_DATA_DIR})

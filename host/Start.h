@@ -4,10 +4,13 @@
 
 namespace host {
 
-// The data files come from the build tree when run from it, else from the
-// installed data directory, else from <executable dir>/../share/zuvrol (a
-// moved installation).
+// The data files come from the build tree's data directory for the
+// executable the build made, else from <executable dir>/../share/zuvrol (an
+// installation at any prefix, also after it was moved).
 void SetDataDirectories();
+// One line on stderr for each data file the program will not find, naming
+// the places looked in. Call it after MachineReset and SetDataDirectories.
+void ReportMissingDataFiles();
 // SIGINT and SIGTERM end the program at its next poll, through its exit
 // chain, as closing the window does.
 void InstallSignalHandlers();

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     }
     platform::DosSetParameters(host::DosParameters(options.parameters));
     host::SetDataDirectories();
+    host::ReportMissingDataFiles();
     if (options.headless) {
         host::HeadlessStart(std::move(script), options.screenshot);
     } else if (const int code = host::SdlStart(options, &message); code != 0) {

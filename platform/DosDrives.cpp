@@ -12,7 +12,9 @@
 //   temporary file stand for files in the user's configuration directory,
 //   and the bare names of the data files are also looked for there and in
 //   the data directories, so a run in any directory finds them and leaves
-//   nothing behind.
+//   nothing behind. With --portable the data files are looked for in the
+//   data directories only, never in the configuration directory, so a
+//   portable run in a directory without them still has the installed ones.
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -45,7 +47,24 @@ struct DriveState {
 DriveState drives;
 
 const char* const kPinnedNames[] = {"ZUVROL.CFG", "SMAZAT.$$$"};
-const char* const kDataNames[] = {"VTDFLT.FNT", "STDSIPKA.KUR", "Q8TXTCZ.DAT"};
+// The data files as they are installed; compared by their canonical names.
+const char* const kDataNames[] = {"vtdflt.fnt", "stdsipka.kur", "Q8TXTCZ.DAT"};
+
+bool IsDataName(const std::string& canonical) {
+    return std::any_of(std::begin(kDataNames), std::end(kDataNames), [&](const char* name) {
+        std::string upper;
+        return dosfs::CanonicalDosName(name, false, &upper) && upper == canonical;
+    });
+}
+
+// Where a data file that is not in the current directory is looked for.
+std::vector<std::string> DataFilePlaces() {
+    std::vector<std::string> places;
+    if (!drives.portable && !drives.config_directory.empty())
+        places.push_back(drives.config_directory);
+    places.insert(places.end(), drives.data_directories.begin(), drives.data_directories.end());
+    return places;
+}
 
 std::string Join(const std::string& directory, const std::string& name) {
     if (!directory.empty() && directory.back() == '/') return directory + name;
@@ -202,12 +221,8 @@ std::string DriveLabel(uint8_t drive) {
 }
 
 std::string FindDataFile(const std::string& canonical) {
-    if (PortableMode()) return {};
-    if (std::find(std::begin(kDataNames), std::end(kDataNames), canonical) == std::end(kDataNames))
-        return {};
-    std::vector<std::string> places = {drives.config_directory};
-    places.insert(places.end(), drives.data_directories.begin(), drives.data_directories.end());
-    for (const std::string& place : places) {
+    if (!IsDataName(canonical)) return {};
+    for (const std::string& place : DataFilePlaces()) {
         const std::string host = FindHostName(place, canonical);
         if (host.empty()) continue;
         struct stat st {};
@@ -390,6 +405,28 @@ void DosSetDataDirectories(const char* const* directories, int count) {
 }
 
 std::string DosConfigDirectory() { return drives.config_directory; }
+
+std::vector<DosMissingDataFile> DosMissingDataFiles() {
+    std::vector<DosMissingDataFile> missing;
+    for (const char* name : kDataNames) {
+        // Found as the program's open finds it: the current directory first.
+        ResolvedPath path;
+        if (dosfs::ResolveDosPath(name, false, &path) == kDosOk && !path.host_name.empty() &&
+            !path.pinned) {
+            struct stat st {};
+            if (stat(path.HostPath().c_str(), &st) == 0 && S_ISREG(st.st_mode)) continue;
+        }
+        std::string canonical;
+        dosfs::CanonicalDosName(name, false, &canonical);
+        if (!dosfs::FindDataFile(canonical).empty()) continue;
+        DosMissingDataFile entry;
+        entry.name = name;
+        if (!path.host_directory.empty()) entry.searched.push_back(path.host_directory);
+        for (const std::string& place : DataFilePlaces()) entry.searched.push_back(place);
+        missing.push_back(std::move(entry));
+    }
+    return missing;
+}
 
 uint8_t DosGetCurrentDrive() { return uint8_t(drives.current - 1); }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -155,10 +156,19 @@ std::string DosPathToHost(const char* name);
 std::string DosDriveRoot(uint8_t drive);
 
 // The data files (font, standard pointer, text table) are looked for in the
-// current directory, then in the configuration directory, then in these
-// directories in order. The host sets them from where the program was built
-// or installed.
+// current directory, then in the configuration directory (not with
+// --portable), then in these directories in order. The host sets them from
+// where the program was built or installed.
 void DosSetDataDirectories(const char* const* directories, int count);
+
+// A data file that none of those places holds, with the host directories
+// looked in, in order. The program goes on without it (an empty font, no
+// standard pointer, no texts); the host says so on its terminal.
+struct DosMissingDataFile {
+    std::string name;  // as installed: "vtdflt.fnt", "stdsipka.kur", "Q8TXTCZ.DAT"
+    std::vector<std::string> searched;
+};
+std::vector<DosMissingDataFile> DosMissingDataFiles();
 // The user's configuration directory ($XDG_CONFIG_HOME/zuvrol, default
 // ~/.config/zuvrol) where the configuration file and its temporary file are
 // kept unless --portable.

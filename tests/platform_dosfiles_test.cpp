@@ -415,6 +415,7 @@ TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {
     tree.File("data/stdsipka.kur", "pointer");
     tree.File("work/VTDFLT.FNT", "local font");
     tree.File("data/vtdflt.fnt", "installed font");
+    tree.File("config/zuvrol/q8txtcz.dat", "own texts");
     const std::string data = tree.Path("data");
     const char* directories[] = {data.c_str()};
     DosSetDataDirectories(directories, 1);
@@ -433,15 +434,28 @@ TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {
     EXPECT_TRUE(fs::exists(tree.Path("config/zuvrol/ZUVROL.CFG")));
     EXPECT_EQ(ReadDos("STDSIPKA.KUR"), "pointer");
     EXPECT_EQ(ReadDos("VTDFLT.FNT"), "local font");
+    EXPECT_EQ(ReadDos("Q8TXTCZ.DAT"), "own texts");
     EXPECT_EQ(DosOpen("STDSIPKA.KUR", DosOpenMode::ReadWrite, &handle), kDosFileNotFound);
+    EXPECT_TRUE(DosMissingDataFiles().empty());
 
+    // Portable: the configuration in the current directory, the data files
+    // from there or else the data directories, never from the user's
+    // configuration directory.
     MachineOptions portable;
     portable.portable = true;
     tree.Boot(portable);
     ASSERT_EQ(DosCreate("ZUVROL.CFG", 0, &handle), kDosOk);
     DosClose(handle);
     EXPECT_TRUE(fs::exists(tree.Path("work/ZUVROL.CFG")));
-    EXPECT_EQ(ReadDos("STDSIPKA.KUR"), "<error>");
+    EXPECT_EQ(ReadDos("STDSIPKA.KUR"), "pointer");
+    EXPECT_EQ(ReadDos("VTDFLT.FNT"), "local font");
+    EXPECT_EQ(ReadDos("Q8TXTCZ.DAT"), "<error>");
+    const std::vector<DosMissingDataFile> missing = DosMissingDataFiles();
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].name, "Q8TXTCZ.DAT");
+    EXPECT_EQ(missing[0].searched,
+              (std::vector<std::string>{fs::canonical(tree.Path("work")).string(),
+                                        fs::canonical(data).string()}));
     DosSetDataDirectories(nullptr, 0);
 }
 

@@ -1,0 +1,9 @@
+// The version zuvrol --version prints: the project's version, and the commit
+// it was built from when built from a git checkout.
+#pragma once
+
+namespace host {
+
+const char* VersionText();  // "0.1" or "0.1 (commit 0123456789ab)"
+
+}  // namespace host
