@@ -1,9 +1,9 @@
 // The command line and the cursor test.
 #include "editor/Commands.h"
 
-#include "common/Cp852.h"
 #include "editor/Editor.h"
 #include "editor/Palette.h"
+#include "platform/Cp852.h"
 #include "platform/Dos.h"
 #include "toolkit/Hint.h"
 #include "toolkit/MessageBox.h"
@@ -12,7 +12,7 @@
 namespace editor {
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 struct CommandsState {
     input::CursorShape test_shape;

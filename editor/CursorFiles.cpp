@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "common/TextHelpers.h"
 #include "display/Text.h"
 #include "editor/Editor.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/HostFiles.h"
 #include "toolkit/FileDialog.h"
@@ -25,7 +25,7 @@
 namespace editor {
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 constexpr int16_t kNameFieldX = 486;
 constexpr int16_t kNameFieldY = 60;

@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 
 namespace editor {
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 constexpr uint8_t kPanelColour = 7;
 constexpr uint8_t kNameBoxColour = 9;

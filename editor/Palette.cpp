@@ -1,10 +1,10 @@
 // Palette files and the colour commands.
 #include "editor/Palette.h"
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "editor/Editor.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Dac.h"
 #include "storage/Files.h"
 #include "toolkit/ColourBox.h"
@@ -12,7 +12,7 @@
 
 namespace editor {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 bool ReadPaletteFile(Palette& palette, std::string_view fileName) {
     storage::FileVar file;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 
 namespace host {
 namespace {
@@ -208,7 +208,7 @@ bool ParseKeyName(std::string_view text, KeyName* out) {
     }
     size_t pos = 0;
     char32_t code = 0;
-    if (text.empty() || !common::DecodeUtf8(text, &pos, &code) || pos != text.size()) {
+    if (text.empty() || !platform::DecodeUtf8(text, &pos, &code) || pos != text.size()) {
         return false;
     }
     if (code < 0x20 || code == 0x7F) return false;
@@ -226,7 +226,7 @@ bool KeyStrokeOf(const KeyName& key, KeyStroke* out) {
         return AsciiStroke(*ascii, shifted, key.modifiers, out);
     }
     uint8_t byte = 0;
-    if (!common::UnicodeToCp852(key.character, &byte) || byte < 0x20) return false;
+    if (!platform::UnicodeToCp852(key.character, &byte) || byte < 0x20) return false;
     if (key.modifiers & (kWithCtrl | kWithAlt)) return false;
     *out = {byte, 0};
     return true;

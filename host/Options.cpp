@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/Cp852.h"
 #include "host/Version.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/VideoBios.h"
 
@@ -177,7 +177,7 @@ std::string Utf8ToCp852(const std::string& text) {
     while (pos < text.size()) {
         char32_t code = 0;
         uint8_t byte = '?';
-        if (!common::DecodeUtf8(text, &pos, &code) || !common::UnicodeToCp852(code, &byte)) {
+        if (!platform::DecodeUtf8(text, &pos, &code) || !platform::UnicodeToCp852(code, &byte)) {
             byte = '?';
         }
         out.push_back(char(byte));

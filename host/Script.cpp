@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "platform/Keyboard.h"
 
 namespace host {
@@ -179,7 +179,7 @@ bool ParseScriptLine(std::string_view line, int line_number, std::vector<ScriptS
         size_t pos = 0;
         while (pos < text.size()) {
             char32_t code = 0;
-            if (!common::DecodeUtf8(text, &pos, &code)) {
+            if (!platform::DecodeUtf8(text, &pos, &code)) {
                 *message = "the text is not valid UTF-8";
                 return false;
             }

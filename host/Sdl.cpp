@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/Cp852.h"
 #include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/Script.h"
 #include "host/SdlInternal.h"
+#include "platform/Cp852.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"
 #include "platform/Keyboard.h"
@@ -146,8 +146,8 @@ void HandleText(const char* text) {
     while (pos < utf8.size()) {
         char32_t code = 0;
         uint8_t byte = 0;
-        if (!common::DecodeUtf8(utf8, &pos, &code)) continue;
-        if (!common::UnicodeToCp852(code, &byte) || byte < 0x20) continue;
+        if (!platform::DecodeUtf8(utf8, &pos, &code)) continue;
+        if (!platform::UnicodeToCp852(code, &byte) || byte < 0x20) continue;
         platform::BiosStoreKeystroke(byte, byte < 0x80 ? state.text_scan_code : 0);
         state.text_scan_code = 0;
     }

@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <string>
 
-#include "common/Cp852.h"
 #include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/Png.h"
 #include "host/Script.h"
 #include "host/SdlInternal.h"
+#include "platform/Cp852.h"
 #include "platform/Dac.h"
 #include "platform/Keyboard.h"
 
@@ -90,7 +90,7 @@ void PushText(char32_t code) {
     event.text.type = SDL_TEXTINPUT;
     event.text.windowID = SDL_GetWindowID(state.window);
     std::string utf8;
-    common::EncodeUtf8(code, utf8);
+    platform::EncodeUtf8(code, utf8);
     SDL_strlcpy(event.text.text, utf8.c_str(), sizeof event.text.text);
     PushEvent(&event);
 }

@@ -14,17 +14,17 @@
 // every position read is divided by 8: slow movement is not lost.
 #include "input/Mouse.h"
 
-#include "common/Cp852.h"
 #include "common/FatalError.h"
 #include "display/Display.h"
 #include "input/Keyboard.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/MouseDriver.h"
 
 namespace input {
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 constexpr uint8_t kIret = 0xCF;
 constexpr uint16_t kResetPresent = 0xFFFF;

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "platform/Host.h"
 #include "platform/VideoMemory.h"
 
@@ -57,7 +57,7 @@ void PutOnScreen(uint8_t character) {
     }
 }
 
-void AppendUtf8(char32_t code) { common::EncodeUtf8(code, dos.console_line); }
+void AppendUtf8(char32_t code) { platform::EncodeUtf8(code, dos.console_line); }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void DosDisplayOutput(uint8_t character) {
             if (character == 0) {
                 AppendUtf8(U' ');
             } else {
-                AppendUtf8(common::Cp852GlyphUnicode(character));
+                AppendUtf8(platform::Cp852GlyphUnicode(character));
             }
             break;
     }

@@ -19,7 +19,7 @@
 #include <list>
 #include <unordered_set>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/DosFilesInternal.h"
 
@@ -42,9 +42,9 @@ struct UpperTable {
     uint8_t map[256];
     UpperTable() {
         for (int b = 0; b < 256; ++b) {
-            const char32_t upper = UpperUnicode(common::Cp852ToUnicode(uint8_t(b)));
+            const char32_t upper = UpperUnicode(platform::Cp852ToUnicode(uint8_t(b)));
             uint8_t out = uint8_t(b);
-            if (!common::UnicodeToCp852(upper, &out)) out = uint8_t(b);
+            if (!platform::UnicodeToCp852(upper, &out)) out = uint8_t(b);
             map[b] = out;
         }
     }
@@ -259,7 +259,7 @@ std::string HostNameToCp852(std::string_view utf8, bool* exact) {
     while (pos < utf8.size()) {
         char32_t code = 0;
         uint8_t byte = 0;
-        if (common::DecodeUtf8(utf8, &pos, &code) && common::UnicodeToCp852(code, &byte)) {
+        if (platform::DecodeUtf8(utf8, &pos, &code) && platform::UnicodeToCp852(code, &byte)) {
             out.push_back(char(byte));
         } else {
             out.push_back('_');
@@ -271,7 +271,7 @@ std::string HostNameToCp852(std::string_view utf8, bool* exact) {
 
 std::string Cp852ToUtf8(std::string_view cp852) {
     std::string out;
-    for (char c : cp852) common::EncodeUtf8(common::Cp852ToUnicode(uint8_t(c)), out);
+    for (char c : cp852) platform::EncodeUtf8(platform::Cp852ToUnicode(uint8_t(c)), out);
     return out;
 }
 

@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "common/Alloc.h"
-#include "common/Cp852.h"
 #include "common/TextHelpers.h"
+#include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 
 namespace common {
 namespace {
+
+using platform::operator""_cp852;
 
 TEST(Numbers, DecimalTexts) {
     struct Case {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "common/Alloc.h"
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Font.h"
 #include "display/Text.h"
 #include "host/ConsoleFont.h"
 #include "input/Keyboard.h"
-#include "platform/Heap.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
+#include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "tools/PsfFont.h"
@@ -180,7 +180,7 @@ void ExpectGlyphsMatch(const uint8_t* glyphs, uint32_t height, const std::string
             return platform::Vram()[size_t(cell_y + int(row)) * 640 + size_t(cell_x + column)] ==
                    15;
         };
-        const uint8_t* source = tools::PsfGlyph(psf, common::Cp852GlyphUnicode(uint8_t(code)));
+        const uint8_t* source = tools::PsfGlyph(psf, platform::Cp852GlyphUnicode(uint8_t(code)));
         bool any_ink = false;
         for (uint32_t row = 0; row < height; ++row) {
             for (int column = 0; column < 8; ++column) {

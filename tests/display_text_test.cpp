@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "common/Alloc.h"
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Font.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
+#include "platform/Cp852.h"
 #include "platform/Dac.h"
-#include "platform/Heap.h"
 #include "platform/DosFiles.h"
+#include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "support/Support.h"
@@ -24,7 +24,7 @@
 namespace {
 
 using namespace display;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 constexpr int kWidth = 640, kHeight = 480;
 

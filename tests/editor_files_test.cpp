@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "host/Frame.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/HostFiles.h"
 #include "platform/VideoMemory.h"
 #include "storage/Files.h"
@@ -35,7 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kWidth = 640;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "platform/Dos.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 void Boot() {
     ASSERT_TRUE(MachineReset(MachineOptions{}));

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "storage/Config.h"
 
 using namespace std::string_literals;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using storage::ConfigLineClass;
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
@@ -29,7 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using toolkit::Button;
 
 using support::Changed;

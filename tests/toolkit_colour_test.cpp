@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "tests/support/ScriptDriver.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 constexpr int kWidth = 640, kHeight = 480;
 // The grid's top-left corner in the 640 x 480 mode.
 constexpr int kLeft = 239, kTop = 194;

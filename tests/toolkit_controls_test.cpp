@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Machine.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 constexpr int kWidth = 640, kHeight = 480;
 constexpr uint8_t kPanel = 7;
 

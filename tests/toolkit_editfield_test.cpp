@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using toolkit::EditField;
 
 constexpr int16_t kFieldX = 100, kFieldY = 100;  // every field of the cases lies here
@@ -79,7 +79,7 @@ common::ShortText Cp852(const char* utf8) {
     while (pos < text.size()) {
         char32_t code = 0;
         uint8_t byte = '?';
-        if (common::DecodeUtf8(text, &pos, &code)) common::UnicodeToCp852(code, &byte);
+        if (platform::DecodeUtf8(text, &pos, &code)) platform::UnicodeToCp852(code, &byte);
         out.Append(char(byte));
     }
     return out;

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Font.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
@@ -41,7 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 
 constexpr int kWidth = 640, kHeight = 480;
 // The dialog's geometry in 640 x 480: the list box's corners and the
@@ -106,7 +106,7 @@ std::string Cp852(std::string_view utf8) {
     while (pos < utf8.size()) {
         char32_t code = 0;
         uint8_t byte = '?';
-        if (common::DecodeUtf8(utf8, &pos, &code)) common::UnicodeToCp852(code, &byte);
+        if (platform::DecodeUtf8(utf8, &pos, &code)) platform::UnicodeToCp852(code, &byte);
         out += char(byte);
     }
     return out;

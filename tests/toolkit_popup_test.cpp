@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using support::Changed;
 using support::Screen;
 using support::SqueezeHeap;

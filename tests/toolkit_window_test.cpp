@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
 #include "display/Display.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "platform/Xms.h"
@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using common::operator""_cp852;
+using platform::operator""_cp852;
 using toolkit::Window;
 
 using support::CountColour;

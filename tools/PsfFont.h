@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 
 namespace tools {
 
@@ -109,7 +109,7 @@ inline bool ReadPsf(const std::string& path, PsfFont& font, std::string& error) 
                                             bytes.size() - pos);
                 size_t step = 0;
                 char32_t code = 0;
-                const bool ok = common::DecodeUtf8(rest, &step, &code);
+                const bool ok = platform::DecodeUtf8(rest, &step, &code);
                 pos += step;
                 if (ok && !in_sequence) font.by_code.emplace(code, glyph);
             }

@@ -70,7 +70,7 @@ bool BuildGlyphs(const tools::PsfFont& font, const tools::PsfFont* fallback,
     out.assign(256 * size_t(h), 0);
     bool complete = true;
     for (int byte = 1; byte < 256; ++byte) {
-        const char32_t code = common::Cp852GlyphUnicode(uint8_t(byte));
+        const char32_t code = platform::Cp852GlyphUnicode(uint8_t(byte));
         uint8_t* to = out.data() + size_t(byte) * h;
         if (const uint8_t* glyph = tools::PsfGlyph(font, code)) {
             std::memcpy(to, glyph, h);

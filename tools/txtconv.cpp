@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 
 namespace {
 
@@ -42,14 +42,14 @@ struct Converter {
         while (pos < line.size()) {
             ++column;
             char32_t code = 0;
-            if (!common::DecodeUtf8(line, &pos, &code)) {
+            if (!platform::DecodeUtf8(line, &pos, &code)) {
                 char buffer[64];
                 std::snprintf(buffer, sizeof buffer, "malformed UTF-8 at column %zu", column);
                 Fail(buffer);
                 return;
             }
             uint8_t byte = 0;
-            if (!common::UnicodeToCp852(code, &byte)) {
+            if (!platform::UnicodeToCp852(code, &byte)) {
                 char buffer[96];
                 std::snprintf(buffer, sizeof buffer,
                               "character U+%04X at column %zu has no code page 852 form",

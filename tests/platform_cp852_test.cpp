@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 
-namespace common {
+namespace platform {
 namespace {
 
 TEST(Cp852, EveryByteRoundTripsThroughUnicode) {
@@ -64,4 +64,4 @@ TEST(Cp852, MalformedUtf8IsRefusedOneByteAtATime) {
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace platform

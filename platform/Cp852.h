@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace common {
+namespace platform {
 
 // Unicode code points of the bytes 80h..FFh.
 inline constexpr std::array<char32_t, 128> kCp852High = {
@@ -164,4 +164,4 @@ consteval auto operator""_cp852() {
     return out;
 }
 
-}  // namespace common
+}  // namespace platform
