@@ -5,12 +5,12 @@ ZUVROL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZUVROL_BUILD="$ZUVROL_ROOT/build"
 # Building and running the editor.
 ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
-                     console-setup-linux)
+                     libxcursor-dev console-setup-linux)
 # What the test suite and the benchmarks add: the frameworks, the virtual X
 # server of bench/idle.sh, and the checkers of the installed files (their
 # tests are skipped where a checker is missing).
 ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-                      desktop-file-utils appstream man-db)
+                      desktop-file-utils appstream man-db icoutils)
 
 # Installs the given packages that are missing when run as root; otherwise
 # prints the line that would install them and fails.

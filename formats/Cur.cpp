@@ -1,0 +1,257 @@
+// The .CUR writer and reader. Every size read from the file is checked
+// against the bytes that are there before anything is allocated for it, so
+// a declared size costs nothing the file does not hold.
+#include "formats/Cur.h"
+
+#include "formats/Png.h"
+
+namespace formats {
+namespace {
+
+constexpr size_t kHeaderBytes = 6;
+constexpr size_t kEntryBytes = 16;
+constexpr size_t kInfoHeaderBytes = 40;
+// The format stores a side in one byte, 0 standing for 256.
+constexpr int kMaxCurSide = 256;
+// Cursor and icon files carry a handful of sizes; a file with more entries
+// than this is taken for damaged rather than decoded into that many images.
+constexpr size_t kMaxEntries = 64;
+
+uint16_t U16(ByteView b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint32_t U32(ByteView b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+void Put16(Bytes* out, uint32_t value) {
+    out->push_back(uint8_t(value));
+    out->push_back(uint8_t(value >> 8));
+}
+void Put32(Bytes* out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+size_t Stride(int width, int bits) { return (size_t(width) * size_t(bits) + 31) / 32 * 4; }
+
+bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
+    if (payload.size() < kInfoHeaderBytes) {
+        *reason = "a bitmap header is cut short";
+        return false;
+    }
+    const uint32_t header_size = U32(payload, 0);
+    const auto width = int32_t(U32(payload, 4));
+    const auto double_height = int32_t(U32(payload, 8));
+    const int bits = U16(payload, 14);
+    const uint32_t compression = U32(payload, 16);
+    const uint32_t colours_used = U32(payload, 32);
+    if (header_size < kInfoHeaderBytes || header_size > payload.size()) {
+        *reason = "a bitmap header has an invalid length";
+        return false;
+    }
+    // Icons are stored from the bottom up; a negative height (top down) is
+    // taken as well.
+    const bool top_down = double_height < 0;
+    const int64_t height = (top_down ? -int64_t(double_height) : int64_t(double_height)) / 2;
+    if (width <= 0 || width > kMaxCurSide || height <= 0 || height > kMaxCurSide) {
+        *reason = "an image's declared size " + std::to_string(width) + " x " +
+                  std::to_string(height) + " is not 1 to 256 pixels each way";
+        return false;
+    }
+    if (compression != 0) {
+        *reason = "compressed bitmaps are not supported";
+        return false;
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
+        *reason = "unsupported colour depth of " + std::to_string(bits) + " bits";
+        return false;
+    }
+    const uint32_t max_colours = bits <= 8 ? 1u << bits : 0;
+    const uint32_t colours = bits <= 8 ? (colours_used != 0 ? colours_used : max_colours) : 0;
+    if (colours > max_colours) {
+        *reason = "a colour table is larger than its depth allows";
+        return false;
+    }
+    const size_t table_at = header_size;
+    const size_t pixels_at = table_at + size_t(colours) * 4;
+    const size_t xor_stride = Stride(width, bits);
+    const size_t and_stride = Stride(width, 1);
+    const size_t mask_at = pixels_at + xor_stride * size_t(height);
+    if (mask_at > payload.size()) {
+        *reason = "an image's pixels run past the end of its data";
+        return false;
+    }
+    // Some writers of 32-bit images leave the mask out.
+    const bool has_mask = mask_at + and_stride * size_t(height) <= payload.size();
+
+    image->width = width;
+    image->height = int(height);
+    image->rgba.assign(size_t(width) * size_t(height) * 4, 0);
+    bool any_alpha = false;
+    for (int r = 0; r < height; ++r) {
+        const int y = top_down ? r : int(height) - 1 - r;
+        const size_t row = pixels_at + size_t(r) * xor_stride;
+        const size_t mask_row = mask_at + size_t(r) * and_stride;
+        for (int x = 0; x < width; ++x) {
+            uint8_t* out = &image->rgba[(size_t(y) * width + x) * 4];
+            uint8_t b = 0, g = 0, red = 0, a = 255;
+            if (bits == 32) {
+                const size_t at = row + size_t(x) * 4;
+                b = payload[at], g = payload[at + 1], red = payload[at + 2], a = payload[at + 3];
+                any_alpha |= a != 0;
+            } else if (bits == 24) {
+                const size_t at = row + size_t(x) * 3;
+                b = payload[at], g = payload[at + 1], red = payload[at + 2];
+            } else {
+                const size_t bit = size_t(x) * bits;
+                const uint32_t value =
+                    (payload[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                // An index beyond the table is shown black.
+                if (value < colours) {
+                    const size_t at = table_at + size_t(value) * 4;
+                    b = payload[at], g = payload[at + 1], red = payload[at + 2];
+                }
+            }
+            if (bits != 32 && has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1)) a = 0;
+            out[0] = red, out[1] = g, out[2] = b, out[3] = a;
+        }
+    }
+    // A 32-bit image whose alpha is all zero is an old one that relies on
+    // its mask.
+    if (bits == 32 && !any_alpha) {
+        for (int r = 0; r < height; ++r) {
+            const int y = top_down ? r : int(height) - 1 - r;
+            const size_t mask_row = mask_at + size_t(r) * and_stride;
+            for (int x = 0; x < width; ++x) {
+                const bool clear =
+                    has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
+                image->rgba[(size_t(y) * width + x) * 4 + 3] = clear ? 0 : 255;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsCur(ByteView bytes) {
+    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
+           bytes[3] == 0;
+}
+
+bool ExportCur(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason) {
+    const RgbaImage image = ShapeToImage(shape, palette);
+    if (image.width > kMaxCurSide || image.height > kMaxCurSide) {
+        *reason = "the cursor is larger than 256 x 256 with its hot spot";
+        return false;
+    }
+    const size_t xor_bytes = Stride(image.width, 32) * image.height;
+    const size_t and_stride = Stride(image.width, 1);
+    const size_t and_bytes = and_stride * image.height;
+    const size_t payload = kInfoHeaderBytes + xor_bytes + and_bytes;
+    out->clear();
+    out->reserve(kHeaderBytes + kEntryBytes + payload);
+    Put16(out, 0);
+    Put16(out, 2);
+    Put16(out, 1);
+    out->push_back(uint8_t(image.width));  // 256 is stored as 0
+    out->push_back(uint8_t(image.height));
+    out->push_back(0);  // no colour table
+    out->push_back(0);
+    Put16(out, uint32_t(image.hot_x));
+    Put16(out, uint32_t(image.hot_y));
+    Put32(out, uint32_t(payload));
+    Put32(out, uint32_t(kHeaderBytes + kEntryBytes));
+
+    Put32(out, kInfoHeaderBytes);
+    Put32(out, uint32_t(image.width));
+    Put32(out, uint32_t(image.height) * 2);
+    Put16(out, 1);   // planes
+    Put16(out, 32);  // bits per pixel
+    Put32(out, 0);   // no compression
+    Put32(out, uint32_t(xor_bytes + and_bytes));
+    for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolution, colours used and important
+    for (int y = image.height - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+            out->insert(out->end(), {p[2], p[1], p[0], p[3]});
+        }
+    }
+    for (int y = image.height - 1; y >= 0; --y) {
+        const size_t row = out->size();
+        out->resize(row + and_stride, 0);
+        for (int x = 0; x < image.width; ++x) {
+            if (image.rgba[(size_t(y) * image.width + x) * 4 + 3] == 0) {
+                (*out)[row + x / 8] |= uint8_t(0x80 >> (x % 8));
+            }
+        }
+    }
+    return true;
+}
+
+bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {
+    images->clear();
+    if (!IsCur(bytes) || bytes.size() < kHeaderBytes) {
+        *reason = "not a cursor or icon file";
+        return false;
+    }
+    const bool cursor = bytes[2] == 2;
+    const size_t count = U16(bytes, 4);
+    if (count == 0) {
+        *reason = "the file holds no image";
+        return false;
+    }
+    if (count > kMaxEntries) {
+        *reason = "the file declares " + std::to_string(count) + " images, more than " +
+                  std::to_string(kMaxEntries);
+        return false;
+    }
+    const size_t directory_end = kHeaderBytes + count * kEntryBytes;
+    if (directory_end > bytes.size()) {
+        *reason = "the directory runs past the end of the file";
+        return false;
+    }
+    // Entries cannot share their data: together they hold no more than the
+    // file after its directory, so the images decoded stay in proportion to
+    // the file.
+    uint64_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = kHeaderBytes + i * kEntryBytes;
+        const uint32_t size = U32(bytes, entry + 8);
+        const uint32_t offset = U32(bytes, entry + 12);
+        if (uint64_t(offset) + size > bytes.size() || offset < directory_end) {
+            *reason = "image " + std::to_string(i + 1) + "'s data lies outside the file";
+            return false;
+        }
+        total += size;
+    }
+    if (total > bytes.size() - directory_end) {
+        *reason = "the images' data overlap";
+        return false;
+    }
+    images->resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = kHeaderBytes + i * kEntryBytes;
+        const ByteView payload = bytes.subspan(U32(bytes, entry + 12), U32(bytes, entry + 8));
+        RgbaImage& image = (*images)[i];
+        bool has_hot_spot = false;
+        const bool ok = IsPng(payload) ? DecodePng(payload, kMaxCurSide, &image, &has_hot_spot, reason)
+                                       : DecodeBitmap(payload, &image, reason);
+        if (!ok) {
+            if (count > 1) *reason = "image " + std::to_string(i + 1) + ": " + *reason;
+            images->clear();
+            return false;
+        }
+        image.hot_x = cursor ? U16(bytes, entry + 4) : 0;
+        image.hot_y = cursor ? U16(bytes, entry + 6) : 0;
+    }
+    return true;
+}
+
+bool ImportCur(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
+               CursorShape* shape, std::string* reason) {
+    std::vector<RgbaImage> images;
+    if (!DecodeCur(bytes, &images, reason)) return false;
+    return ImagesToShape(images, palette, hot_spot, shape, reason);
+}
+
+}  // namespace formats

@@ -1,0 +1,29 @@
+// Windows cursor files (.CUR) and icon files read as cursors (.ICO).
+//
+// Layout (little-endian): a 6-byte header (0, type 2 for a cursor or 1 for
+// an icon, the entry count), one 16-byte directory entry per image (width
+// and height bytes, 0 meaning 256; two bytes of colour count and reserved;
+// in a cursor the hot spot x and y as 16-bit values; the payload's size and
+// offset), then the payloads. A payload is a PNG file or a bitmap without
+// its file header: the 40-byte (or longer) info header, a colour table for
+// 1, 4 and 8 bits, the pixels from the bottom row up with each row padded
+// to 4 bytes, then the 1-bit AND mask (1 = transparent) the same way. The
+// info header gives twice the image's height, for the pixels and the mask.
+#pragma once
+
+#include "formats/Cursor.h"
+
+namespace formats {
+
+// The CUR/ICO header, types 1 and 2.
+bool IsCur(ByteView bytes);
+
+// One 32-bit BGRA entry with its AND mask, the hot spot in the directory.
+bool ExportCur(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason);
+// Every entry of the file, bitmaps of 1, 4, 8, 24 and 32 bits and PNG
+// payloads; the hot spot of an icon (type 1) is (0, 0).
+bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
+bool ImportCur(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
+               CursorShape* shape, std::string* reason);
+
+}  // namespace formats

@@ -1,0 +1,225 @@
+// The colour rule between palette shapes and true-colour images, padding
+// for a hot spot outside the pixels, trimming, and the choice among the
+// several images of one file.
+#include "formats/Cursor.h"
+
+#include <algorithm>
+
+namespace formats {
+namespace {
+
+constexpr uint8_t kOpaqueFrom = 128;
+
+uint8_t Scale6To8(uint8_t value) {
+    const uint8_t v = value & 0x3F;
+    return uint8_t((v << 2) | (v >> 4));
+}
+
+// A pixel as import sees it: transparent ones are all alike.
+bool SamePixel(const uint8_t* a, const uint8_t* b) {
+    const bool a_clear = a[3] < kOpaqueFrom, b_clear = b[3] < kOpaqueFrom;
+    if (a_clear || b_clear) return a_clear == b_clear;
+    return std::equal(a, a + 4, b);
+}
+
+// Whether big is small enlarged an integer number of times (at least two)
+// by nearest neighbour.
+bool IsEnlargementOf(const RgbaImage& big, const RgbaImage& small) {
+    if (small.width <= 0 || small.height <= 0 || big.width % small.width != 0 ||
+        big.height % small.height != 0) {
+        return false;
+    }
+    const int k = big.width / small.width;
+    if (k < 2 || big.height != k * small.height) return false;
+    for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) {
+            const uint8_t* b = &big.rgba[(size_t(y) * big.width + x) * 4];
+            const uint8_t* s = &small.rgba[(size_t(y / k) * small.width + x / k) * 4];
+            if (!SamePixel(b, s)) return false;
+        }
+    }
+    return true;
+}
+
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    bool empty() const { return right < left; }
+};
+
+// The rectangle of the pixels import keeps (alpha 128 and above).
+Box DrawnBox(const RgbaImage& image) {
+    Box box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.rgba[size_t(y) * image.width * 4];
+        for (int x = 0; x < image.width; ++x) {
+            if (row[x * 4 + 3] < kOpaqueFrom) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    if (box.right < 0) return Box{};
+    return box;
+}
+
+uint8_t NearestIndex(const std::array<std::array<uint8_t, 3>, 256>& colours, const uint8_t* rgb) {
+    int best = 1;
+    int best_distance = 1 << 30;
+    for (int i = 1; i < 256; ++i) {
+        const int dr = int(colours[i][0]) - rgb[0];
+        const int dg = int(colours[i][1]) - rgb[1];
+        const int db = int(colours[i][2]) - rgb[2];
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = i;
+            if (distance == 0) break;
+        }
+    }
+    return uint8_t(best);
+}
+
+}  // namespace
+
+std::array<uint8_t, 3> PaletteColour(const Palette& palette, int index) {
+    return {Scale6To8(palette[size_t(index) * 3]), Scale6To8(palette[size_t(index) * 3 + 1]),
+            Scale6To8(palette[size_t(index) * 3 + 2])};
+}
+
+bool TrimShape(CursorShape* shape) {
+    Box box{shape->width, shape->height, -1, -1};
+    for (int y = 0; y < shape->height; ++y) {
+        for (int x = 0; x < shape->width; ++x) {
+            if (shape->pixels[size_t(y) * shape->width + x] == 0) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    if (box.right < 0) return false;
+    CursorShape trimmed;
+    trimmed.width = box.width();
+    trimmed.height = box.height();
+    trimmed.hot_x = shape->hot_x - box.left;
+    trimmed.hot_y = shape->hot_y - box.top;
+    trimmed.pixels.reserve(size_t(trimmed.width) * trimmed.height);
+    for (int y = box.top; y <= box.bottom; ++y) {
+        const uint8_t* row = &shape->pixels[size_t(y) * shape->width];
+        trimmed.pixels.insert(trimmed.pixels.end(), row + box.left, row + box.right + 1);
+    }
+    *shape = std::move(trimmed);
+    return true;
+}
+
+RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int scale) {
+    const int pad_left = std::max(0, -shape.hot_x);
+    const int pad_top = std::max(0, -shape.hot_y);
+    const int pad_right = std::max(0, shape.hot_x - (shape.width - 1));
+    const int pad_bottom = std::max(0, shape.hot_y - (shape.height - 1));
+    const int width = shape.width + pad_left + pad_right;
+    const int height = shape.height + pad_top + pad_bottom;
+
+    std::array<std::array<uint8_t, 4>, 256> colours{};
+    for (int i = 1; i < 256; ++i) {
+        const auto rgb = PaletteColour(palette, i);
+        colours[i] = {rgb[0], rgb[1], rgb[2], 255};
+    }
+    RgbaImage image;
+    image.width = width * scale;
+    image.height = height * scale;
+    image.hot_x = (shape.hot_x + pad_left) * scale;
+    image.hot_y = (shape.hot_y + pad_top) * scale;
+    image.rgba.assign(size_t(image.width) * image.height * 4, 0);
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
+            const uint8_t index = shape.pixels[size_t(y) * shape.width + x];
+            if (index == 0) continue;
+            for (int sy = 0; sy < scale; ++sy) {
+                uint8_t* out = &image.rgba[((size_t(y + pad_top) * scale + sy) * image.width +
+                                            size_t(x + pad_left) * scale) *
+                                           4];
+                for (int sx = 0; sx < scale; ++sx) {
+                    std::copy(colours[index].begin(), colours[index].end(), out + sx * 4);
+                }
+            }
+        }
+    }
+    return image;
+}
+
+bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
+                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
+                   std::string* reason) {
+    if (images.empty()) {
+        *reason = "the file holds no image";
+        return false;
+    }
+    int chosen = -1;
+    Box chosen_box;
+    bool any_drawn = false;
+    for (size_t i = 0; i < images.size(); ++i) {
+        const RgbaImage& image = images[i];
+        bool enlargement = false;
+        for (size_t j = 0; j < images.size() && !enlargement; ++j) {
+            enlargement = j != i && IsEnlargementOf(image, images[j]);
+        }
+        if (enlargement) continue;
+        const Box box = DrawnBox(image);
+        if (box.empty()) continue;
+        any_drawn = true;
+        if (box.width() > kMaxCursorSide || box.height() > kMaxCursorSide) continue;
+        const long area = long(image.width) * image.height;
+        if (chosen < 0 || area > long(images[chosen].width) * images[chosen].height) {
+            chosen = int(i);
+            chosen_box = box;
+        }
+    }
+    if (chosen < 0) {
+        *reason = any_drawn ? "the image is larger than 48 x 48 after trimming its transparent border"
+                            : "the image has no visible pixels";
+        return false;
+    }
+    const RgbaImage& image = images[size_t(chosen)];
+    const HotSpot hot = hot_spot ? *hot_spot : HotSpot{image.hot_x, image.hot_y};
+    const int hot_x = hot.x - chosen_box.left;
+    const int hot_y = hot.y - chosen_box.top;
+    if (hot_x < -128 || hot_x > 127 || hot_y < -128 || hot_y > 127) {
+        *reason = "the hot spot lies more than 127 pixels from the drawing";
+        return false;
+    }
+
+    std::array<std::array<uint8_t, 3>, 256> colours{};
+    for (int i = 1; i < 256; ++i) colours[i] = PaletteColour(palette, i);
+    CursorShape result;
+    result.width = chosen_box.width();
+    result.height = chosen_box.height();
+    result.hot_x = hot_x;
+    result.hot_y = hot_y;
+    result.pixels.reserve(size_t(result.width) * result.height);
+    // Colours repeat in a cursor; the last one found is remembered.
+    uint32_t last_rgb = 0xFFFFFFFF;
+    uint8_t last_index = 0;
+    for (int y = chosen_box.top; y <= chosen_box.bottom; ++y) {
+        for (int x = chosen_box.left; x <= chosen_box.right; ++x) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+            if (p[3] < kOpaqueFrom) {
+                result.pixels.push_back(0);
+                continue;
+            }
+            const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+            if (rgb != last_rgb) {
+                last_rgb = rgb;
+                last_index = NearestIndex(colours, p);
+            }
+            result.pixels.push_back(last_index);
+        }
+    }
+    *shape = std::move(result);
+    return true;
+}
+
+}  // namespace formats

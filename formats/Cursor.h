@@ -1,0 +1,78 @@
+// Cursors for today's systems: the shape Zuvrol draws (palette indices, a
+// signed hot spot) and the true-colour images other systems keep, with the
+// one colour rule between them.
+//
+// Export: index 0 is fully transparent (all four channels 0); every other
+// index is opaque in its palette colour, the six-bit value v scaled to eight
+// bits as (v << 2) | (v >> 4). An image has its hot spot inside it, so a
+// shape whose hot spot lies outside its pixels is padded with the fewest
+// transparent rows and columns that bring the hot spot onto the padded
+// image's edge.
+//
+// Import: a pixel with alpha below 128 is index 0, any other pixel takes the
+// nearest palette entry among 1..255 (squared distance of the eight-bit RGB
+// values, the lowest index on ties); the result is trimmed to its drawn
+// pixels with the hot spot relative to them, as the editor's F2 saves it.
+//
+// The library does no I/O: it turns bytes into shapes and shapes into bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+// The largest cursor the editor draws, in either direction.
+inline constexpr int kMaxCursorSide = 48;
+
+using Bytes = std::vector<uint8_t>;
+using ByteView = std::span<const uint8_t>;
+
+// 256 entries of red, green and blue, six bits each, as the adapter holds
+// them and as a .PAL file stores them.
+using Palette = std::array<uint8_t, 768>;
+
+struct CursorShape {
+    int width = 0, height = 0;
+    int hot_x = 0, hot_y = 0;     // from the top-left pixel; may lie outside
+    std::vector<uint8_t> pixels;  // width x height indices, row after row, 0 = transparent
+};
+
+struct HotSpot {
+    int x = 0, y = 0;
+};
+
+// Eight-bit R, G, B, A per pixel, not premultiplied, row after row.
+struct RgbaImage {
+    int width = 0, height = 0;
+    int hot_x = 0, hot_y = 0;  // inside the image for every image exported
+    std::vector<uint8_t> rgba;
+};
+
+// One entry's colour as eight-bit R, G, B.
+std::array<uint8_t, 3> PaletteColour(const Palette& palette, int index);
+
+// Cuts the shape to its non-zero pixels, keeping the hot spot where it was
+// relative to them. False when no pixel is drawn.
+bool TrimShape(CursorShape* shape);
+
+// The shape as an image enlarged `scale` times by nearest neighbour (hot
+// spot scaled too), padded so that its hot spot lies inside.
+RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int scale = 1);
+
+// The importers' common end: picks one of the images a file holds, maps it
+// to palette indices and trims it. The chosen image is the largest one
+// whose drawn pixels fit 48 x 48, where an image that is an exact
+// nearest-neighbour enlargement of another image of the file counts as that
+// one. A hot spot given by the caller replaces the image's own. False, with
+// the reason, when nothing fits, nothing is drawn, or the hot spot lies too
+// far from the drawing for a signed byte.
+bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
+                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
+                   std::string* reason);
+
+}  // namespace formats

@@ -1,0 +1,211 @@
+// libXcursor reads and writes through an XcursorFile whose three callbacks
+// work on a byte buffer here, so nothing touches the file system.
+//
+// The file's layout (little-endian 32-bit values): "Xcur", the header's
+// length, a version and the number of table entries, then per entry its
+// type, subtype (the nominal size for images) and position. An image chunk
+// holds its header length, type, nominal size, version, width, height, hot
+// spot x and y, the frame delay, then width x height premultiplied ARGB
+// pixels. libXcursor allocates each image from its declared size before it
+// reads the pixels, so the declared sizes are held against the file's length
+// first: all images together can need no more than the file holds.
+#include "formats/Xcursor.h"
+
+#include <X11/Xcursor/Xcursor.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace formats {
+namespace {
+
+constexpr size_t kFileHeaderBytes = 16;
+constexpr size_t kTocEntryBytes = 12;
+constexpr size_t kImageHeaderBytes = 36;
+
+uint32_t U32(ByteView b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+struct Buffer {
+    Bytes* bytes = nullptr;             // written to, when writing
+    const uint8_t* data = nullptr;      // read from, when reading
+    size_t size = 0, position = 0;
+};
+
+int ReadBuffer(XcursorFile* file, unsigned char* out, int length) {
+    auto* buffer = static_cast<Buffer*>(file->closure);
+    if (length <= 0 || buffer->position >= buffer->size) return 0;
+    const size_t n = std::min(size_t(length), buffer->size - buffer->position);
+    std::memcpy(out, buffer->data + buffer->position, n);
+    buffer->position += n;
+    return int(n);
+}
+
+int WriteBuffer(XcursorFile* file, unsigned char* data, int length) {
+    auto* buffer = static_cast<Buffer*>(file->closure);
+    if (length <= 0) return 0;
+    if (buffer->position + size_t(length) > buffer->bytes->size()) {
+        buffer->bytes->resize(buffer->position + size_t(length));
+    }
+    std::memcpy(buffer->bytes->data() + buffer->position, data, size_t(length));
+    buffer->position += size_t(length);
+    buffer->size = buffer->bytes->size();
+    return length;
+}
+
+// Returns 0, or EOF for a place outside the buffer, as fseek's callers in
+// libXcursor expect.
+int SeekBuffer(XcursorFile* file, long offset, int whence) {
+    auto* buffer = static_cast<Buffer*>(file->closure);
+    long base = 0;
+    if (whence == SEEK_CUR) base = long(buffer->position);
+    if (whence == SEEK_END) base = long(buffer->size);
+    const long target = base + offset;
+    if (target < 0 || size_t(target) > buffer->size) return EOF;
+    buffer->position = size_t(target);
+    return 0;
+}
+
+XcursorImage* MakeImage(const RgbaImage& rgba) {
+    XcursorImage* image = XcursorImageCreate(rgba.width, rgba.height);
+    if (image == nullptr) return nullptr;
+    image->size = XcursorDim(std::max(rgba.width, rgba.height));
+    image->xhot = XcursorDim(rgba.hot_x);
+    image->yhot = XcursorDim(rgba.hot_y);
+    image->delay = 0;
+    // Alpha is 0 or 255 only, so the premultiplied form is the plain one.
+    for (size_t i = 0; i < size_t(rgba.width) * rgba.height; ++i) {
+        const uint8_t* p = &rgba.rgba[i * 4];
+        image->pixels[i] = XcursorPixel(p[3]) << 24 | XcursorPixel(p[0]) << 16 |
+                           XcursorPixel(p[1]) << 8 | p[2];
+    }
+    return image;
+}
+
+uint8_t Unpremultiply(uint32_t value, uint32_t alpha) {
+    if (alpha == 0) return 0;
+    return uint8_t(std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+}
+
+// The declared sizes of every image against the bytes the file holds.
+bool CheckDeclaredSizes(ByteView bytes, std::string* reason) {
+    if (bytes.size() < kFileHeaderBytes) {
+        *reason = "the file ends inside its header";
+        return false;
+    }
+    const uint32_t header = U32(bytes, 4);
+    const uint32_t entries = U32(bytes, 12);
+    if (header < kFileHeaderBytes || header > bytes.size() ||
+        uint64_t(entries) * kTocEntryBytes > bytes.size() - header) {
+        *reason = "the table of contents runs past the end of the file";
+        return false;
+    }
+    if (entries == 0) {
+        *reason = "the file holds no image";
+        return false;
+    }
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = header + size_t(i) * kTocEntryBytes;
+        if (U32(bytes, entry) != XCURSOR_IMAGE_TYPE) continue;
+        const uint32_t position = U32(bytes, entry + 8);
+        if (uint64_t(position) + kImageHeaderBytes > bytes.size()) {
+            *reason = "image " + std::to_string(i + 1) + " lies past the end of the file";
+            return false;
+        }
+        const uint64_t width = U32(bytes, position + 16);
+        const uint64_t height = U32(bytes, position + 20);
+        const uint64_t need = width * height * 4;
+        if (width > XCURSOR_IMAGE_MAX_SIZE || height > XCURSOR_IMAGE_MAX_SIZE ||
+            need > bytes.size() - position - kImageHeaderBytes) {
+            *reason = "image " + std::to_string(i + 1) + "'s declared size " +
+                      std::to_string(width) + " x " + std::to_string(height) +
+                      " needs more pixels than the file holds";
+            return false;
+        }
+        total += need;
+    }
+    if (total > bytes.size()) {
+        *reason = "the images' pixels overlap";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsXcursor(ByteView bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "Xcur", 4) == 0;
+}
+
+bool ExportXcursor(const CursorShape& shape, const Palette& palette, Bytes* out,
+                   std::string* reason) {
+    out->clear();
+    XcursorImages* images = XcursorImagesCreate(2);
+    XcursorComments* comments = XcursorCommentsCreate(0);
+    bool ok = images != nullptr && comments != nullptr;
+    for (int scale = 1; scale <= 2 && ok; ++scale) {
+        XcursorImage* image = MakeImage(ShapeToImage(shape, palette, scale));
+        ok = image != nullptr;
+        if (ok) images->images[images->nimage++] = image;
+    }
+    Buffer buffer{out};
+    XcursorFile file{&buffer, ReadBuffer, WriteBuffer, SeekBuffer};
+    ok = ok && XcursorXcFileSave(&file, comments, images);
+    if (comments != nullptr) XcursorCommentsDestroy(comments);
+    if (images != nullptr) XcursorImagesDestroy(images);
+    if (!ok) {
+        out->clear();
+        *reason = "libXcursor could not write the cursor";
+    }
+    return ok;
+}
+
+bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {
+    images->clear();
+    if (!IsXcursor(bytes)) {
+        *reason = "not an Xcursor file";
+        return false;
+    }
+    if (!CheckDeclaredSizes(bytes, reason)) return false;
+    Buffer buffer{nullptr, bytes.data(), bytes.size(), 0};
+    XcursorFile file{&buffer, ReadBuffer, WriteBuffer, SeekBuffer};
+    XcursorImages* loaded = XcursorXcFileLoadAllImages(&file);
+    if (loaded == nullptr || loaded->nimage == 0) {
+        if (loaded != nullptr) XcursorImagesDestroy(loaded);
+        *reason = "libXcursor found no readable image in the file";
+        return false;
+    }
+    for (int i = 0; i < loaded->nimage; ++i) {
+        const XcursorImage& image = *loaded->images[i];
+        RgbaImage rgba;
+        rgba.width = int(image.width);
+        rgba.height = int(image.height);
+        rgba.hot_x = int(image.xhot);
+        rgba.hot_y = int(image.yhot);
+        rgba.rgba.resize(size_t(rgba.width) * rgba.height * 4);
+        for (size_t p = 0; p < size_t(rgba.width) * rgba.height; ++p) {
+            const XcursorPixel pixel = image.pixels[p];
+            const uint32_t a = pixel >> 24;
+            rgba.rgba[p * 4] = Unpremultiply(pixel >> 16 & 0xFF, a);
+            rgba.rgba[p * 4 + 1] = Unpremultiply(pixel >> 8 & 0xFF, a);
+            rgba.rgba[p * 4 + 2] = Unpremultiply(pixel & 0xFF, a);
+            rgba.rgba[p * 4 + 3] = uint8_t(a);
+        }
+        images->push_back(std::move(rgba));
+    }
+    XcursorImagesDestroy(loaded);
+    return true;
+}
+
+bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
+                   CursorShape* shape, std::string* reason) {
+    std::vector<RgbaImage> images;
+    if (!DecodeXcursor(bytes, &images, reason)) return false;
+    return ImagesToShape(images, palette, hot_spot, shape, reason);
+}
+
+}  // namespace formats

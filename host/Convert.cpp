@@ -1,0 +1,386 @@
+// The conversion command. It reads whole host files, hands their bytes to
+// the formats library, and puts what comes back in place so that nothing is
+// left half-written: a file through a temporary file renamed over the
+// target, a theme as a complete directory renamed into place.
+#include "host/Convert.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "formats/Formats.h"
+#include "formats/Kur.h"
+#include "platform/Dac.h"
+#include "platform/HostFiles.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// No cursor, palette or Xcursor file comes near this; a larger input is not
+// read into memory at all.
+constexpr off_t kMaxInputBytes = 16 << 20;
+
+enum class OutFormat : uint8_t { Kur, Cur, Png, Xcursor, Theme };
+
+struct Failure {
+    std::string file, reason;
+};
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        *reason = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        *reason = "is a directory";
+        ok = false;
+    } else if (st.st_size > kMaxInputBytes) {
+        *reason = "larger than 16 MB, which no cursor file is";
+        ok = false;
+    }
+    if (ok) {
+        bytes->resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                *reason = n < 0 ? std::strerror(errno) : "the file shrank while it was read";
+                ok = false;
+            } else {
+                done += size_t(n);
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteHostFile(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
+    const int error = platform::HostReplaceFile(path, bytes.data(), bytes.size());
+    if (error != 0) *reason = std::strerror(error);
+    return error == 0;
+}
+
+bool ParseHotSpot(const std::string& text, formats::HotSpot* hot) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    auto parse = [](const std::string& part, int* value) {
+        if (part.empty() || part.size() > 4) return false;
+        size_t used = 0;
+        const int v = std::stoi(part, &used);  // digits only below, so no throw
+        if (used != part.size() || v < -128 || v > 127) return false;
+        *value = v;
+        return true;
+    };
+    const std::string x = text.substr(0, comma), y = text.substr(comma + 1);
+    auto digits = [](const std::string& part) {
+        const size_t start = !part.empty() && (part[0] == '-' || part[0] == '+') ? 1 : 0;
+        return part.size() > start &&
+               std::all_of(part.begin() + std::ptrdiff_t(start), part.end(),
+                           [](unsigned char c) { return std::isdigit(c) != 0; });
+    };
+    return digits(x) && digits(y) && parse(x, &hot->x) && parse(y, &hot->y);
+}
+
+std::optional<OutFormat> FormatByName(const std::string& name) {
+    if (name == "kur") return OutFormat::Kur;
+    if (name == "cur") return OutFormat::Cur;
+    if (name == "png") return OutFormat::Png;
+    if (name == "xcursor") return OutFormat::Xcursor;
+    if (name == "theme") return OutFormat::Theme;
+    return std::nullopt;
+}
+
+std::optional<OutFormat> FormatByExtension(const std::string& path) {
+    const std::string extension = Lower(fs::path(path).extension().string());
+    if (extension == ".kur") return OutFormat::Kur;
+    if (extension == ".cur") return OutFormat::Cur;
+    if (extension == ".png") return OutFormat::Png;
+    return std::nullopt;
+}
+
+formats::Format ShapeFormat(OutFormat format) {
+    switch (format) {
+        case OutFormat::Kur: return formats::Format::Kur;
+        case OutFormat::Cur: return formats::Format::Cur;
+        case OutFormat::Png: return formats::Format::Png;
+        default: return formats::Format::Xcursor;
+    }
+}
+
+bool ImportFile(const std::string& path, const formats::Palette& palette,
+                const std::optional<formats::HotSpot>& hot, formats::CursorShape* shape,
+                Failure* failure) {
+    formats::Bytes bytes;
+    failure->file = path;
+    if (!ReadHostFile(path, &bytes, &failure->reason)) return false;
+    const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
+    if (!format) {
+        failure->reason = "not a PNG, CUR, ICO, Xcursor or .KUR file";
+        return false;
+    }
+    return formats::Import(*format, bytes, palette, hot, shape, &failure->reason);
+}
+
+// The cursors of a theme: one input file is left_ptr; a directory gives
+// every .KUR in it, named by its lower-case base name.
+bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
+                         const std::optional<formats::HotSpot>& hot,
+                         std::map<std::string, formats::CursorShape>* cursors, Failure* failure) {
+    std::error_code error;
+    if (!fs::is_directory(in, error)) {
+        return ImportFile(in, palette, hot, &(*cursors)["left_ptr"], failure);
+    }
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(in, error)) {
+        if (Lower(entry.path().extension().string()) == ".kur" && entry.is_regular_file(error)) {
+            files.push_back(entry.path());
+        }
+    }
+    if (error) {
+        *failure = {in, error.message()};
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        *failure = {in, "the directory holds no .KUR file"};
+        return false;
+    }
+    for (const fs::path& file : files) {
+        const std::string name = Lower(file.stem().string());
+        if (cursors->count(name) != 0) {
+            *failure = {file.string(), "a second cursor named " + name};
+            return false;
+        }
+        formats::Bytes bytes;
+        failure->file = file.string();
+        if (!ReadHostFile(file.string(), &bytes, &failure->reason) ||
+            !formats::ImportKur(bytes, hot, &(*cursors)[name], &failure->reason)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Fills a fresh directory with the theme; false with errno's text.
+bool FillTheme(const std::string& dir, const std::string& theme_name,
+               const std::map<std::string, formats::CursorShape>& cursors,
+               const formats::Palette& palette, Failure* failure) {
+    auto put = [&](const std::string& path, const void* data, size_t size) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        size_t done = 0;
+        while (ok && done < size) {
+            const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        if (!ok) failure->reason = std::strerror(errno);
+        return ok;
+    };
+    const std::string index = formats::ThemeIndex(theme_name);
+    if (!put(dir + "/index.theme", index.data(), index.size())) return false;
+    const std::string cursor_dir = dir + "/cursors";
+    if (::mkdir(cursor_dir.c_str(), 0755) != 0) {
+        failure->reason = std::strerror(errno);
+        return false;
+    }
+    for (const auto& [name, shape] : cursors) {
+        formats::Bytes bytes;
+        if (!formats::Export(formats::Format::Xcursor, shape, palette, &bytes, &failure->reason) ||
+            !put(cursor_dir + "/" + name, bytes.data(), bytes.size())) {
+            return false;
+        }
+    }
+    for (const auto& [name, shape] : cursors) {
+        for (std::string_view alias : formats::ThemeAliases(name)) {
+            const std::string link = cursor_dir + "/" + std::string(alias);
+            if (cursors.count(std::string(alias)) != 0) continue;
+            if (::symlink(name.c_str(), link.c_str()) != 0) {
+                failure->reason = std::strerror(errno);
+                return false;
+            }
+        }
+    }
+    if (!SyncPath(cursor_dir, O_RDONLY | O_DIRECTORY) || !SyncPath(dir, O_RDONLY | O_DIRECTORY)) {
+        failure->reason = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The theme is built in a hidden directory beside OUT and renamed into
+// place whole. A theme already at OUT is exchanged with the new one in one
+// step and then removed; anything else at OUT is left alone.
+bool WriteTheme(const std::string& out, const std::map<std::string, formats::CursorShape>& cursors,
+                const formats::Palette& palette, Failure* failure) {
+    failure->file = out;
+    fs::path target = fs::path(out).lexically_normal();
+    if (!target.has_filename()) target = target.parent_path();
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        failure->reason = "not a name for a theme directory";
+        return false;
+    }
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code error;
+    const bool exists = fs::exists(fs::symlink_status(target, error));
+    if (exists && (!fs::is_directory(fs::symlink_status(target, error)) ||
+                   !fs::exists(target / "index.theme", error))) {
+        failure->reason = "exists and is not a cursor theme";
+        return false;
+    }
+    std::string temp = (parent / ("." + name + ".XXXXXX")).string();
+    if (::mkdtemp(temp.data()) == nullptr) {
+        failure->reason = std::strerror(errno);
+        return false;
+    }
+    ::chmod(temp.c_str(), 0755);
+    bool ok = FillTheme(temp, name, cursors, palette, failure);
+    if (ok) {
+        const int result = exists ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD,
+                                                target.c_str(), RENAME_EXCHANGE)
+                                  : ::rename(temp.c_str(), target.c_str());
+        ok = result == 0;
+        if (!ok) failure->reason = std::strerror(errno);
+        ok = ok && SyncPath(parent.string(), O_RDONLY | O_DIRECTORY);
+    }
+    // After an exchange the temporary name holds the old theme.
+    if (!ok || exists) fs::remove_all(temp, error);
+    return ok;
+}
+
+int Usage(const std::string& text) {
+    std::fprintf(stderr, "zuvrol: %s\nRun zuvrol --help for the options.\n", text.c_str());
+    return 2;
+}
+
+int Fail(const Failure& failure) {
+    std::fprintf(stderr, "zuvrol: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+    return 1;
+}
+
+}  // namespace
+
+bool WantsConvert(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") return false;
+        if (word == "--convert") return true;
+    }
+    return false;
+}
+
+int RunConvert(int argc, const char* const* argv) {
+    CLI::App app{"Converts one cursor between .KUR, .CUR, PNG and Xcursor.", "zuvrol"};
+    app.set_help_flag("--help", "Print this help and exit");
+    std::string in, out, palette_file, hot_text, format_name;
+    app.add_flag("--convert", "Convert IN to OUT and exit");
+    app.add_option("IN", in, "The cursor to convert")->required();
+    app.add_option("OUT", out, "The file (or theme directory) to write")->required();
+    app.add_option("--palette", palette_file, "The colours: a .PAL file (768 bytes or more)")
+        ->type_name("FILE.PAL");
+    app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")
+        ->type_name("X,Y");
+    app.add_option("--format", format_name, "kur, cur, png, xcursor or theme")->type_name("F");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        return Usage(error.what());
+    }
+
+    std::optional<formats::HotSpot> hot;
+    if (!hot_text.empty() || app.count("--hotspot") != 0) {
+        formats::HotSpot value;
+        if (!ParseHotSpot(hot_text, &value)) {
+            return Usage("--hotspot takes X,Y, two whole numbers from -128 to 127, not '" +
+                         hot_text + "'");
+        }
+        hot = value;
+    }
+    std::optional<OutFormat> format;
+    if (app.count("--format") != 0) {
+        format = FormatByName(format_name);
+        if (!format) {
+            return Usage("unknown --format '" + format_name +
+                         "' (known: kur cur png xcursor theme)");
+        }
+    } else {
+        format = FormatByExtension(out);
+        if (!format) {
+            return Usage("cannot tell the format of '" + out +
+                         "' from its name; end it in .kur, .cur or .png, or give --format");
+        }
+    }
+
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    if (!palette_file.empty()) {
+        formats::Bytes bytes;
+        Failure failure{palette_file, {}};
+        if (!ReadHostFile(palette_file, &bytes, &failure.reason)) return Fail(failure);
+        if (!formats::ReadPalette(bytes, &palette)) {
+            failure.reason = "a palette file holds at least 768 bytes";
+            return Fail(failure);
+        }
+    }
+
+    Failure failure;
+    if (*format == OutFormat::Theme) {
+        std::map<std::string, formats::CursorShape> cursors;
+        if (!CollectThemeCursors(in, palette, hot, &cursors, &failure) ||
+            !WriteTheme(out, cursors, palette, &failure)) {
+            return Fail(failure);
+        }
+        return 0;
+    }
+    formats::CursorShape shape;
+    if (!ImportFile(in, palette, hot, &shape, &failure)) return Fail(failure);
+    formats::Bytes bytes;
+    failure.file = out;
+    if (!formats::Export(ShapeFormat(*format), shape, palette, &bytes, &failure.reason) ||
+        !WriteHostFile(out, bytes, &failure.reason)) {
+        return Fail(failure);
+    }
+    return 0;
+}
+
+}  // namespace host
