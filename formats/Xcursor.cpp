@@ -12,6 +12,9 @@
 #include "formats/Xcursor.h"
 
 #include <X11/Xcursor/Xcursor.h>
+// X11's headers name a query class CursorShape, which is this library's
+// record.
+#undef CursorShape
 
 #include <algorithm>
 #include <cstdio>

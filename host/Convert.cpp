@@ -310,7 +310,8 @@ int RunConvert(int argc, const char* const* argv) {
     CLI::App app{"Converts one cursor between .KUR, .CUR, PNG and Xcursor.", "zuvrol"};
     app.set_help_flag("--help", "Print this help and exit");
     std::string in, out, palette_file, hot_text, format_name;
-    app.add_flag("--convert", "Convert IN to OUT and exit");
+    bool convert = false;
+    app.add_flag("--convert", convert, "Convert IN to OUT and exit");
     app.add_option("IN", in, "The cursor to convert")->required();
     app.add_option("OUT", out, "The file (or theme directory) to write")->required();
     app.add_option("--palette", palette_file, "The colours: a .PAL file (768 bytes or more)")

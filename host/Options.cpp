@@ -77,7 +77,10 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
     app.footer(
         "Words that are not host options, and all words after --, go to the program\n"
         "as its parameters (a cursor file, then a palette file), converted to code\n"
-        "page 852. See zuvrol(1) for the keys, the files and the script format.");
+        "page 852. See zuvrol(1) for the keys, the files and the script format.\n\n"
+        "zuvrol --convert IN OUT [--palette FILE.PAL] [--hotspot X,Y] [--format F]\n"
+        "Converts one cursor between .KUR, .CUR, PNG and Xcursor (F: kur cur png\n"
+        "xcursor theme) without starting the editor; zuvrol --convert --help tells more.");
 
     // The groups, in this order, are the ones of the README and the manual.
     const char* const kWindow = "Window";

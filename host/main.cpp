@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/Editor.h"
+#include "host/Convert.h"
 #include "host/Headless.h"
 #include "host/Options.h"
 #include "host/Script.h"
@@ -13,6 +14,8 @@
 #include "platform/Machine.h"
 
 int main(int argc, char** argv) {
+    // A conversion needs neither the machine nor a window.
+    if (host::WantsConvert(argc, argv)) return host::RunConvert(argc, argv);
     host::HostOptions options;
     std::string message;
     switch (host::ParseCommandLine(argc, argv, &options, &message)) {
