@@ -14,6 +14,8 @@
 #include "editor/CursorFiles.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
+#include "editor/Tools.h"
+#include "editor/Undo.h"
 #include "input/Mouse.h"
 #include "input/MouseSettings.h"
 #include "input/Pointer.h"
@@ -43,28 +45,17 @@ struct EditorState {
 };
 EditorState editor;
 
-// Paints the cell under the pointer; colour 0 empties it.
-void PaintCell(uint8_t colour) {
-    const input::MouseState& mouse = input::Mouse();
-    const int c = mouse.x / kCellPixels;
-    const int r = mouse.y / kCellPixels;
-    editor.grid[size_t(r * kGridCells + c)] = colour;
-    const uint8_t shown = colour != 0 ? colour : editor.background_colour;
-    input::HidePointer();
-    display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
-                        int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9), shown);
-    input::ShowPointer();
-}
-
 // Moves the hot spot by one cell; the keys act only inside 0..47.
 void MoveHotSpot(int dx, int dy) {
     const int x = editor.hot_spot.x + dx;
     const int y = editor.hot_spot.y + dy;
     if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) return;
+    BeginChange();
     DrawHotSpotMarker(false);
     editor.hot_spot.x = int8_t(x);
     editor.hot_spot.y = int8_t(y);
     DrawHotSpotMarker(true);
+    EndChange(ChangeKind::HotSpotMove);
 }
 
 void HotSpotLeft() { MoveHotSpot(-1, 0); }
@@ -75,6 +66,24 @@ void EndProgram() {}  // the main loop ends after the pass that read Esc
 void ChooseOtherFile() { ChooseCursorFile(false); }  // neither loads nor saves
 void ChoosePalette() { LoadPalette(""); }            // always through the file dialog
 void MouseSettings() { toolkit::MouseSettingsDialog(true); }
+// A load replaces the drawing, so it is one change of the history.
+void LoadAsChange() {
+    BeginChange();
+    LoadCursorFile();
+    EndChange();
+}
+// Ctrl+Z gives character 26 with or without Shift; Shift tells redo.
+void UndoOrRedo() {
+    if (input::ShiftState() != 0) {
+        RedoStep();
+    } else {
+        UndoStep();
+    }
+}
+void ShiftLeft() { ShiftDrawing(-1, 0); }
+void ShiftRight() { ShiftDrawing(1, 0); }
+void ShiftUp() { ShiftDrawing(0, -1); }
+void ShiftDown() { ShiftDrawing(0, 1); }
 
 // Letters are compared as lower-case character codes only, so an upper-case
 // letter is no command.
@@ -91,12 +100,21 @@ constexpr KeyCommand kKeyTable[] = {
     {input::kKeyEsc, EndProgram},
     {input::kKeyEnter, ChooseOtherFile},
     {input::kKeyF2, SaveCursorFile},
-    {input::kKeyF3, LoadCursorFile},
+    {input::kKeyF3, LoadAsChange},
     {97, ChoosePalette},            // a
     {98, ChoosePenColour},          // b
     {112, ChooseBackgroundColour},  // p
     {109, MouseSettings},           // m
     {116, TestCursor},              // t
+    {26, UndoOrRedo},               // Ctrl+Z, Ctrl+Shift+Z
+    {25, RedoStep},                 // Ctrl+Y
+    {102, FillUnderPointer},        // f
+    {104, MirrorLeftRight},         // h
+    {118, MirrorTopBottom},         // v
+    {input::kKeyCtrlLeft, ShiftLeft},
+    {input::kKeyCtrlRight, ShiftRight},
+    {input::kKeyCtrlUp, ShiftUp},
+    {input::kKeyCtrlDown, ShiftDown},
 };
 
 void Dispatch(input::KeyCode key) {
@@ -110,15 +128,17 @@ void Dispatch(input::KeyCode key) {
 
 void MainLoop() {
     do {
-        input::WaitForInput();
-        if (input::Mouse().left && input::PointerInBox(0, 0, kGridLast, kGridLast)) {
-            PaintCell(editor.pen_colour);
+        // During a stroke one poll, not a wait: the wait would pass over
+        // the release, and the next press would be joined to this stroke.
+        if (StrokeOpen()) {
+            input::PollMouse();
+        } else {
+            input::WaitForInput();
         }
-        if (input::Mouse().right && input::PointerInBox(0, 0, kGridLast, kGridLast)) {
-            PaintCell(0);
-        }
+        PaintStrokes();
         if (input::KeyPressed()) {
             editor.last_key = input::ReadKey();
+            EndStroke();
             Dispatch(editor.last_key);
         }
     } while (editor.last_key != input::kKeyEsc);
@@ -136,6 +156,8 @@ input::KeyCode& LastKey() { return editor.last_key; }
 void EditorInit() {
     editor = EditorState{};
     CommandsInit();
+    ToolsInit();
+    UndoInit();
 }
 
 void DrawCells() {
@@ -213,7 +235,7 @@ void EditorMain() {
     ReadCommandLine();
     RemoveSaveLeftovers(CursorFileName());
     ShowFileName();
-    LoadCursorFile();
+    LoadAsChange();
 
     DrawCells();
     DrawGridLines();

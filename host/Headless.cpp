@@ -18,6 +18,7 @@ struct HeadlessState {
     std::string screenshot;
     bool screenshot_written = false;
     uint16_t held_shift = 0;
+    uint16_t key_shift = 0;  // the modifiers of the last key line, down until the next step
     HeadlessStatus status;
 };
 HeadlessState state;
@@ -52,7 +53,23 @@ void HeadlessStart(Script script, const std::string& screenshot) {
     platform::SetHostHooks(hooks);
 }
 
+// The shift flags of a key line's modifiers.
+uint16_t ShiftFlagsOf(uint8_t modifiers) {
+    uint16_t flags = 0;
+    if (modifiers & kWithShift) flags |= platform::kShiftLeft;
+    if (modifiers & kWithCtrl) flags |= platform::kCtrl;
+    if (modifiers & kWithAlt) flags |= platform::kAlt;
+    return flags;
+}
+
 bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* error) {
+    // A person lets go of a key's modifiers only after the program has
+    // taken the key, and the next step comes only then; a program that
+    // looks at the shift flags as it reads "key Ctrl+Shift+Z" sees them down.
+    if (state.key_shift != 0) {
+        state.key_shift = 0;
+        platform::KeyboardHostSetShift(state.held_shift);
+    }
     switch (step.kind) {
         case StepKind::Move:
             platform::MouseHostMoveTo(step.x, step.y);
@@ -67,6 +84,10 @@ bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* err
         case StepKind::Key:
             // The pacing waits for an empty buffer, so a keystroke is dropped
             // only after 1,000 polls of a program that reads no keys.
+            state.key_shift = ShiftFlagsOf(step.key.modifiers);
+            if (state.key_shift != 0) {
+                platform::KeyboardHostSetShift(state.held_shift | state.key_shift);
+            }
             platform::BiosStoreKeystroke(step.stroke.character, step.stroke.scan_code);
             break;
         case StepKind::Hold:

@@ -13,6 +13,9 @@ using KeyCode = uint16_t;
 inline constexpr KeyCode kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32, kKeyF2 = 316,
                          kKeyF3 = 317, kKeyUp = 328, kKeyLeft = 331, kKeyRight = 333,
                          kKeyDown = 336;
+// The cursor keys with Ctrl, as the BIOS reports them.
+inline constexpr KeyCode kKeyCtrlLeft = 256 + 0x73, kKeyCtrlRight = 256 + 0x74,
+                         kKeyCtrlUp = 256 + 0x8D, kKeyCtrlDown = 256 + 0x91;
 
 struct KeyboardHooks {
     bool (*KeyPressed)() = nullptr;        // a character is waiting; consumes nothing

@@ -3,70 +3,22 @@
 // its screenshots pixel by pixel against a model of the screen.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <sstream>
 #include <string>
 
+#include "support/EditorScreen.h"
 #include "support/Support.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
 // Where the scripts park the pointer before a screenshot: clear of the grid
 // and of the preview.
 constexpr const char* kPark = "move 520 350\n";
 
-struct Model {
-    std::array<uint8_t, 48 * 48> grid{};     // what the grid shows (0 = empty)
-    std::array<uint8_t, 48 * 48> preview{};  // what the preview last drew
-    bool preview_drawn = false;
-    int hot_x = 0, hot_y = 0;
-    uint8_t background = 5;
-
-    void Paint(int c, int r, uint8_t colour) { grid[size_t(r * 48 + c)] = colour; }
-};
-
-// The colour the editor screen must have at (x, y); -1 where the model says
-// nothing (outside the grid and the preview).
-int Expected(const Model& m, int x, int y) {
-    if (x <= 480) {
-        const int mx = 10 * m.hot_x, my = 10 * m.hot_y;
-        const bool marker = ((x == mx || x == mx + 10) && y >= my && y <= my + 10) ||
-                            ((y == my || y == my + 10) && x >= mx && x <= mx + 10);
-        if (marker) return 10;
-        if (x % 10 == 0 || y % 10 == 0) return 6;
-        const uint8_t cell = m.grid[size_t((y / 10) * 48 + x / 10)];
-        return cell != 0 ? cell : m.background;
-    }
-    if ((x == 591 && y <= 48) || (y == 48 && x >= 591)) return 7;
-    if (x >= 592 && y < 48) return m.preview_drawn ? m.preview[size_t(y * 48 + x - 592)] : 0;
-    return -1;
-}
-
-// Pixels inside skip (x1, y1, x2, y2, inclusive) are not compared.
-struct Box {
-    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
-};
+using Model = support::EditorModel;
 
 ::testing::AssertionResult ShowsModel(const host::IndexedImage& image, const Model& m,
-                                      Box skip = {}) {
-    if (image.width != kScreenWidth || image.height != 480) {
-        return ::testing::AssertionFailure()
-               << "screen is " << image.width << " x " << image.height;
-    }
-    int wrong = 0;
-    std::ostringstream first;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const int want = Expected(m, x, y);
-            const int got = image.indices[size_t(y * kScreenWidth + x)];
-            if (want < 0 || want == got) continue;
-            if (x >= skip.x1 && x <= skip.x2 && y >= skip.y1 && y <= skip.y2) continue;
-            if (wrong++ < 5) first << " (" << x << "," << y << ") is " << got << " not " << want;
-        }
-    }
-    if (wrong == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << " pixels differ:" << first.str();
+                                      support::SkipBox skip = {}) {
+    return support::ShowsEditorModel(image, m, skip);
 }
 
 // Started without a cursor file, the editor first offers the file dialog;
@@ -96,20 +48,23 @@ TEST(EditorCoreTest, HeldButtonsPaintEveryCellPassedAndNothingOutsideTheGrid) {
                                               "press left\n"
                                               "move 25 15\n"
                                               "move 36 27\n"
-                                              "move 479 479\n"
+                                              "move 479 469\n"  // a diagonal of 45 cells
                                               "move 480 100\n"  // the last grid line is outside
                                               "move 600 20\n"   // over the preview
+                                              // Back in the grid: nothing joins the
+                                              // cell last painted to this one.
+                                              "move 105 405\n"
                                               "release left\n"
-                                              // Right empties, also a cell never painted.
+                                              // Right empties, also cells never painted.
                                               "move 25 15\n"
                                               "press right\n"
-                                              "move 45 45\n"
+                                              "move 65 15\n"
                                               "release right\n") +
                                   kPark);
     Model m;
     m.Paint(1, 1, 15);
-    m.Paint(3, 2, 15);
-    m.Paint(47, 47, 15);
+    for (int i = 0; i <= 44; ++i) m.Paint(3 + i, 2 + i, 15);
+    m.Paint(10, 40, 15);
     EXPECT_TRUE(ShowsModel(support::ReadIndexedPng(result.Path("out.png")), m));
 }
 

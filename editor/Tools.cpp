@@ -1,0 +1,267 @@
+// Strokes, lines, fill, mirror and shift on the editor's grid.
+//
+// The main loop polls the mouse once a pass, and a quick hand covers many
+// cells between two polls; a stroke therefore paints the whole straight
+// line between the cells of two passes, so that it stays unbroken. A pass
+// whose pointer is outside the grid breaks the line, so nothing is joined
+// across the outside.
+#include "editor/Tools.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "display/Display.h"
+#include "editor/Editor.h"
+#include "editor/Undo.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
+#include "input/Pointer.h"
+
+namespace editor {
+namespace {
+
+constexpr int16_t kGridLast = kGridCells * kCellPixels - 1;  // 479
+
+struct Cell {
+    int c = -1, r = -1;  // -1: none
+    bool valid() const { return c >= 0; }
+};
+
+struct ToolsState {
+    bool stroke_open = false;
+    bool left_was_down = false;
+    Cell left_previous, right_previous;  // the cells of the previous pass
+    Cell last_painted;                   // the last cell the left button painted
+};
+ToolsState tools;
+
+uint8_t& At(int c, int r) { return CursorGrid()[size_t(r * kGridCells + c)]; }
+
+// Draws one cell's interior; the pointer is hidden by the caller.
+void DrawCell(int c, int r) {
+    const uint8_t cell = At(c, r);
+    display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
+                        int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
+                        cell != 0 ? cell : BackgroundColour());
+}
+
+// Every cell of the line from `from` to `to` (Bresenham, both ends
+// included) gets the colour; 0 empties them.
+void PaintLine(Cell from, Cell to, uint8_t colour) {
+    const int dx = std::abs(to.c - from.c), sx = from.c < to.c ? 1 : -1;
+    const int dy = -std::abs(to.r - from.r), sy = from.r < to.r ? 1 : -1;
+    int error = dx + dy;
+    int c = from.c, r = from.r;
+    input::HidePointer();
+    for (;;) {
+        At(c, r) = colour;
+        DrawCell(c, r);
+        if (c == to.c && r == to.r) break;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            c += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            r += sy;
+        }
+    }
+    input::ShowPointer();
+}
+
+// The smallest box of columns and rows holding every drawn cell; false for
+// an empty grid.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+bool FindDrawnBox(Box* box) {
+    Box found{kGridCells, kGridCells, -1, -1};
+    for (int r = 0; r < kGridCells; ++r) {
+        for (int c = 0; c < kGridCells; ++c) {
+            if (At(c, r) == 0) continue;
+            found.left = std::min(found.left, c);
+            found.right = std::max(found.right, c);
+            found.top = std::min(found.top, r);
+            found.bottom = std::max(found.bottom, r);
+        }
+    }
+    if (found.right < 0) return false;
+    *box = found;
+    return true;
+}
+
+// After a tool changed the cells of the box and perhaps the hot spot: the
+// cells, the marker at its new place and the preview. The marker at the old
+// place was removed by the tool before it moved the hot spot.
+void ShowToolResult(const Box& box) {
+    DrawCellBox(box.left, box.top, box.right, box.bottom);
+    DrawHotSpotMarker(true);
+    DrawPreview();
+}
+
+void Mirror(bool left_right) {
+    Box box;
+    if (!FindDrawnBox(&box)) return;
+    BeginChange();
+    for (int r = box.top; r <= box.bottom; ++r) {
+        for (int c = box.left; c <= box.right; ++c) {
+            if (left_right) {
+                const int mirrored = box.left + box.right - c;
+                if (c < mirrored) std::swap(At(c, r), At(mirrored, r));
+            } else {
+                const int mirrored = box.top + box.bottom - r;
+                if (r < mirrored) std::swap(At(c, r), At(c, mirrored));
+            }
+        }
+    }
+    // The hot spot keeps its place relative to the drawing; one outside the
+    // drawn box may land beyond the grid's edge, and stops at it.
+    DrawHotSpotMarker(false);
+    HotSpotPoint& hot = HotSpot();
+    if (left_right) {
+        hot.x = int8_t(std::clamp(box.left + box.right - hot.x, 0, kGridCells - 1));
+    } else {
+        hot.y = int8_t(std::clamp(box.top + box.bottom - hot.y, 0, kGridCells - 1));
+    }
+    ShowToolResult(box);
+    EndChange();
+}
+
+}  // namespace
+
+void ToolsInit() { tools = ToolsState{}; }
+
+void DrawCellBox(int left, int top, int right, int bottom) {
+    input::HidePointer();
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) DrawCell(c, r);
+    }
+    input::ShowPointer();
+}
+
+void PaintStrokes() {
+    const input::MouseState& mouse = input::Mouse();
+    if (!mouse.left && !mouse.right) {
+        EndStroke();
+        return;
+    }
+    if (!tools.stroke_open) {
+        BeginChange();
+        tools.stroke_open = true;
+    }
+    const bool in_grid = input::PointerInBox(0, 0, kGridLast, kGridLast);
+    const Cell here{mouse.x / kCellPixels, mouse.y / kCellPixels};
+    if (mouse.left && in_grid) {
+        Cell from = tools.left_previous.valid() ? tools.left_previous : here;
+        if (!tools.left_was_down && input::ShiftState() != 0 && tools.last_painted.valid()) {
+            from = tools.last_painted;
+        }
+        PaintLine(from, here, PenColour());
+        tools.left_previous = here;
+        tools.last_painted = here;
+    } else {
+        tools.left_previous = Cell{};
+    }
+    // With both buttons down the right one empties what the left one just
+    // painted, so the cells end empty.
+    if (mouse.right && in_grid) {
+        PaintLine(tools.right_previous.valid() ? tools.right_previous : here, here, 0);
+        tools.right_previous = here;
+    } else {
+        tools.right_previous = Cell{};
+    }
+    tools.left_was_down = mouse.left;
+}
+
+bool StrokeOpen() { return tools.stroke_open; }
+
+void EndStroke() {
+    if (tools.stroke_open) EndChange();
+    tools.stroke_open = false;
+    tools.left_was_down = false;
+    tools.left_previous = Cell{};
+    tools.right_previous = Cell{};
+}
+
+void FillUnderPointer() {
+    if (!input::PointerInBox(0, 0, kGridLast, kGridLast)) return;
+    const input::MouseState& mouse = input::Mouse();
+    const int start_c = mouse.x / kCellPixels, start_r = mouse.y / kCellPixels;
+    const uint8_t target = At(start_c, start_r);
+    const uint8_t pen = PenColour();
+    if (target == pen) return;
+
+    BeginChange();
+    // A cell takes the pen colour when it is put on the stack, so no cell is
+    // put there twice and the stack never holds more than the grid.
+    std::array<uint16_t, kGridCells * kGridCells> stack;
+    size_t depth = 0;
+    Box box{start_c, start_r, start_c, start_r};
+    auto visit = [&](int c, int r) {
+        if (c < 0 || c >= kGridCells || r < 0 || r >= kGridCells || At(c, r) != target) return;
+        At(c, r) = pen;
+        stack[depth++] = uint16_t(r * kGridCells + c);
+        box.left = std::min(box.left, c);
+        box.right = std::max(box.right, c);
+        box.top = std::min(box.top, r);
+        box.bottom = std::max(box.bottom, r);
+    };
+    visit(start_c, start_r);
+    while (depth > 0) {
+        const int cell = stack[--depth];
+        const int c = cell % kGridCells, r = cell / kGridCells;
+        visit(c - 1, r);
+        visit(c + 1, r);
+        visit(c, r - 1);
+        visit(c, r + 1);
+    }
+    ShowToolResult(box);
+    EndChange();
+}
+
+void MirrorLeftRight() { Mirror(true); }
+void MirrorTopBottom() { Mirror(false); }
+
+void ShiftDrawing(int dx, int dy) {
+    Box box;
+    const bool drawn = FindDrawnBox(&box);
+    if (drawn && (box.left + dx < 0 || box.right + dx >= kGridCells || box.top + dy < 0 ||
+                  box.bottom + dy >= kGridCells)) {
+        return;
+    }
+    const int hot_x = HotSpot().x + dx, hot_y = HotSpot().y + dy;
+    if (hot_x < 0 || hot_x >= kGridCells || hot_y < 0 || hot_y >= kGridCells) return;
+
+    BeginChange();
+    DrawHotSpotMarker(false);
+    Box shown{hot_x, hot_y, hot_x, hot_y};
+    if (drawn) {
+        // Everything outside the drawn box is empty, so moving the box moves
+        // the whole drawing.
+        const Grid was = CursorGrid();
+        for (int r = box.top; r <= box.bottom; ++r) {
+            for (int c = box.left; c <= box.right; ++c) At(c, r) = 0;
+        }
+        for (int r = box.top; r <= box.bottom; ++r) {
+            for (int c = box.left; c <= box.right; ++c) {
+                At(c + dx, r + dy) = was[size_t(r * kGridCells + c)];
+            }
+        }
+        shown = {std::min(box.left, box.left + dx), std::min(box.top, box.top + dy),
+                 std::max(box.right, box.right + dx), std::max(box.bottom, box.bottom + dy)};
+    }
+    HotSpot() = {int8_t(hot_x), int8_t(hot_y)};
+    if (drawn) {
+        ShowToolResult(shown);
+    } else {
+        DrawHotSpotMarker(true);
+        DrawPreview();
+    }
+    EndChange();
+}
+
+}  // namespace editor

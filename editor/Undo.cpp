@@ -1,0 +1,184 @@
+// The history of changes: steps in heap blocks, newest last.
+//
+// The history is a row of at most kUndoSteps step blocks; the first `done`
+// of them can be undone, the rest (up to `count`) redone. A step block is
+// a header followed by the changed rectangle's cells as they were before
+// the change, then as they were after it:
+//
+//   | StepHeader | before: width x height bytes | after: width x height bytes |
+//
+// A step that moved only the hot spot has an empty rectangle. Steps are
+// differences, so the chain must stay whole: when a new step cannot be
+// kept, no older one stays either, or undoing them would mix the grid of
+// two different drawings.
+#include "editor/Undo.h"
+
+#include <cstring>
+
+#include "common/Alloc.h"
+#include "editor/Editor.h"
+#include "editor/Tools.h"
+
+namespace editor {
+namespace {
+
+struct StepHeader {
+    uint8_t left = 0, top = 0, width = 0, height = 0;
+    HotSpotPoint hot_before, hot_after;
+    ChangeKind kind = ChangeKind::Drawing;
+};
+
+struct UndoState {
+    StepHeader* steps[kUndoSteps] = {};
+    int count = 0;  // steps held
+    int done = 0;   // of them, the ones that can be undone
+    // A run of hot-spot moves is still open: the next move merges into the
+    // newest step instead of adding one.
+    bool hot_spot_run = false;
+    Grid grid_before = {};
+    HotSpotPoint hot_before;
+};
+UndoState undo;
+
+uint8_t* Cells(StepHeader* step) { return reinterpret_cast<uint8_t*>(step + 1); }
+int Area(const StepHeader* step) { return step->width * step->height; }
+int32_t BlockBytes(int area) { return int32_t(sizeof(StepHeader) + 2 * size_t(area)); }
+
+void FreeStep(StepHeader*& step) { common::FreeBlock(step); }
+
+void DropOldest() {
+    FreeStep(undo.steps[0]);
+    std::memmove(&undo.steps[0], &undo.steps[1], sizeof(undo.steps[0]) * size_t(undo.count - 1));
+    undo.steps[--undo.count] = nullptr;
+    if (undo.done > 0) --undo.done;
+}
+
+void DropRedoSteps() {
+    while (undo.count > undo.done) FreeStep(undo.steps[--undo.count]);
+}
+
+void Clear() {
+    while (undo.count > 0) FreeStep(undo.steps[--undo.count]);
+    undo.done = 0;
+    undo.hot_spot_run = false;
+}
+
+// A new block for a step of the given area, making room by dropping the
+// oldest steps; null when even an empty history leaves no room.
+StepHeader* NewStep(int area) {
+    if (undo.count == kUndoSteps) DropOldest();
+    StepHeader* step = nullptr;
+    common::AllocBlock(step, BlockBytes(area));
+    while (step == nullptr && undo.count > 0) {
+        DropOldest();
+        common::AllocBlock(step, BlockBytes(area));
+    }
+    return step;
+}
+
+// The smallest rectangle holding every cell that differs from the grid at
+// the start of the change; false when none does.
+bool ChangedCells(int* left, int* top, int* right, int* bottom) {
+    const Grid& now = CursorGrid();
+    *left = kGridCells, *top = kGridCells, *right = -1, *bottom = -1;
+    for (int r = 0; r < kGridCells; ++r) {
+        const uint8_t* was_row = undo.grid_before.data() + r * kGridCells;
+        const uint8_t* now_row = now.data() + r * kGridCells;
+        if (std::memcmp(was_row, now_row, kGridCells) == 0) continue;
+        if (*top == kGridCells) *top = r;
+        *bottom = r;
+        for (int c = 0; c < kGridCells; ++c) {
+            if (was_row[c] == now_row[c]) continue;
+            if (c < *left) *left = c;
+            if (c > *right) *right = c;
+        }
+    }
+    return *bottom >= 0;
+}
+
+bool SamePoint(HotSpotPoint a, HotSpotPoint b) { return a.x == b.x && a.y == b.y; }
+
+void CopyIntoGrid(const StepHeader* step, const uint8_t* cells) {
+    for (int i = 0; i < step->height; ++i) {
+        std::memcpy(CursorGrid().data() + (step->top + i) * kGridCells + step->left,
+                    cells + i * step->width, step->width);
+    }
+}
+
+// Puts the cells and the hot spot of one side of a step back on the grid
+// and on the screen.
+void Apply(StepHeader* step, bool after) {
+    DrawHotSpotMarker(false);
+    const uint8_t* cells = Cells(step) + (after ? Area(step) : 0);
+    if (Area(step) > 0) CopyIntoGrid(step, cells);
+    HotSpot() = after ? step->hot_after : step->hot_before;
+    if (Area(step) > 0) {
+        DrawCellBox(step->left, step->top, step->left + step->width - 1,
+                    step->top + step->height - 1);
+    }
+    DrawHotSpotMarker(true);
+    DrawPreview();
+}
+
+}  // namespace
+
+void UndoInit() { undo = UndoState{}; }
+
+void BeginChange() {
+    undo.grid_before = CursorGrid();
+    undo.hot_before = HotSpot();
+}
+
+void EndChange(ChangeKind kind) {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const bool cells_changed = ChangedCells(&left, &top, &right, &bottom);
+    if (!cells_changed && SamePoint(undo.hot_before, HotSpot())) return;
+
+    const bool merges = kind == ChangeKind::HotSpotMove && !cells_changed && undo.hot_spot_run &&
+                        undo.done == undo.count && undo.done > 0;
+    if (merges) {
+        undo.steps[undo.done - 1]->hot_after = HotSpot();
+        return;
+    }
+    DropRedoSteps();
+    undo.hot_spot_run = false;
+    const int width = cells_changed ? right - left + 1 : 0;
+    const int height = cells_changed ? bottom - top + 1 : 0;
+    StepHeader* step = NewStep(width * height);
+    if (step == nullptr) {
+        Clear();
+        return;
+    }
+    *step = StepHeader{uint8_t(left), uint8_t(top), uint8_t(width), uint8_t(height),
+                       undo.hot_before, HotSpot(), kind};
+    if (cells_changed) {
+        // Before: the remembered grid's rectangle; after: the grid's.
+        uint8_t* before = Cells(step);
+        uint8_t* after = before + width * height;
+        for (int i = 0; i < height; ++i) {
+            const size_t at = size_t((top + i) * kGridCells + left);
+            std::memcpy(before + i * width, undo.grid_before.data() + at, size_t(width));
+            std::memcpy(after + i * width, CursorGrid().data() + at, size_t(width));
+        }
+    }
+    undo.steps[undo.count++] = step;
+    undo.done = undo.count;
+    undo.hot_spot_run = kind == ChangeKind::HotSpotMove;
+}
+
+void UndoStep() {
+    undo.hot_spot_run = false;
+    if (undo.done == 0) return;
+    Apply(undo.steps[--undo.done], false);
+}
+
+void RedoStep() {
+    undo.hot_spot_run = false;
+    if (undo.done == undo.count) return;
+    Apply(undo.steps[undo.done++], true);
+}
+
+int UndoStepCount() { return undo.done; }
+int RedoStepCount() { return undo.count - undo.done; }
+
+}  // namespace editor

@@ -1,0 +1,44 @@
+// A model of what the editor's screen must show in the grid and the
+// preview, and the check of a screenshot against it pixel by pixel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "host/Png.h"
+
+namespace support {
+
+struct EditorModel {
+    std::array<uint8_t, 48 * 48> grid{};     // what the grid shows (0 = empty)
+    std::array<uint8_t, 48 * 48> preview{};  // what the preview last drew
+    bool preview_drawn = false;
+    int hot_x = 0, hot_y = 0;
+    uint8_t background = 5;
+
+    void Paint(int c, int r, uint8_t colour) { grid[size_t(r * 48 + c)] = colour; }
+    uint8_t Cell(int c, int r) const { return grid[size_t(r * 48 + c)]; }
+    // The preview as drawn now from the grid.
+    void DrawPreview() {
+        preview = grid;
+        preview_drawn = true;
+    }
+};
+
+// The colour the editor screen must have at (x, y); -1 where the model says
+// nothing (outside the grid and the preview).
+int ExpectedEditorPixel(const EditorModel& m, int x, int y);
+
+// Pixels inside skip (x1, y1, x2, y2, inclusive) are not compared.
+struct SkipBox {
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+};
+
+// The 640 x 480 screenshot shows the model's grid, hot-spot marker, preview
+// frame and preview.
+::testing::AssertionResult ShowsEditorModel(const host::IndexedImage& image, const EditorModel& m,
+                                            SkipBox skip = {});
+
+}  // namespace support
