@@ -18,6 +18,7 @@
 #include "common/Alloc.h"
 #include "editor/Editor.h"
 #include "editor/Tools.h"
+#include "platform/Heap.h"
 
 namespace editor {
 namespace {
@@ -63,15 +64,22 @@ void Clear() {
     undo.hot_spot_run = false;
 }
 
+// A block for a step of the given area that leaves the reserve free.
+StepHeader* TryNewStep(int area) {
+    StepHeader* step = nullptr;
+    common::AllocBlock(step, BlockBytes(area));
+    if (step != nullptr && platform::HeapMaxAvail() < kUndoHeapReserve) FreeStep(step);
+    return step;
+}
+
 // A new block for a step of the given area, making room by dropping the
 // oldest steps; null when even an empty history leaves no room.
 StepHeader* NewStep(int area) {
     if (undo.count == kUndoSteps) DropOldest();
-    StepHeader* step = nullptr;
-    common::AllocBlock(step, BlockBytes(area));
+    StepHeader* step = TryNewStep(area);
     while (step == nullptr && undo.count > 0) {
         DropOldest();
-        common::AllocBlock(step, BlockBytes(area));
+        step = TryNewStep(area);
     }
     return step;
 }
@@ -149,8 +157,9 @@ void EndChange(ChangeKind kind) {
         Clear();
         return;
     }
-    *step = StepHeader{uint8_t(left), uint8_t(top), uint8_t(width), uint8_t(height),
-                       undo.hot_before, HotSpot(), kind};
+    *step =
+        StepHeader{uint8_t(left), uint8_t(top), uint8_t(width), uint8_t(height), undo.hot_before,
+                   HotSpot(),     kind};
     if (cells_changed) {
         // Before: the remembered grid's rectangle; after: the grid's.
         uint8_t* before = Cells(step);

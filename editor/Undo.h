@@ -4,17 +4,23 @@
 // grid and the hot spot, the second records what differs as one step. A
 // step keeps only the smallest rectangle of cells that changed, before and
 // after, and the hot spot before and after, in one block of the program's
-// heap. When the heap cannot hold a new step the oldest steps make room;
-// when even an empty history leaves no room, the history is emptied and
-// undo has nothing to do. Nothing of this is ever reported to the user.
+// heap. The history never takes the heap's last kUndoHeapReserve bytes,
+// which stay for the program's other blocks (boxes, file lists, pointer
+// buffers). When the heap cannot hold a new step the oldest steps make
+// room; when even an empty history leaves no room, the history is emptied
+// and undo has nothing to do. Nothing of this is ever reported to the user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace editor {
 
 // The most steps the history keeps; the oldest goes for a newer one.
 inline constexpr int kUndoSteps = 100;
+// The largest free heap block a step must leave behind: room for any one
+// block the program may ask for.
+inline constexpr size_t kUndoHeapReserve = 64 * 1024;
 
 // What a change was. Hot-spot moves made one after another merge into one
 // step until a change of another kind comes between them.
