@@ -1,10 +1,10 @@
 // The fatal error screen, on the console as the display currently is. It
-// reads its answer through the keyboard unit's hooks, so a test or another
-// input source can answer it; before the keyboard unit has installed them,
-// the DOS routines answer directly.
+// reads its answer through the console key hooks, which the keyboard unit
+// points at its own, so a test or another input source can answer it;
+// before the keyboard unit has installed them, the DOS routines answer
+// directly.
 #include "common/FatalError.h"
 
-#include "input/Keyboard.h"
 #include "platform/Dos.h"
 #include "platform/Keyboard.h"
 
@@ -13,21 +13,23 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-void Flush() {
-    if (input::Keys.FlushKeys != nullptr) {
-        input::FlushKeys();
+uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
+
+}  // namespace
+
+ConsoleKeyHooks ConsoleKeys;
+
+void ConsoleFlushKeys() {
+    if (ConsoleKeys.FlushKeys != nullptr) {
+        ConsoleKeys.FlushKeys();
     } else {
         platform::DosFlushInput();
     }
 }
 
-uint8_t Read() {
-    return input::Keys.ReadChar != nullptr ? input::ReadChar() : platform::DosRawInput();
+uint8_t ConsoleReadChar() {
+    return ConsoleKeys.ReadChar != nullptr ? ConsoleKeys.ReadChar() : platform::DosRawInput();
 }
-
-uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
-
-}  // namespace
 
 void ConsoleWrite(std::string_view text) {
     for (const char c : text) platform::DosDisplayOutput(uint8_t(c));
@@ -36,7 +38,7 @@ void ConsoleWrite(std::string_view text) {
 void FatalError(std::string_view text, uint8_t mode) {
     if (mode > kFatalAsk) mode = kFatalAsk;
     // Keys typed earlier must not answer the question.
-    Flush();
+    ConsoleFlushKeys();
     ConsoleWrite(kCrLf);
     ConsoleWrite(" Error!");
     ConsoleWrite(kCrLf);
@@ -47,23 +49,23 @@ void FatalError(std::string_view text, uint8_t mode) {
     switch (mode) {
         case kFatalExit:
             ConsoleWrite("       Press any key to exit program.");
-            Read();
+            ConsoleReadChar();
             ConsoleWrite(kCrLf);
             platform::DosTerminate(0);
         case kFatalContinue:
             ConsoleWrite("       Press any key to continue.");
-            Read();
+            ConsoleReadChar();
             ConsoleWrite(kCrLf);
             break;
         default: {
             ConsoleWrite("       Do you wish to continue? (Y/N)");
             uint8_t answer = 0;
             while (answer != 'Y' && answer != 'N') {
-                const uint8_t c = Read();
+                const uint8_t c = ConsoleReadChar();
                 // An extended key arrives as 0 and its scan code; the scan code
                 // is no answer (Shift+F6 gives 59h, the code of "Y").
                 if (c == 0) {
-                    Read();
+                    ConsoleReadChar();
                     continue;
                 }
                 answer = AsciiUpper(c);
@@ -73,7 +75,7 @@ void FatalError(std::string_view text, uint8_t mode) {
             break;
         }
     }
-    Flush();
+    ConsoleFlushKeys();
 }
 
 }  // namespace common

@@ -20,4 +20,19 @@ void FatalError(std::string_view text, uint8_t mode);
 // Writes the characters one by one through DOS display output.
 void ConsoleWrite(std::string_view text);
 
+// The key routines the console questions (this screen and the display's
+// refresh-rate question) read their answers with. Until KeyboardInit points
+// them at the keyboard unit's hooks they are empty and the DOS console
+// answers directly, so an error before the keyboard unit starts can still be
+// answered, and a substituted input source answers these questions too.
+struct ConsoleKeyHooks {
+    void (*FlushKeys)() = nullptr;
+    uint8_t (*ReadChar)() = nullptr;
+};
+extern ConsoleKeyHooks ConsoleKeys;
+
+void ConsoleFlushKeys();
+// The next byte, waiting; an extended key gives 0 and then its scan code.
+uint8_t ConsoleReadChar();
+
 }  // namespace common

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/FatalError.h"
 #include "display/Display.h"
-#include "input/Keyboard.h"
 #include "platform/Dos.h"
 #include "platform/Heap.h"
 #include "platform/VideoBios.h"
@@ -28,6 +28,8 @@ RefreshState refresh;
 
 constexpr size_t kModeInfoBytes = 256;
 constexpr uint8_t kSyncNegative = 0x0C, kDoubleScan = 0x01;
+// The characters of the answer keys as the console delivers them.
+constexpr uint8_t kEnterChar = 13, kEscChar = 27;
 
 void PutWord(uint8_t* block, size_t offset, uint32_t value) {
     block[offset] = uint8_t(value);
@@ -159,14 +161,19 @@ void AskAboutRate() {
     ConsoleLine("    WARNING - only if you are sure your screen can handle it!!!");
     ConsoleLine("Esc - abort the program immediately");
     ConsoleLine("");
-    input::FlushKeys();
+    common::ConsoleFlushKeys();
     for (;;) {
-        const input::KeyCode key = input::ReadKey();
-        if (key == input::kKeyEnter) {
+        const uint8_t key = common::ConsoleReadChar();
+        // An extended key (0, then its scan code) is no answer.
+        if (key == 0) {
+            common::ConsoleReadChar();
+            continue;
+        }
+        if (key == kEnterChar) {
             refresh.RefreshRate = 0;
             return;
         }
-        if (key == input::kKeyEsc) platform::DosTerminate(0);
+        if (key == kEscChar) platform::DosTerminate(0);
         if (key == 'R' || key == 'r') return;
     }
 }

@@ -6,6 +6,7 @@
 // Keys, so a test or another input source can stand in for the keyboard.
 #include "input/Keyboard.h"
 
+#include "common/FatalError.h"
 #include "platform/Keyboard.h"
 
 namespace input {
@@ -32,6 +33,10 @@ void KeyboardInit() {
     Keys.ReadChar = DefaultReadChar;
     Keys.StuffKeys = DefaultStuffKeys;
     Keys.FlushKeys = DefaultFlushKeys;
+    // The console questions below this unit answer through these hooks, too,
+    // also after a caller has put another routine in.
+    common::ConsoleKeys.FlushKeys = [] { FlushKeys(); };
+    common::ConsoleKeys.ReadChar = [] { return ReadChar(); };
 }
 
 KeyCode ReadKey() {

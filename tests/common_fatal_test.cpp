@@ -116,4 +116,20 @@ TEST_F(FatalTest, EndingModesExitWithCode0) {
     }
 }
 
+// The keyboard unit's hooks answer the screen, also when a caller puts
+// another routine in after KeyboardInit.
+TEST_F(FatalTest, ASubstitutedKeySourceAnswers) {
+    static int flushes = 0, reads = 0;
+    flushes = reads = 0;
+    input::Keys.FlushKeys = [] { ++flushes; };
+    input::Keys.ReadChar = [] {
+        ++reads;
+        return uint8_t('y');
+    };
+    FatalError("Otazka", common::kFatalAsk);
+    input::KeyboardInit();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(flushes, 2);  // before the question and after the answer
+}
+
 }  // namespace
