@@ -20,6 +20,7 @@
 #include "display/Refresh.h"
 #include "platform/Dos.h"
 #include "platform/Heap.h"
+#include "platform/RealMemory.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 

@@ -20,6 +20,7 @@
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
 #include "platform/MouseDriver.h"
+#include "platform/RealMemory.h"
 
 namespace input {
 namespace {

@@ -13,11 +13,8 @@
 
 namespace platform {
 
-// int 21h function 35h for vector 33h: far address of the service; 0 when
-// no driver is installed (--no-mouse).
-uint32_t GetInterruptVector(uint8_t number);
-// The byte at a far address (a driver's first byte; CFh is a bare IRET).
-uint8_t ReadRealByte(uint32_t far_pointer);
+// The driver's entry is found through the interrupt vector table
+// (GetInterruptVector and ReadRealByte in RealMemory.h).
 
 uint16_t MouseReset(uint16_t* button_count);                       // function 0
 void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y);   // 3, a poll

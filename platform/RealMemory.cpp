@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/MouseDriver.h"
-#include "platform/VideoBios.h"
-
 namespace platform {
 namespace {
 

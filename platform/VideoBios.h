@@ -97,9 +97,6 @@ uint16_t VbeReadEdid(uint16_t controller, uint16_t block, uint8_t* buffer128);
 using WindowRoutine = void (*)(uint8_t subfunction, uint8_t window, uint16_t position);
 WindowRoutine ResolveWindowRoutine(uint32_t far_pointer);
 
-// Conventional memory behind a real-mode far pointer (segment:offset).
-uint8_t* RealPointer(uint32_t far_pointer);
-
 // What the adapter is showing, for the host.
 struct VideoOutput {
     bool text = true;                  // 80 x 25 text mode

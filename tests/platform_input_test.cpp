@@ -11,6 +11,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
+#include "platform/RealMemory.h"
 #include "platform/VideoBios.h"
 
 namespace platform {

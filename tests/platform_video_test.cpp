@@ -8,6 +8,7 @@
 
 #include "platform/Dac.h"
 #include "platform/Machine.h"
+#include "platform/RealMemory.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 
