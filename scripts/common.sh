@@ -9,7 +9,7 @@ ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev lib
 # What the test suite and the benchmarks add: the frameworks, the virtual X
 # server of bench/idle.sh, and the checkers of the installed files (their
 # tests are skipped where a checker is missing).
-ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
                       desktop-file-utils appstream man-db icoutils)
 
 # Installs the given packages that are missing when run as root; otherwise

@@ -49,7 +49,8 @@ def source_files(root):
         if not os.path.isdir(path) or top in SKIP_DIRS or top.startswith("."):
             continue
         for here, dirs, files in os.walk(path):
-            dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+            # Fixtures are data for the tests (this script's own among them).
+            dirs[:] = sorted(d for d in dirs if not d.startswith(".") and d != "fixtures")
             for name in sorted(files):
                 if name.endswith(SOURCE_SUFFIXES):
                     full = os.path.join(here, name)
