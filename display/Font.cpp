@@ -1,46 +1,17 @@
 // Loading and selecting bitmap fonts.
 //
-// The reader is written once over a byte source, so that the file reader of
-// the program and the in-memory reader of the tests cannot differ: every
-// read either delivers all its bytes or fails, and a failure anywhere
-// leaves the font without glyphs.
+// The reader is written once over a byte source (storage/ReadSource.h), so
+// that the file reader of the program and the in-memory reader of the tests
+// and the fuzz target cannot differ: every read either delivers all its
+// bytes or fails, and a failure anywhere leaves the font without glyphs.
 #include "display/Font.h"
-
-#include <cstring>
 
 #include "common/Alloc.h"
 #include "display/Text.h"
+#include "storage/ReadSource.h"
 
 namespace display {
 namespace {
-
-// Reads from an open file under the deferred error rule: after a failure
-// the later reads do nothing, and the error is taken once at the end.
-struct FileSource {
-    storage::FileVar& file;
-    bool Read(void* to, uint16_t count) {
-        storage::BlockRead(file, to, count);
-        return file.error == 0;
-    }
-    bool Finish() { return storage::IoResult(file) == 0; }
-};
-
-struct ByteSource {
-    const uint8_t* bytes;
-    size_t size;
-    size_t position = 0;
-    bool failed = false;
-    bool Read(void* to, uint16_t count) {
-        if (failed || bytes == nullptr || size - position < count) {
-            failed = true;
-            return false;
-        }
-        std::memcpy(to, bytes + position, count);
-        position += count;
-        return true;
-    }
-    bool Finish() const { return !failed; }
-};
 
 template <typename Source>
 void ReadFontFrom(BitmapFont& font, Source& source) {
@@ -55,11 +26,18 @@ void ReadFontFrom(BitmapFont& font, Source& source) {
     // A height of 0 asks for no glyph bytes at all, which is a font with
     // nothing to draw, not a block of size 0.
     const int32_t glyph_bytes = 256 * int32_t(height);
+    // A height the rest of the file cannot hold is refused before the glyph
+    // block is taken: a short file must not claim 64 KB of the heap for a
+    // read that is bound to fail. The metrics are still read, as they are
+    // when the glyph read itself comes up short.
+    const bool glyphs_fit = source.Remaining() >= 2u + uint32_t(glyph_bytes);
     uint8_t* glyphs = nullptr;
-    common::AllocBlock(glyphs, glyph_bytes);
-    if (glyphs == nullptr) {
-        source.Finish();
-        return;
+    if (glyphs_fit) {
+        common::AllocBlock(glyphs, glyph_bytes);
+        if (glyphs == nullptr) {
+            source.Finish();
+            return;
+        }
     }
     uint8_t header[2] = {};
     bool ok = source.Read(header, 2);
@@ -67,8 +45,9 @@ void ReadFontFrom(BitmapFont& font, Source& source) {
         font.advance = header[0];
         font.scaleX = uint8_t(header[1] & 0x0F);
         font.scaleY = uint8_t(header[1] >> 4);
-        ok = source.Read(glyphs, uint16_t(glyph_bytes));
+        ok = glyphs_fit && source.Read(glyphs, uint16_t(glyph_bytes));
     }
+    if (!glyphs_fit) source.Fail();
     if (!source.Finish() || !ok) {
         common::FreeBlock(glyphs);
         return;
@@ -79,12 +58,12 @@ void ReadFontFrom(BitmapFont& font, Source& source) {
 }  // namespace
 
 void ReadFont(BitmapFont& font, storage::FileVar& file) {
-    FileSource source{file};
+    storage::FileSource source{file};
     ReadFontFrom(font, source);
 }
 
 void ReadFontBytes(BitmapFont& font, const uint8_t* bytes, size_t size) {
-    ByteSource source{bytes, size};
+    storage::ByteSource source{bytes, size};
     ReadFontFrom(font, source);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/HostFiles.h"
+#include "storage/ReadSource.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -128,47 +129,57 @@ void SaveDrawing() {
     }
 }
 
-// Reads one byte; false (and the error taken) when the file has none.
-bool ReadByte(storage::FileVar& file, uint8_t* value) {
-    storage::BlockRead(file, value, 1);
-    if (storage::IoResult(file) == 0) return true;
-    *value = 0;
-    return false;
-}
-
-void ReadIntoGrid(storage::FileVar& file) {
+// The load's reader, over an open file or over bytes (storage/ReadSource.h).
+// A byte that is not there reads as 0.
+template <typename Source>
+void ReadCursorFileFrom(Source& source, CursorFileLoad& load) {
+    auto read_byte = [&](uint8_t* value) {
+        if (source.Read(value, 1)) return true;
+        *value = 0;
+        return false;
+    };
     uint8_t w = 0, h = 0;
-    const bool header_read = ReadByte(file, &w) && ReadByte(file, &h);
+    const bool header_read = read_byte(&w) && read_byte(&h);
+    load.width = w;
+    load.height = h;
     if (!header_read || w == 0 || w > kGridCells || h == 0 || h > kGridCells) {
-        common::ShortText text("Neplatné rozměry kurzoru:|šířka="_cp852);
-        text.Append(common::IntToText(w));
-        text.Append(", výška="_cp852);
-        text.Append(common::IntToText(h));
-        toolkit::ShowMessage(text);
+        load.size_invalid = true;
         return;
     }
     const int ox = (kGridCells - w) / 2;
     const int oy = (kGridCells - h) / 2;
 
     uint8_t stored_x = 0, stored_y = 0;
-    const bool hot_read = ReadByte(file, &stored_x) && ReadByte(file, &stored_y);
+    const bool hot_read = read_byte(&stored_x) && read_byte(&stored_y);
     const int x = int8_t(stored_x) + ox;
     const int y = int8_t(stored_y) + oy;
-    if (!hot_read || x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) {
+    load.hot_spot_moved = !hot_read || x < 0 || x >= kGridCells || y < 0 || y >= kGridCells;
+    load.hot_spot = load.hot_spot_moved ? HotSpotPoint{int8_t(ox), int8_t(oy)}
+                                        : HotSpotPoint{int8_t(x), int8_t(y)};
+
+    // A short row keeps the bytes it did get, as the file routines do.
+    for (int i = 0; i < h && !load.pixels_short; ++i) {
+        load.pixels_short = !source.Read(load.grid.data() + (oy + i) * kGridCells + ox, w);
+    }
+}
+
+void ShowLoadMessages(const CursorFileLoad& load) {
+    if (load.size_invalid) {
+        common::ShortText text("Neplatné rozměry kurzoru:|šířka="_cp852);
+        text.Append(common::IntToText(load.width));
+        text.Append(", výška="_cp852);
+        text.Append(common::IntToText(load.height));
+        toolkit::ShowMessage(text);
+        return;
+    }
+    if (load.hot_spot_moved) {
         toolkit::ShowMessage(
             "Souřadnice aktivního bodu vycházejí mimo kreslicí plochu. Přesouvám je do levého "
             "horního rohu kurzoru (0,0)."_cp852);
-        HotSpot() = {int8_t(ox), int8_t(oy)};
-    } else {
-        HotSpot() = {int8_t(x), int8_t(y)};
     }
-
-    bool rows_read = true;
-    for (int i = 0; i < h && rows_read; ++i) {
-        storage::BlockRead(file, CursorGrid().data() + (oy + i) * kGridCells + ox, w);
-        rows_read = storage::IoResult(file) == 0;
+    if (load.pixels_short) {
+        toolkit::ShowMessage("Chyba při načítání obrazových dat ze souboru."_cp852);
     }
-    if (!rows_read) toolkit::ShowMessage("Chyba při načítání obrazových dat ze souboru."_cp852);
 }
 
 }  // namespace
@@ -185,6 +196,13 @@ void RemoveSaveLeftovers(std::string_view beside) {
         storage::EraseFile(file);
         storage::IoResult(file);
     }
+}
+
+CursorFileLoad DecodeCursorFile(const uint8_t* bytes, size_t size) {
+    CursorFileLoad load;
+    storage::ByteSource source{bytes, size};
+    ReadCursorFileFrom(source, load);
+    return load;
 }
 
 void ChooseCursorFile(bool forSaving) {
@@ -216,9 +234,15 @@ void LoadCursorFile() {
     if (storage::IoResult(file) != 0) {
         ShowMessageWithName("Soubor "_cp852, " neexistuje nebo nejde otevřít."_cp852);
     } else {
-        ReadIntoGrid(file);
+        CursorFileLoad load;
+        storage::FileSource source{file};
+        ReadCursorFileFrom(source, load);
+        source.Finish();
         storage::CloseFile(file);
         storage::IoResult(file);
+        CursorGrid() = load.grid;
+        HotSpot() = load.hot_spot;
+        ShowLoadMessages(load);
     }
     DrawCells();
     DrawGridLines();

@@ -9,9 +9,11 @@
 // save leaves the old file exactly as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "editor/Editor.h"
 #include "storage/Files.h"
 
 namespace editor {
@@ -24,6 +26,26 @@ inline constexpr const char* kSaveBackupName = "ZUVRSAVE.$$B";
 // name beside ("" or a bare name: the current directory). A leftover is
 // never taken for a cursor file.
 void RemoveSaveLeftovers(std::string_view beside);
+
+// What a cursor file gives the editor: the image centred in an empty grid,
+// the hot spot, and which of the load's complaints the file earns. The
+// load fills it from the file; DecodeCursorFile fills it from bytes with the
+// same reader.
+struct CursorFileLoad {
+    Grid grid{};
+    HotSpotPoint hot_spot{};
+    // Width or height 0 or above 48, or the header cut short; nothing after
+    // the header is read then. The width and height as read, 0 for a byte
+    // that is not there.
+    bool size_invalid = false;
+    uint8_t width = 0, height = 0;
+    // The hot spot lies outside the grid once centred, or is not there; it
+    // is then the image's top-left corner.
+    bool hot_spot_moved = false;
+    // The file ends inside the pixels; the rows read so far stay.
+    bool pixels_short = false;
+};
+CursorFileLoad DecodeCursorFile(const uint8_t* bytes, size_t size);
 
 // The file dialog for cursor files; a chosen name becomes CursorFileName
 // and is shown. Cancelling keeps the name as it was.

@@ -7,6 +7,7 @@
 #include "platform/Cp852.h"
 #include "platform/Dac.h"
 #include "storage/Files.h"
+#include "storage/ReadSource.h"
 #include "toolkit/ColourBox.h"
 #include "toolkit/FileDialog.h"
 
@@ -14,13 +15,29 @@ namespace editor {
 
 using platform::operator""_cp852;
 
+namespace {
+
+// The whole record or nothing; the file's error stays for the caller.
+template <typename Source>
+bool ReadPaletteFrom(Palette& palette, Source& source) {
+    return source.Read(palette.data(), uint16_t(palette.size()));
+}
+
+}  // namespace
+
 bool ReadPaletteFile(Palette& palette, std::string_view fileName) {
     storage::FileVar file;
     storage::AssignFile(file, fileName, storage::FileKind::Byte);
     storage::ResetFile(file);
-    storage::BlockRead(file, palette.data(), uint16_t(palette.size()));
+    storage::FileSource source{file};
+    ReadPaletteFrom(palette, source);
     storage::CloseFile(file);
     return storage::IoResult(file) == 0;
+}
+
+bool ReadPaletteBytes(Palette& palette, const uint8_t* bytes, size_t size) {
+    storage::ByteSource source{bytes, size};
+    return ReadPaletteFrom(palette, source);
 }
 
 void UploadPalette(const Palette& palette) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,8 @@ using Palette = std::array<uint8_t, kPaletteBytes>;
 // True when the file's first 768 bytes were read (and the file closed)
 // without error; the buffer's contents mean nothing otherwise.
 bool ReadPaletteFile(Palette& palette, std::string_view fileName);
+// The same reader over bytes in memory: true when they hold the 768.
+bool ReadPaletteBytes(Palette& palette, const uint8_t* bytes, size_t size);
 // All 256 entries into the DAC, from entry 0.
 void UploadPalette(const Palette& palette);
 // The palette command: an empty name asks for a file. A file that cannot be

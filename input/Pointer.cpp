@@ -13,6 +13,7 @@
 #include "display/ImageBlock.h"
 #include "input/Mouse.h"
 #include "platform/Heap.h"
+#include "storage/ReadSource.h"
 
 namespace input {
 namespace {
@@ -95,6 +96,33 @@ void ReleaseSaveBuffer() {
     pointer.save_bytes = 0;
 }
 
+template <typename Source>
+void ReadCursorShapeFrom(CursorShape& shape, Source& source) {
+    uint8_t header[4] = {};
+    const bool header_read = source.Read(header, sizeof header);
+    shape.width = header[0];
+    shape.height = header[1];
+    shape.hot_x = int8_t(header[2]);
+    shape.hot_y = int8_t(header[3]);
+    shape.image = nullptr;
+    if (!header_read) return;
+    const size_t size = size_t(shape.width) * shape.height;
+    if (size == 0 || platform::HeapMaxAvail() < size) return;
+    // Pixels the file does not hold are refused before the heap is asked
+    // for them, with the read error their short read would have given.
+    if (source.Remaining() < size) {
+        source.Fail();
+        return;
+    }
+    auto* image = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (image == nullptr) return;
+    if (!source.Read(image, uint16_t(size))) {
+        platform::HeapFree(image, size);
+        return;
+    }
+    shape.image = image;
+}
+
 }  // namespace
 
 void PointerInit() { pointer = PointerState{}; }
@@ -158,25 +186,14 @@ void PointerShutdown() {
 }
 
 void ReadCursorShape(CursorShape& shape, storage::FileVar& file) {
-    uint8_t header[4] = {};
-    storage::BlockRead(file, header, sizeof header);
-    shape.width = header[0];
-    shape.height = header[1];
-    shape.hot_x = int8_t(header[2]);
-    shape.hot_y = int8_t(header[3]);
-    shape.image = nullptr;
     // The error stays pending in the file variable for the caller to take.
-    if (file.error != 0) return;
-    const size_t size = size_t(shape.width) * shape.height;
-    if (size == 0 || platform::HeapMaxAvail() < size) return;
-    auto* image = static_cast<uint8_t*>(platform::HeapAlloc(size));
-    if (image == nullptr) return;
-    storage::BlockRead(file, image, uint16_t(size));
-    if (file.error != 0) {
-        platform::HeapFree(image, size);
-        return;
-    }
-    shape.image = image;
+    storage::FileSource source{file};
+    ReadCursorShapeFrom(shape, source);
+}
+
+void ReadCursorShapeBytes(CursorShape& shape, const uint8_t* bytes, size_t size) {
+    storage::ByteSource source{bytes, size};
+    ReadCursorShapeFrom(shape, source);
 }
 
 void LoadCursorShape(CursorShape& shape, std::string_view file_name) {

@@ -12,6 +12,7 @@
 // Bytes after the pixels are never read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ShortText.h"
@@ -32,7 +33,11 @@ struct CursorShape {
 // Reads a shape from the current position of an open byte file. The image
 // is null when the header or the pixels are cut short, when width x height
 // is 0, or when the heap has no block large enough; no ranges are checked.
+// Pixels the rest of the file cannot hold are never allocated: they leave
+// the read error pending, as their short read would.
 void ReadCursorShape(CursorShape& shape, storage::FileVar& file);
+// The same reader over bytes in memory; never reads past size.
+void ReadCursorShapeBytes(CursorShape& shape, const uint8_t* bytes, size_t size);
 // Opens the named cursor file, reads it and closes it; null image on any
 // failure.
 void LoadCursorShape(CursorShape& shape, std::string_view file_name);

@@ -30,8 +30,10 @@ struct HeapState {
     std::unique_ptr<uint64_t[]> arena;  // uint64_t keeps every block 8-aligned
     size_t arena_bytes = 0;
     std::map<size_t, size_t> free_blocks;  // offset -> size
+    size_t used = 0, peak_used = 0;
 
     void Reset(size_t bytes) {
+        used = peak_used = 0;
         arena_bytes = bytes / kGranule * kGranule;
         arena.reset(new uint64_t[arena_bytes / kGranule + 1]());
         free_blocks.clear();
@@ -55,6 +57,8 @@ void* HeapAlloc(size_t bytes) {
         const size_t offset = it->first, left = it->second - size;
         heap.free_blocks.erase(it);
         if (left > 0) heap.free_blocks.emplace(offset + size, left);
+        heap.used += size;
+        heap.peak_used = std::max(heap.peak_used, heap.used);
         return Base() + offset;
     }
     return nullptr;
@@ -71,9 +75,10 @@ void HeapFree(void* block, size_t bytes) {
 
     auto next = heap.free_blocks.lower_bound(offset);
     if (next != heap.free_blocks.end() && next->first < offset + size) return;
-    if (next != heap.free_blocks.begin()) {
-        auto previous = std::prev(next);
-        if (previous->first + previous->second > offset) return;
+    const auto previous = next != heap.free_blocks.begin() ? std::prev(next) : next;
+    if (previous != next && previous->first + previous->second > offset) return;
+    heap.used -= std::min(heap.used, size);
+    if (previous != next) {
         if (previous->first + previous->second == offset) {
             offset = previous->first;
             size += previous->second;
@@ -100,5 +105,9 @@ size_t HeapMemAvail() {
 }
 
 size_t HeapArenaBytes() { return heap.arena_bytes; }
+
+size_t HeapPeakUsed() { return heap.peak_used; }
+
+void HeapResetPeak() { heap.peak_used = heap.used; }
 
 }  // namespace platform

@@ -14,5 +14,11 @@ void HeapFree(void* block, size_t bytes);  // null does nothing
 size_t HeapMaxAvail();                     // largest free block
 size_t HeapMemAvail();                     // all free bytes
 size_t HeapArenaBytes();
+// The most bytes in use at once (in whole 8-byte granules) since the reset
+// or HeapResetPeak, which starts the count from what is in use now. A
+// reader's test and its fuzz target check with it that a short file never
+// claimed the memory its header asked for.
+size_t HeapPeakUsed();
+void HeapResetPeak();
 
 }  // namespace platform

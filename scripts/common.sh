@@ -11,6 +11,9 @@ ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev lib
 # tests are skipped where a checker is missing).
 ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
                       desktop-file-utils appstream man-db icoutils)
+# What scripts/fuzz adds: Debian's clang with libFuzzer and the sanitizer
+# runtimes, and the symbolizer that names the lines in a report.
+ZUVROL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
 
 # Installs the given packages that are missing when run as root; otherwise
 # prints the line that would install them and fails.

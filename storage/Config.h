@@ -99,6 +99,8 @@ void ConfigAddSection(std::string_view name, ConfigFile& file);
 void ConfigAddKey(std::string_view name, void* variable, ConfigValueType type, ConfigFile& file);
 void ConfigRemoveKey(std::string_view name, ConfigFile& file);
 void ConfigRead(std::string_view file_name, ConfigFile& file);
+// The same reading over the bytes of a file already in memory.
+void ConfigReadBytes(std::string_view bytes, ConfigFile& file);
 void ConfigWrite(std::string_view file_name, ConfigFile& file);
 void ConfigFree(ConfigFile& file);
 // Removes a temporary file a killed rewrite may have left beside the

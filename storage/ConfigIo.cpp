@@ -93,20 +93,11 @@ void RewriteLine(LineWriter& writer, ConfigFile& file, std::string_view line) {
     }
 }
 
-}  // namespace
-
-void ConfigRead(std::string_view file_name, ConfigFile& file) {
-    const ConfigFileHooks& files = ConfigUnit().files;
-    uint16_t handle = 0;
-    if (files.Open(DosName(file_name).chars, platform::DosOpenMode::Read, &handle) !=
-        platform::kDosOk) {
-        return;
-    }
-    // Key lines before the first section line belong to the section that
-    // is current when reading begins.
+// Reading: every key line of a described section stores its value; the
+// rest is passed over. Key lines before the first section line belong to
+// the section that is current when reading begins.
+void ReadConfigLines(ConfigLineReader& reader, ConfigFile& file) {
     ConfigSection* const remembered = file.current_section;
-    ConfigLineReader reader;
-    ConfigLineReaderFile(reader, handle);
     common::ShortText line;
     while (ReadConfigLine(reader, &line)) {
         switch (ClassifyConfigLine(line.view())) {
@@ -126,8 +117,28 @@ void ConfigRead(std::string_view file_name, ConfigFile& file) {
             }
         }
     }
-    files.Close(handle);
     file.current_section = remembered;
+}
+
+}  // namespace
+
+void ConfigRead(std::string_view file_name, ConfigFile& file) {
+    const ConfigFileHooks& files = ConfigUnit().files;
+    uint16_t handle = 0;
+    if (files.Open(DosName(file_name).chars, platform::DosOpenMode::Read, &handle) !=
+        platform::kDosOk) {
+        return;
+    }
+    ConfigLineReader reader;
+    ConfigLineReaderFile(reader, handle);
+    ReadConfigLines(reader, file);
+    files.Close(handle);
+}
+
+void ConfigReadBytes(std::string_view bytes, ConfigFile& file) {
+    ConfigLineReader reader;
+    ConfigLineReaderBytes(reader, bytes);
+    ReadConfigLines(reader, file);
 }
 
 namespace {

@@ -74,8 +74,12 @@ TEST_F(FontTest, EveryTruncationLoadsNoGlyphsAndLeaksNothing) {
         std::memcpy(prefix.get(), bytes.data(), size);
         BitmapFont font;
         font.advance = 77;  // a stale value must not survive
+        platform::HeapResetPeak();
+        const size_t used_before = platform::HeapPeakUsed();
         ReadFontBytes(font, prefix.get(), size);
         EXPECT_EQ(font.glyphs, nullptr) << "size " << size;
+        // A file too short for its glyphs never gets their block.
+        EXPECT_EQ(platform::HeapPeakUsed(), used_before) << "size " << size;
         EXPECT_EQ(font.height, size == 0 ? 0 : 2) << "size " << size;
         EXPECT_EQ(font.advance, size >= 3 ? 9 : 0) << "size " << size;
     }
@@ -153,8 +157,12 @@ TEST_F(FontFileTest, LoadFontSwallowsEveryFailure) {
     const size_t free_before = platform::HeapMemAvail();
     for (const Case& c : cases) {
         BitmapFont font;
+        platform::HeapResetPeak();
+        const size_t used_before = platform::HeapPeakUsed();
         LoadFont(font, c.name);
         EXPECT_EQ(font.glyphs != nullptr, c.loads) << c.name;
+        // Only a file that holds the glyphs gets their block.
+        EXPECT_EQ(platform::HeapPeakUsed() > used_before, c.loads) << c.name;
         if (c.loads) {
             EXPECT_EQ(std::memcmp(font.glyphs, bytes.data() + 3, 256 * 8), 0);
         }

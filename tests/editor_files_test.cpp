@@ -221,6 +221,15 @@ TEST_F(FilesTest, LoadCentresTheImageAndReportsBadFiles) {
         EXPECT_EQ(editor::HotSpot().y, c.hot_y);
         EXPECT_TRUE(ViewShowsGrid());
         EXPECT_EQ(editor::CursorFileName(), "C.KUR");
+
+        // The reader over bytes, which the fuzz target drives, reads alike.
+        const editor::CursorFileLoad decoded =
+            editor::DecodeCursorFile(c.file.data(), c.file.size());
+        EXPECT_TRUE(decoded.grid == want);
+        EXPECT_EQ(decoded.hot_spot.x, c.hot_x);
+        EXPECT_EQ(decoded.hot_spot.y, c.hot_y);
+        EXPECT_EQ(size_t(decoded.size_invalid + decoded.hot_spot_moved + decoded.pixels_short),
+                  c.messages.size());
     }
 }
 

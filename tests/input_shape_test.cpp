@@ -83,6 +83,38 @@ TEST_F(ShapeTest, ReadsWholeShapesAndRejectsEveryShortOrEmptyFile) {
     }
 }
 
+// A header may claim up to 255 x 255 pixels; a file that cannot hold them
+// must not get the heap to hand out the block first.
+TEST_F(ShapeTest, PixelsTheFileCannotHoldAreNeverAllocated) {
+    const Bytes cases[] = {
+        {255, 255, 0, 0, 1, 2, 3},
+        {48, 48, 0, 0},
+        {3, 2, 1, 1, 1, 2, 3, 4, 5},
+    };
+    for (const Bytes& bytes : cases) {
+        SCOPED_TRACE(int(bytes[0]));
+        Write("S.KUR", bytes);
+        for (const bool from_file : {true, false}) {
+            platform::HeapResetPeak();
+            const size_t used_before = platform::HeapPeakUsed();
+            input::CursorShape shape;
+            if (from_file)
+                input::LoadCursorShape(shape, "S.KUR");
+            else
+                input::ReadCursorShapeBytes(shape, bytes.data(), bytes.size());
+            EXPECT_EQ(shape.image, nullptr);
+            EXPECT_EQ(platform::HeapPeakUsed(), used_before) << "from file " << from_file;
+        }
+    }
+    // The same header over a file that holds its pixels does get the block.
+    Bytes whole(4 + 255 * 255, 1);
+    whole[0] = whole[1] = 255;
+    input::CursorShape shape;
+    input::ReadCursorShapeBytes(shape, whole.data(), whole.size());
+    ASSERT_NE(shape.image, nullptr);
+    input::FreeCursorShape(shape);
+}
+
 TEST_F(ShapeTest, HotSpotIsSignedAndUnchecked) {
     Write("H.KUR", {1, 1, 0xF6, 0x7F, 9});
     input::CursorShape shape;

@@ -1,5 +1,5 @@
-// The heap arena: first fit, coalescing, the largest free block, and
-// releases that the arena cannot have handed out.
+// The heap arena: first fit, coalescing, the largest free block, the peak
+// of the bytes in use, and releases that the arena cannot have handed out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,8 +31,12 @@ TEST(Heap, LargestFreeBlockFollowsAllocationsAndCoalescing) {
     EXPECT_EQ(HeapAlloc(401), nullptr);
     // First fit: the merged hole at the start serves a request it can hold.
     EXPECT_EQ(HeapAlloc(300), a);
+    EXPECT_EQ(HeapPeakUsed(), 600u);  // a, b and c at once, and now 304 + 296
     HeapFree(a, 300);
-    HeapFree(c, 296);  // merges with both neighbours: one block again
+    EXPECT_EQ(HeapPeakUsed(), 600u);  // a peak outlasts the release
+    HeapResetPeak();
+    EXPECT_EQ(HeapPeakUsed(), 296u);  // counted again from what is in use: c
+    HeapFree(c, 296);                 // merges with both neighbours: one block again
     EXPECT_EQ(HeapMaxAvail(), 1000u);
     EXPECT_EQ(HeapAlloc(1000), a);
     EXPECT_EQ(HeapMaxAvail(), 0u);
@@ -54,6 +58,8 @@ TEST(Heap, ReleasesTheArenaCannotHaveHandedOutAreIgnored) {
     HeapFree(b, 1u << 20);  // runs past the end
     HeapFree(nullptr, 64);
     EXPECT_EQ(HeapMemAvail(), free_bytes);
+    HeapResetPeak();  // the ignored releases did not count as released
+    EXPECT_EQ(HeapPeakUsed(), 64u);
     HeapFree(b, 64);
     EXPECT_EQ(HeapMaxAvail(), 4096u);
 }

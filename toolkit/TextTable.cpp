@@ -32,9 +32,14 @@ TextTableState g_state;
 
 constexpr uint8_t kEndOfFileByte = 0x1A;
 
-// One open text file, read through a buffer.
+// One open text file, read through a buffer; or bytes in memory, read
+// through the same buffer, so that both take the same path.
 struct LineReader {
     char name[256] = {};
+    const uint8_t* bytes = nullptr;  // with from_bytes, size bytes
+    size_t size = 0;
+    size_t offset = 0;  // the next byte of bytes to go into the buffer
+    bool from_bytes = false;
     uint16_t handle = 0;
     bool open = false;
     bool failed = false;        // a read reported an error
@@ -48,13 +53,18 @@ struct LineReader {
 bool ReaderOpen(LineReader& reader) {
     reader.fill = reader.pos = 0;
     reader.failed = reader.source_ended = reader.skip_lf = false;
+    if (reader.from_bytes) {
+        reader.offset = 0;
+        reader.open = true;
+        return true;
+    }
     reader.open = platform::DosOpen(reader.name, platform::DosOpenMode::Read, &reader.handle) ==
                   platform::kDosOk;
     return reader.open;
 }
 
 void ReaderClose(LineReader& reader) {
-    if (reader.open) platform::DosClose(reader.handle);
+    if (reader.open && !reader.from_bytes) platform::DosClose(reader.handle);
     reader.open = false;
 }
 
@@ -63,8 +73,12 @@ bool ReaderFill(LineReader& reader) {
     if (reader.pos < reader.fill) return true;
     if (reader.source_ended || reader.failed) return false;
     uint16_t done = 0;
-    if (platform::DosRead(reader.handle, reader.buffer, sizeof reader.buffer, &done) !=
-        platform::kDosOk) {
+    if (reader.from_bytes) {
+        done = uint16_t(std::min(sizeof reader.buffer, reader.size - reader.offset));
+        if (done > 0) std::memcpy(reader.buffer, reader.bytes + reader.offset, done);
+        reader.offset += done;
+    } else if (platform::DosRead(reader.handle, reader.buffer, sizeof reader.buffer, &done) !=
+               platform::kDosOk) {
         reader.failed = true;
         return false;
     }
@@ -145,16 +159,12 @@ bool SkipToStart(LineReader& reader, const common::ShortText& start_marker) {
     }
 }
 
-}  // namespace
-
-void LoadTextTable(const common::ShortText& file_name, const common::ShortText& start_marker,
-                   const common::ShortText& end_marker, TextTable& table) {
+void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
+              const common::ShortText& end_marker, TextTable& table) {
     table.count = 0;
     table.index = nullptr;
     table.block = 0;
 
-    LineReader reader;
-    std::memcpy(reader.name, file_name.chars(), file_name.length());
     if (!ReaderOpen(reader)) return;
     if (ReaderAtEnd(reader) || !SkipToStart(reader, start_marker)) {
         ReaderClose(reader);
@@ -232,6 +242,24 @@ void LoadTextTable(const common::ShortText& file_name, const common::ShortText& 
         position += stored_bytes;
     }
     ReaderClose(reader);
+}
+
+}  // namespace
+
+void LoadTextTable(const common::ShortText& file_name, const common::ShortText& start_marker,
+                   const common::ShortText& end_marker, TextTable& table) {
+    LineReader reader;
+    std::memcpy(reader.name, file_name.chars(), file_name.length());
+    LoadFrom(reader, start_marker, end_marker, table);
+}
+
+void LoadTextTableBytes(const uint8_t* bytes, size_t size, const common::ShortText& start_marker,
+                        const common::ShortText& end_marker, TextTable& table) {
+    LineReader reader;
+    reader.from_bytes = true;
+    reader.bytes = bytes;
+    reader.size = size;
+    LoadFrom(reader, start_marker, end_marker, table);
 }
 
 void GetText(common::ShortText& result, uint16_t n, const TextTable& table) {

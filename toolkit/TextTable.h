@@ -11,6 +11,7 @@
 // so far), and a text that is not there reads as the empty text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ShortText.h"
@@ -51,6 +52,9 @@ inline constexpr uint16_t kTextTableMaxCount = kTextIndexMaxBytes / sizeof(TextI
 // is cut at its first ";;" and to 255 characters.
 void LoadTextTable(const common::ShortText& file_name, const common::ShortText& start_marker,
                    const common::ShortText& end_marker, TextTable& table);
+// The same loader over the bytes of a file already in memory.
+void LoadTextTableBytes(const uint8_t* bytes, size_t size, const common::ShortText& start_marker,
+                        const common::ShortText& end_marker, TextTable& table);
 
 // Text n of the table, or the empty text for 0, a number beyond the count
 // and an entry that holds no text.
