@@ -23,7 +23,18 @@
 #include <vector>
 
 #include "platform/DosFilesInternal.h"
+#include "platform/Host.h"
 #include "platform/HostFiles.h"
+
+// A C library without renameat2 (emscripten's, for the page) takes the
+// check-then-rename fallback of DosRename.
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE 1
+static int renameat2(int, const char*, int, const char*, unsigned) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
 
 namespace platform {
 
@@ -251,7 +262,9 @@ uint16_t DosClose(uint16_t handle) {
     // system reporting a lost write) is still reported.
     const int result = close(f->fd);
     const int error = errno;
+    const bool written = f->mode != DosOpenMode::Read;
     *f = OpenFile();
+    if (written) HostFilesChanged();
     return result == 0 ? kDosOk : ErrorFromErrno(error, kDosAccessDenied);
 }
 
@@ -275,6 +288,7 @@ uint16_t DosDelete(const char* name) {
     if (!S_ISREG(st.st_mode) || !Writable(st)) return kDosAccessDenied;
     const int result = unlink(host.c_str());
     dosfs::ForgetListing(path.host_directory);
+    if (result == 0) HostFilesChanged();
     return result == 0 ? kDosOk : ErrorFromErrno(errno, kDosFileNotFound);
 }
 
@@ -307,7 +321,10 @@ uint16_t DosRename(const char* old_name, const char* new_name) {
     const int error = errno;
     dosfs::ForgetListing(from.host_directory);
     dosfs::ForgetListing(to.host_directory);
-    if (result == 0) return kDosOk;
+    if (result == 0) {
+        HostFilesChanged();
+        return kDosOk;
+    }
     if (error == EEXIST || error == ENOTEMPTY) return kDosAccessDenied;
     if (error == EXDEV) return kDosNotSameDevice;
     return ErrorFromErrno(error, kDosFileNotFound);
@@ -336,7 +353,10 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, cons
     }
     const int error = HostReplaceFile(host, bytes, size, temp_host);
     dosfs::ForgetListing(path.host_directory);
-    if (error == 0) return kDosOk;
+    if (error == 0) {
+        HostFilesChanged();
+        return kDosOk;
+    }
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kDosDiskFull;
     return ErrorFromErrno(error, kDosPathNotFound);
 }
@@ -363,6 +383,7 @@ uint16_t DosMakeDirectory(const char* name) {
     if (length > kDosMaxDirectory) return kDosPathNotFound;
     const int result = mkdir(path.HostPath().c_str(), 0777);
     dosfs::ForgetListing(path.host_directory);
+    if (result == 0) HostFilesChanged();
     return result == 0 ? kDosOk : ErrorFromErrno(errno, kDosPathNotFound);
 }
 
@@ -377,6 +398,7 @@ uint16_t DosRemoveDirectory(const char* name) {
     if (HoldsCurrentDirectory(path)) return kDosCurrentDirectory;
     const int result = rmdir(host.c_str());
     dosfs::ForgetListing(path.host_directory);
+    if (result == 0) HostFilesChanged();
     return result == 0 ? kDosOk : ErrorFromErrno(errno, kDosPathNotFound);
 }
 

@@ -45,6 +45,10 @@ void HostPoll(PollKind kind) {
 void RequestTermination() { termination_requested = 1; }
 bool TerminationRequested() { return termination_requested != 0; }
 
+void HostFilesChanged() {
+    if (host.hooks.files_changed != nullptr) host.hooks.files_changed();
+}
+
 uint64_t PollCount() { return host.polls; }
 
 }  // namespace platform

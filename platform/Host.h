@@ -24,6 +24,10 @@ struct HostHooks {
     // Called once when the program ends (exit chain already run), before the
     // process exits with the code: the headless host writes its screenshot.
     void (*at_exit)(int code) = nullptr;
+    // Called after the program changed its files: a file it wrote was
+    // closed, or a file or directory was deleted, renamed or made. The web
+    // host copies its storage to the browser's database then.
+    void (*files_changed)() = nullptr;
 };
 
 void SetHostHooks(const HostHooks& hooks);
@@ -38,6 +42,10 @@ void HostPoll(PollKind kind);
 // next poll. Safe to call from a signal handler.
 void RequestTermination();
 bool TerminationRequested();
+
+// The file services call this after every change they made (see
+// HostHooks::files_changed).
+void HostFilesChanged();
 
 // Counts every HostPoll since start (for hosts and tests).
 uint64_t PollCount();

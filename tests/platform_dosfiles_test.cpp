@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/DosFiles.h"
+#include "platform/Host.h"
 #include "platform/Machine.h"
 
 namespace {
@@ -460,3 +462,59 @@ TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {
 }
 
 }  // namespace
+
+namespace {
+int files_changed_calls = 0;
+void CountFilesChanged() { ++files_changed_calls; }
+}  // namespace
+
+// The web host stores its files after every change the program makes and
+// only then, so each service says whether it changed anything.
+TEST(DosFiles, EveryChangeAndOnlyAChangeIsReportedToTheHost) {
+    Tree tree;
+    tree.File("work/OLD.TXT", "old");
+    tree.Boot();
+    HostHooks hooks;
+    hooks.files_changed = CountFilesChanged;
+    SetHostHooks(hooks);
+    uint16_t handle = 0, done = 0;
+    char byte = 0;
+    const struct {
+        const char* what;
+        std::function<uint16_t()> call;
+        int reports;
+    } cases[] = {
+        {"read and close",
+         [&] {
+             DosOpen("OLD.TXT", DosOpenMode::Read, &handle);
+             DosRead(handle, &byte, 1, &done);
+             return DosClose(handle);
+         },
+         0},
+        {"create, write and close",
+         [&] {
+             DosCreate("NEW.TXT", 0, &handle);
+             DosWrite(handle, "x", 1, &done);
+             return DosClose(handle);
+         },
+         1},
+        {"open for writing and close",
+         [&] {
+             DosOpen("NEW.TXT", DosOpenMode::ReadWrite, &handle);
+             return DosClose(handle);
+         },
+         1},
+        {"rename", [] { return DosRename("NEW.TXT", "RENAMED.TXT"); }, 1},
+        {"failed rename", [] { return uint16_t(DosRename("RENAMED.TXT", "OLD.TXT") == 0); }, 0},
+        {"delete", [] { return DosDelete("RENAMED.TXT"); }, 1},
+        {"failed delete", [] { return uint16_t(DosDelete("NONE.TXT") == 0); }, 0},
+        {"make directory", [] { return DosMakeDirectory("SUB"); }, 1},
+        {"remove directory", [] { return DosRemoveDirectory("SUB"); }, 1},
+    };
+    for (const auto& c : cases) {
+        files_changed_calls = 0;
+        EXPECT_EQ(c.call(), kDosOk) << c.what;
+        EXPECT_EQ(files_changed_calls, c.reports) << c.what;
+    }
+    SetHostHooks(HostHooks{});
+}

@@ -40,3 +40,5 @@ add_custom_command(
   COMMENT "Converting the 8 x 16 console font for the text screen"
   VERBATIM)
 target_sources(zuvrol_host PRIVATE ${ZUVROL_CONSOLE_FONT_SOURCE})
+# The web build compiles the same generated font (cmake/Web.cmake).
+add_custom_target(zuvrol_console_font DEPENDS ${ZUVROL_CONSOLE_FONT_SOURCE})

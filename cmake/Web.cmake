@@ -1,0 +1,53 @@
+# The editor in a web page (scripts/web): the program's units and the web
+# host compiled with emscripten into build-web/zuvrol.js and zuvrol.wasm,
+# beside the page from web/. The data files and the console font are made by
+# the native converters, so a native build tree is needed (ZUVROL_NATIVE_BUILD,
+# with its zuvrol_data and zuvrol_console_font targets built).
+set(ZUVROL_NATIVE_BUILD "" CACHE PATH "A native build tree holding the data files")
+set(native_data ${ZUVROL_NATIVE_BUILD}/data)
+set(native_font ${ZUVROL_NATIVE_BUILD}/generated/ConsoleFont16.cpp)
+foreach(file ${native_data}/vtdflt.fnt ${native_data}/stdsipka.kur ${native_data}/Q8TXTCZ.DAT
+             ${native_font})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: build the targets zuvrol_data and "
+                        "zuvrol_console_font of the native build first (scripts/web does).")
+  endif()
+endforeach()
+
+# Pieces of C++20 that emscripten 3.1.6's library lacks (web/compat/*).
+target_include_directories(zuvrol_core SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
+target_include_directories(zuvrol_platform SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
+
+add_library(zuvrol_web_host STATIC
+  host/Frame.cpp host/Headless.cpp host/Keys.cpp host/Script.cpp
+  host/WebHost.cpp host/WebInput.cpp host/WebPng.cpp ${native_font})
+target_include_directories(zuvrol_web_host PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zuvrol_web_host PUBLIC zuvrol_core)
+
+set(web_library ${CMAKE_SOURCE_DIR}/web/library.js)
+add_executable(zuvrol host/WebMain.cpp)
+target_link_libraries(zuvrol PRIVATE zuvrol_web_host)
+set_target_properties(zuvrol PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
+target_link_options(zuvrol PRIVATE
+  # The program polls in its own loop; ASYNCIFY lets each poll return to the
+  # browser and come back. The saved stack must hold the deepest dialog.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
+  "-sASYNCIFY_IMPORTS=['zuvrol_web_wait']"
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web -lidbfs.js --js-library=${web_library}
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+  "SHELL:--embed-file ${native_data}/vtdflt.fnt@/zuvrol/data/vtdflt.fnt"
+  "SHELL:--embed-file ${native_data}/stdsipka.kur@/zuvrol/data/stdsipka.kur"
+  "SHELL:--embed-file ${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT")
+
+# The page itself, copied beside the program.
+set(web_page_files index.html page.js)
+set(web_page_outputs)
+foreach(file ${web_page_files})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file} VERBATIM)
+  list(APPEND web_page_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(zuvrol_web_page ALL DEPENDS ${web_page_outputs})

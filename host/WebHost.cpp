@@ -1,0 +1,243 @@
+// The web host's poll: input, frames, the script player and the yield to
+// the browser. See Web.h.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+
+#include "host/Frame.h"
+#include "host/Headless.h"
+#include "host/Web.h"
+#include "host/WebInternal.h"
+#include "platform/Dac.h"
+#include "platform/Dos.h"
+#include "platform/Keyboard.h"
+#include "platform/MouseDriver.h"
+#include "platform/VideoBios.h"
+#include "platform/VideoMemory.h"
+
+namespace host {
+
+namespace web {
+WebState state;
+}  // namespace web
+
+using web::state;
+
+namespace {
+
+// The longest sleep of a waiting program. Input ends it at once; it bounds
+// how late the program notices the passing of time.
+constexpr int kIdleWaitMs = 100;
+// A script runs as fast as the program answers, returning to the browser
+// at most this often so that the page still draws and answers.
+constexpr double kScriptYieldMs = 10;
+
+double NowMs() { return emscripten_get_now(); }
+
+void ApplyEvent(const web::Event& event) {
+    switch (event.kind) {
+        case web::EventKind::MoveTo:
+            platform::MouseHostMoveTo(event.x, event.y);
+            break;
+        case web::EventKind::Motion:
+            platform::MouseHostMotion(event.x, event.y);
+            break;
+        case web::EventKind::Button:
+            platform::MouseHostButton(event.bits, event.down);
+            state.unread_button = true;
+            break;
+        case web::EventKind::Keystroke:
+            platform::BiosStoreKeystroke(event.stroke.character, event.stroke.scan_code);
+            return;
+        case web::EventKind::Shift:
+            platform::KeyboardHostSetShift(event.bits);
+            return;
+        case web::EventKind::Release:
+            for (uint16_t bit = 1; bit <= 4; bit <<= 1) {
+                if (state.program_buttons & bit) platform::MouseHostButton(bit, false);
+            }
+            state.program_buttons = 0;
+            platform::KeyboardHostSetShift(0);
+            return;
+    }
+    state.unread_mouse_input = true;
+    state.polls_since_mouse_input = 0;
+}
+
+// The program sees the buttons only as they are when it reads the driver,
+// so after a button change no further events are taken until the program
+// has read the mouse, or has gone on for a while without reading it (the
+// rule of the window host).
+bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_input < kQuietPolls; }
+
+bool TakeEvents() {
+    bool got = false;
+    while (!ButtonUnread() && !state.events.empty()) {
+        const web::Event event = state.events.front();
+        state.events.pop_front();
+        ApplyEvent(event);
+        got = true;
+    }
+    return got || ButtonUnread();
+}
+
+void Present() {
+    const FrameDirty dirty = FrameTakeDirty();
+    const int width = FrameWidth(), height = FrameHeight();
+    bool palette = dirty.palette;
+    int first = dirty.first_row, last = dirty.last_row;
+    if (width != state.width || height != state.height) {
+        state.width = width;
+        state.height = height;
+        state.pixels.assign(size_t(width) * height, 0);
+        palette = true;
+    }
+    if (palette) {
+        // The window's table is 0xAARRGGBB; the canvas takes its bytes in
+        // the order R, G, B, A, which a little-endian word holds as 0xAABBGGRR.
+        BuildPaletteTable(platform::DacTable(), state.palette);
+        for (uint32_t& colour : state.palette) {
+            colour = (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFFu) | ((colour & 0xFFu) << 16);
+        }
+        first = 0;
+        last = height - 1;
+    }
+    if (last >= first && width > 0) {
+        ConvertRows(FramePixels(), width, first, last, state.palette,
+                    state.pixels.data() + size_t(first) * width, width);
+        zuvrol_web_present(state.pixels.data(), width, height, first, last);
+        state.counters.rows_converted += uint64_t(last - first + 1);
+    }
+    ++state.counters.presents;
+    state.need_present = false;
+    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
+    state.next_present_ms = NowMs() + (millihz > 0 ? 1000000.0 / millihz : 1000.0 / 60);
+}
+
+void WriteFinalScreenshot() {
+    if (!state.options.scripted || state.screenshot_written) return;
+    state.screenshot_written = true;
+    std::string error;
+    if (!WriteScreenshot(state.options.screenshot, &error)) {
+        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+        state.failed = true;
+    }
+}
+
+// The headless player, poll for poll, so a script gives in the page the
+// frames it gives natively.
+void PlayScript(platform::PollKind kind, bool changed) {
+    const ScriptStep* step = nullptr;
+    switch (
+        ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(), &step)) {
+        case PlayerAction::None:
+            return;
+        case PlayerAction::Apply: {
+            std::string error;
+            if (!ApplyStep(*step, state.options.script.file, &error)) {
+                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+                state.failed = true;
+            }
+            return;
+        }
+        case PlayerAction::Finished:
+            WriteFinalScreenshot();
+            platform::DosTerminate(state.failed ? 1 : 0);
+    }
+}
+
+// True while the program waits for a raw key after writing to the console
+// in a graphics mode: the page then shows the text screen, as the window does.
+bool ConsoleOverGraphics(platform::PollKind kind) {
+    const platform::VideoOutput out = platform::CurrentOutput();
+    return kind == platform::PollKind::RawKey && !out.text &&
+           platform::TextScreenGeneration() != out.text_generation_at_mode_set;
+}
+
+}  // namespace
+
+void WebStart(WebOptions options) {
+    state = web::WebState{};
+    HeadlessInit();
+    state.options = std::move(options);
+    state.player.script = &state.options.script;
+    FrameInit();
+    if (state.options.scripted) {
+        // As in the headless host, the picture at the start is the reference
+        // for the first poll.
+        FrameCheck();
+    }
+    platform::HostHooks hooks;
+    hooks.poll = WebPoll;
+    hooks.at_exit = WebAtExit;
+    hooks.files_changed = WebFilesChanged;
+    platform::SetHostHooks(hooks);
+    // A scripted run takes no input from the page, so it runs alike on
+    // every machine.
+    if (!state.options.scripted) web::InstallInputHandlers();
+}
+
+void WebPoll(platform::PollKind kind) {
+    if (!state.options.scripted) FrameShowConsole(ConsoleOverGraphics(kind));
+    const bool changed = FrameCheck();
+    state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
+    if (changed) state.need_present = true;
+    // As in the window: mouse input waits for the program's reaction before
+    // a frame is shown, so the pointer never lags a frame behind.
+    const bool reaction_pending =
+        state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
+    const double now = NowMs();
+    if (state.need_present && !reaction_pending && now >= state.next_present_ms) Present();
+    if (state.options.scripted) {
+        PlayScript(kind, changed);
+        if (now - state.last_yield_ms >= kScriptYieldMs) {
+            if (state.need_present) Present();
+            ++state.counters.yields;
+            zuvrol_web_wait(0);
+            state.last_yield_ms = NowMs();
+        }
+        return;
+    }
+    bool got = TakeEvents();
+    if (!got && state.quiet_polls >= kQuietPolls) {
+        int timeout_ms = kIdleWaitMs;
+        if (state.need_present) {
+            const double until = state.next_present_ms - NowMs();
+            timeout_ms = until <= 0 ? 0 : int(until) + 1;
+        }
+        ++state.counters.waits;
+        zuvrol_web_wait(timeout_ms);
+        got = TakeEvents();
+    } else {
+        ++state.counters.yields;
+        zuvrol_web_wait(0);
+        TakeEvents();
+    }
+    if (kind == platform::PollKind::MouseState) {
+        state.unread_mouse_input = false;
+        state.unread_button = false;
+    } else if (state.unread_mouse_input) {
+        ++state.polls_since_mouse_input;
+    }
+}
+
+void WebAtExit(int code) {
+    WriteFinalScreenshot();
+    // The last picture (the text screen the exit chain leaves) is shown.
+    FrameShowConsole(false);
+    FrameCheck();
+    Present();
+    state.ended = true;
+    zuvrol_web_ended(state.failed && code == 0 ? 1 : code);
+}
+
+void WebFilesChanged() { zuvrol_web_files_changed(); }
+
+WebStats WebInspect() { return state.counters; }
+
+}  // namespace host
+
+// The page's "capture the mouse" switch.
+extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_set_capture(int capture) {
+    host::state.options.mouse = capture ? host::MouseMode::Relative : host::MouseMode::Absolute;
+}

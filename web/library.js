@@ -1,0 +1,95 @@
+// The page's side of the web host (host/WebInternal.h): returning to the
+// browser, drawing into the canvas, and telling the page what happened.
+// The page (page.js) gives the hooks on Module; everything here is small.
+mergeInto(LibraryManager.library, {
+  $ZuvrolWeb: {
+    wake: null,
+    channel: null,
+    yielded: null,
+    // A message through a channel comes back at once; a zero timeout would
+    // be held back by the browser after a few in a row.
+    yieldNow: function (done) {
+      if (!ZuvrolWeb.channel) {
+        ZuvrolWeb.channel = new MessageChannel();
+        ZuvrolWeb.channel.port1.onmessage = function () {
+          var callback = ZuvrolWeb.yielded;
+          ZuvrolWeb.yielded = null;
+          if (callback) callback();
+        };
+      }
+      ZuvrolWeb.yielded = done;
+      ZuvrolWeb.channel.port2.postMessage(0);
+    },
+    text: function (value) {
+      if (value === undefined || value === null) return 0;
+      var size = lengthBytesUTF8(value) + 1;
+      var pointer = _malloc(size);
+      stringToUTF8(value, pointer, size);
+      return pointer;
+    },
+  },
+
+  zuvrol_web_wait__deps: ['$ZuvrolWeb'],
+  zuvrol_web_wait: function (timeout_ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var finished = false;
+      var timer = 0;
+      function finish() {
+        if (finished) return;
+        finished = true;
+        if (timer) clearTimeout(timer);
+        ZuvrolWeb.wake = null;
+        wakeUp();
+      }
+      if (timeout_ms <= 0) {
+        ZuvrolWeb.yieldNow(finish);
+        return;
+      }
+      // An input handler runs inside the program's own code; the program
+      // resumes only after that handler has returned.
+      ZuvrolWeb.wake = function () { queueMicrotask(finish); };
+      timer = setTimeout(finish, timeout_ms);
+    });
+  },
+
+  zuvrol_web_wake__deps: ['$ZuvrolWeb'],
+  zuvrol_web_wake: function () {
+    if (ZuvrolWeb.wake) ZuvrolWeb.wake();
+  },
+
+  zuvrol_web_present: function (pixels, width, height, first, last) {
+    Module['zuvrolPresent'](HEAPU8, pixels, width, height, first, last);
+  },
+
+  zuvrol_web_shot: function (name, width, height, indices, palette) {
+    Module['zuvrolShot'](UTF8ToString(name), width, height,
+                         HEAPU8.slice(indices, indices + width * height),
+                         HEAPU8.slice(palette, palette + 768));
+  },
+
+  zuvrol_web_files_changed: function () {
+    Module['zuvrolFilesChanged']();
+  },
+
+  zuvrol_web_ended: function (code) {
+    Module['zuvrolEnded'](code);
+  },
+
+  zuvrol_web_captured: function (captured) {
+    Module['zuvrolCaptured'](captured !== 0);
+  },
+
+  zuvrol_web_script__deps: ['$ZuvrolWeb', 'malloc'],
+  zuvrol_web_script: function () {
+    return ZuvrolWeb.text(Module['zuvrolScriptText']);
+  },
+
+  zuvrol_web_screenshot_name__deps: ['$ZuvrolWeb', 'malloc'],
+  zuvrol_web_screenshot_name: function () {
+    return ZuvrolWeb.text(Module['zuvrolScreenshotName'] || 'screenshot');
+  },
+
+  zuvrol_web_capture_mouse: function () {
+    return Module['zuvrolCaptureMouse'] ? 1 : 0;
+  },
+});
