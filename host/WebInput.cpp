@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "common/Cp852.h"
+#include "platform/Cp852.h"
 #include "host/WebInternal.h"
 #include "platform/Keyboard.h"
 
@@ -157,7 +157,7 @@ char32_t TypedCharacter(const char* key) {
     const std::string_view text(key);
     size_t pos = 0;
     char32_t code = 0;
-    if (!common::DecodeUtf8(text, &pos, &code) || pos != text.size()) return 0;
+    if (!platform::DecodeUtf8(text, &pos, &code) || pos != text.size()) return 0;
     return code;
 }
 
@@ -195,7 +195,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* key, void*) {
     }
     if (wants_text) {
         uint8_t byte = 0;
-        if (typed == 0 || !common::UnicodeToCp852(typed, &byte) || byte < 0x20) return EM_TRUE;
+        if (typed == 0 || !platform::UnicodeToCp852(typed, &byte) || byte < 0x20) return EM_TRUE;
         stroke.character = byte;
         if (byte >= 0x80) stroke.scan_code = 0;
     }
