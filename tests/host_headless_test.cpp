@@ -104,6 +104,15 @@ TEST_F(Headless, KeysModifiersAndRawReads) {
     EXPECT_EQ(platform::BiosShiftFlags() & platform::kShiftLeft, 0);
 }
 
+TEST_F(Headless, AKeysModifiersAreDownUntilTheNextStep) {
+    Start("hold Alt\nkey Ctrl+Shift+Z\nkey z\n");
+    EXPECT_EQ(platform::DosRawInput(), 0x1A);
+    EXPECT_EQ(platform::BiosShiftFlags(), platform::kAlt | platform::kCtrl | platform::kShiftLeft);
+    // The held Alt stays; the key's own Ctrl and Shift are let go.
+    EXPECT_EQ(platform::DosRawInput(), 'z');
+    EXPECT_EQ(platform::BiosShiftFlags(), platform::kAlt);
+}
+
 TEST_F(Headless, ShotsHoldTheIndicesAndTheScaledDac) {
     uint8_t* vram = platform::Vram();
     for (int i = 0; i < 640 * 480; ++i) vram[i] = uint8_t(i % 251);
