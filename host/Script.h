@@ -3,7 +3,9 @@
 //   motion DX DY      relative motion in mickeys
 //   press B / release B   B = left, right, middle
 //   click B [X Y]     optional move, then press, then release
-//   key K             one keystroke (see Keys.h for the names)
+//   key K             one keystroke (see Keys.h for the names); its Shift,
+//                     Ctrl and Alt are down in the shift flags until the
+//                     next step, as a person holds them while pressing K
 //   type TEXT         every character of TEXT as its own keystroke
 //   hold M / unhold M keep Shift, Ctrl or Alt down in the shift flags
 //   shot FILE.png     write the visible screen now
