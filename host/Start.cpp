@@ -52,6 +52,10 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A write past the process's file-size limit would otherwise end the
+    // program on the spot; ignored, it fails with EFBIG and takes the
+    // ordinary write-error path (a message, the old file kept).
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace host

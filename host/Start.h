@@ -12,7 +12,8 @@ void SetDataDirectories();
 // the places looked in. Call it after MachineReset and SetDataDirectories.
 void ReportMissingDataFiles();
 // SIGINT and SIGTERM end the program at its next poll, through its exit
-// chain, as closing the window does.
+// chain, as closing the window does. SIGXFSZ is ignored, so a write over
+// the file-size limit is a write error.
 void InstallSignalHandlers();
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "host/Sdl.h"
 #include "host/Start.h"
 #include "platform/Dos.h"
+#include "platform/DosFiles.h"
 #include "platform/Machine.h"
 
 int main(int argc, char** argv) {
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
     if (!platform::MachineReset(options.machine)) {
         std::fprintf(stderr, "zuvrol: the machine could not be set up\n");
         return 2;
+    }
+    if (!options.machine.portable && platform::DosConfigDirectory().empty()) {
+        std::fprintf(stderr,
+                     "zuvrol: no home directory is known (HOME is not set and the password "
+                     "database has none); settings will not be kept\n");
     }
     platform::DosSetParameters(host::DosParameters(options.parameters));
     host::SetDataDirectories();

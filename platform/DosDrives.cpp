@@ -10,12 +10,14 @@
 //   cannot hold.
 // - Unless --portable, the bare names of the configuration file and its
 //   temporary file stand for files in the user's configuration directory,
+//   those of the swap files for files in the run's private directory,
 //   and the bare names of the data files are also looked for there and in
 //   the data directories, so a run in any directory finds them and leaves
 //   nothing behind. With --portable the data files are looked for in the
 //   data directories only, never in the configuration directory, so a
 //   portable run in a directory without them still has the installed ones.
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -47,6 +49,15 @@ struct DriveState {
 DriveState drives;
 
 const char* const kPinnedNames[] = {"ZUVROL.CFG", "SMAZAT.$$$"};
+// "<number>.$$$": a swap file's name.
+bool IsSwapName(const std::string& canonical) {
+    const size_t dot = canonical.find('.');
+    if (dot == 0 || dot == std::string::npos || canonical.substr(dot) != ".$$$") return false;
+    for (size_t i = 0; i < dot; ++i) {
+        if (canonical[i] < '0' || canonical[i] > '9') return false;
+    }
+    return true;
+}
 // The data files as they are installed; compared by their canonical names.
 const char* const kDataNames[] = {"vtdflt.fnt", "stdsipka.kur", "Q8TXTCZ.DAT"};
 
@@ -247,14 +258,19 @@ uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPat
     NoteDriveUsed(drive);
     out->drive = drive;
 
-    // Bare names of the user's files.
-    if (!has_drive && !PortableMode() && path.find_first_of("\\/") == std::string_view::npos) {
-        std::string canonical;
-        if (CanonicalDosName(path, false, &canonical) &&
-            std::find(std::begin(kPinnedNames), std::end(kPinnedNames), canonical) !=
-                std::end(kPinnedNames)) {
+    // Bare names of the user's files and of the swap files.
+    std::string canonical;
+    if (!has_drive && !drives.portable && path.find_first_of("\\/") == std::string_view::npos &&
+        CanonicalDosName(path, false, &canonical)) {
+        const bool config = std::find(std::begin(kPinnedNames), std::end(kPinnedNames),
+                                      canonical) != std::end(kPinnedNames);
+        const bool swap = !config && IsSwapName(canonical);
+        if (config || swap) {
             out->pinned = true;
-            out->host_directory = drives.config_directory;
+            out->host_directory = config ? drives.config_directory : RunDirectory(true);
+            // No home directory known, or no private directory possible:
+            // these files are not kept anywhere else.
+            if (out->host_directory.empty()) return kDosPathNotFound;
             out->last = canonical;
             out->spelled = SpelledDosName(path);
             out->host_name = FindHostName(out->host_directory, canonical);
@@ -288,9 +304,9 @@ uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPat
             components.pop_back();
             continue;
         }
-        std::string canonical;
-        if (!CanonicalDosName(s, false, &canonical)) return kDosPathNotFound;
-        components.push_back(std::move(canonical));
+        std::string component;
+        if (!CanonicalDosName(s, false, &component)) return kDosPathNotFound;
+        components.push_back(std::move(component));
     }
     if (last == ".") {
         last = {};
@@ -331,8 +347,16 @@ void DosFilesReset(const MachineOptions& options) {
     drives.data_directories = std::move(data);
 
     drives.root[3] = "/";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/' && IsDirectory(home)) drives.root[4] = CanonicalHostPath(home);
+    dosfs::RemoveDeadRunDirectories();
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable && variable[0] == '/') {
+        home = variable;
+    } else if (const passwd* entry = getpwuid(geteuid());
+               entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        // A service or a cron job may run without HOME; the user is known.
+        home = entry->pw_dir;
+    }
+    if (!home.empty() && IsDirectory(home)) drives.root[4] = CanonicalHostPath(home);
     for (const DriveMapping& mapping : options.drives) {
         char letter = mapping.letter;
         if (letter >= 'a' && letter <= 'z') letter = char(letter - 32);
@@ -344,8 +368,8 @@ void DosFilesReset(const MachineOptions& options) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') {
         drives.config_directory = std::string(xdg) + "/zuvrol";
-    } else if (home && home[0] == '/') {
-        drives.config_directory = std::string(home) + "/.config/zuvrol";
+    } else if (!home.empty()) {
+        drives.config_directory = home + "/.config/zuvrol";
     }
 
     std::string start = options.host_current_directory;
@@ -427,6 +451,8 @@ std::vector<DosMissingDataFile> DosMissingDataFiles() {
     }
     return missing;
 }
+
+bool DosPrivateSwapFiles() { return !drives.portable; }
 
 uint8_t DosGetCurrentDrive() { return uint8_t(drives.current - 1); }
 

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "platform/DosFilesInternal.h"
@@ -109,6 +110,14 @@ bool HoldsCurrentDirectory(const ResolvedPath& target) {
            std::equal(components.begin(), components.end(), current.begin());
 }
 
+// A pinned name's directory (the configuration directory) is made when the
+// first file goes into it.
+void MakePinnedDirectory(const ResolvedPath& path) {
+    if (!path.pinned) return;
+    std::error_code error;
+    std::filesystem::create_directories(path.host_directory, error);
+}
+
 }  // namespace
 
 namespace dosfs {
@@ -168,7 +177,7 @@ uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle) {
     ResolvedPath path;
     if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
     if (path.last.empty()) return kDosPathNotFound;
-    if (path.pinned) dosfs::ConfigDirectory(true);
+    MakePinnedDirectory(path);
     const std::string host = path.HostPath();
     struct stat st {};
     if (stat(host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || !Writable(st)))
@@ -304,7 +313,7 @@ uint16_t DosRename(const char* old_name, const char* new_name) {
     // any other existing target makes the rename fail.
     const bool same = from.host_directory == to.host_directory && from.host_name == to.host_name;
     if (!to.host_name.empty() && !same) return kDosAccessDenied;
-    if (to.pinned) dosfs::ConfigDirectory(true);
+    MakePinnedDirectory(to);
     const std::string source = from.HostPath();
     ResolvedPath spelled_target = to;
     spelled_target.host_name.clear();
@@ -334,7 +343,7 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, cons
     ResolvedPath path;
     if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
     if (path.last.empty()) return kDosPathNotFound;
-    if (path.pinned) dosfs::ConfigDirectory(true);
+    MakePinnedDirectory(path);
     const std::string host = path.HostPath();
     struct stat st {};
     if (lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&

@@ -170,9 +170,21 @@ struct DosMissingDataFile {
 };
 std::vector<DosMissingDataFile> DosMissingDataFiles();
 // The user's configuration directory ($XDG_CONFIG_HOME/zuvrol, default
-// ~/.config/zuvrol) where the configuration file and its temporary file are
-// kept unless --portable.
+// ~/.config/zuvrol, the home directory taken from the password database
+// when HOME is not set) where the configuration file and its temporary file
+// are kept unless --portable. Empty when no home directory is known: the
+// configuration file then cannot be opened or written (3), so the settings
+// are not kept, rather than written into whatever directory the run is in.
 std::string DosConfigDirectory();
+
+// Unless --portable, the bare names of swap files ("<number>.$$$") stand
+// for files in a private directory of the run (mode 0700, under
+// $XDG_RUNTIME_DIR, else the system's temporary directory), which a normal
+// end removes and the next start removes after a kill. True when that is
+// so; the program then names its swap files by bare names.
+bool DosPrivateSwapFiles();
+// That directory's host path; empty until the first swap file is made.
+std::string DosRunDirectory();
 
 // How many handles are open (tests check that nothing leaks).
 int DosOpenHandleCount();

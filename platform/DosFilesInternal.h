@@ -72,8 +72,8 @@ struct ResolvedPath {
     std::string last;                        // canonical last component (may be empty)
     std::string spelled;                     // the last component as the program spelled it
     std::string host_name;                   // host name of the last component; empty: absent
-    bool pinned = false;                     // redirected to the configuration directory
-    std::string HostPath() const;            // host_directory + "/" + host name or spelling
+    bool pinned = false;           // redirected to the configuration or the run's directory
+    std::string HostPath() const;  // host_directory + "/" + host name or spelling
 };
 // Resolves a DOS name. The directory part must exist; the last component may
 // not. Errors: 15 invalid drive, 21 floppy without a medium, 3 path not found.
@@ -94,6 +94,14 @@ std::string FindDataFile(const std::string& canonical);
 // Notes that a floppy letter was used, for the logical drive map.
 void NoteDriveUsed(uint8_t drive);
 bool PortableMode();
+
+// ---- The run's private directory (RunDirectory.cpp) ----
+// The host directory of this run's swap files, made (mode 0700, locked) at
+// the first call with create; empty when it cannot be made.
+std::string RunDirectory(bool create);
+// Deletes the private directories of earlier runs whose lock is free (runs
+// that ended without removing theirs). Once per process.
+void RemoveDeadRunDirectories();
 
 // ---- Handles and searches ----
 void CloseAllHandles();    // DosFiles.cpp

@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 namespace {
@@ -31,6 +30,8 @@ struct ReplaceState {
     ReplaceFaultHook hook = nullptr;
     bool kill_read = false;
     int kill_before = -1;                    // a ReplaceStep, -1 = none
+    std::string kill_target;                 // only a file of this name; empty: any
+    bool killing = false;                    // the replacement under way is the one
     ReplaceStep step = ReplaceStep::Create;  // the call being made
     ReplaceStep failed = ReplaceStep::Create;
 };
@@ -39,19 +40,26 @@ ReplaceState replace;
 const char* const kStepNames[kReplaceStepCount] = {"create", "write",  "flush",
                                                    "close",  "rename", "directory-flush"};
 
+// The kill seam's setting, read at the first replacement.
+void ReadKillSeam() {
+    if (replace.kill_read) return;
+    replace.kill_read = true;
+    const char* value = std::getenv(kKillBeforeVariable);
+    if (value == nullptr) return;
+    const std::string text = value;
+    const size_t at = text.find('@');
+    const std::string name = text.substr(0, at);
+    if (at != std::string::npos) replace.kill_target = text.substr(at + 1);
+    for (int i = 0; i < kReplaceStepCount; ++i) {
+        if (name == kStepNames[i]) replace.kill_before = i;
+    }
+}
+
 // Called before each host call: the kill seam, then the fault seam. A
 // nonzero result is the errno the call is to fail with.
 int BeforeCall(ReplaceStep step, bool first_of_step = true) {
-    if (!replace.kill_read) {
-        replace.kill_read = true;
-        if (const char* name = std::getenv(kKillBeforeVariable)) {
-            for (int i = 0; i < kReplaceStepCount; ++i) {
-                if (std::strcmp(name, kStepNames[i]) == 0) replace.kill_before = i;
-            }
-        }
-    }
     replace.step = step;
-    if (first_of_step && replace.kill_before == int(step)) raise(SIGKILL);
+    if (first_of_step && replace.killing && replace.kill_before == int(step)) raise(SIGKILL);
     return replace.hook ? replace.hook(step) : 0;
 }
 
@@ -127,6 +135,8 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     std::string directory, name;
     SplitPath(target, &directory, &name);
     if (name.empty()) return EISDIR;
+    ReadKillSeam();
+    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
     const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
 
     std::string temp_path;

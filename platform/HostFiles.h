@@ -44,7 +44,8 @@ void SetReplaceFaultHook(ReplaceFaultHook hook);
 // The kill seam of whole-program tests: when the environment variable
 // ZUVROL_TEST_KILL_BEFORE names a step (ReplaceStepName), the process sends
 // itself SIGKILL just before that step's first host call, the way a power
-// cut or an OOM kill would stop it there.
+// cut or an OOM kill would stop it there. "STEP@NAME" stops only the
+// replacement of a file whose host name is NAME.
 inline constexpr const char* kKillBeforeVariable = "ZUVROL_TEST_KILL_BEFORE";
 
 }  // namespace platform

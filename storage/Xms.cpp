@@ -126,6 +126,14 @@ void XmsDetect() {
             return;
         }
     }
+    state.driver_entry = SwapFileDriver;
+    // The platform keeps bare swap-file names in a private directory of the
+    // run, where nobody else sees them and a kill leaves nothing in the
+    // user's directory; only --portable puts them where the run started.
+    if (platform::DosPrivateSwapFiles()) {
+        state.swap_directory.Clear();
+        return;
+    }
     std::string directory;
     const uint8_t drive = platform::DosGetCurrentDrive();
     platform::DosGetCurrentDirectory(0, &directory);
@@ -133,7 +141,6 @@ void XmsDetect() {
     if (path.size() > 79) path.resize(79);
     if (path.back() != '\\') path += '\\';
     state.swap_directory.Assign(path);
-    state.driver_entry = SwapFileDriver;
 }
 
 uint16_t XmsLargestFree() { return CallDriver(kQueryFree, 0).first; }

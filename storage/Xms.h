@@ -2,8 +2,10 @@
 // table): allocate so many KB and get a handle, store bytes into the block at
 // an offset, fetch them back, free the block. With an XMS driver that has
 // free memory the calls go to it; otherwise every block is a swap file
-// "<number>.$$$" in the start-up directory. Callers cannot tell the two
-// apart except by speed and the free space reported.
+// "<number>.$$$": a bare name, which the platform keeps in a private
+// directory of the run, or with --portable a file in the start-up
+// directory. Callers cannot tell the two apart except by speed and the
+// free space reported.
 //
 // Every operation reports only through XmsError (0 = success). Moves are of
 // even length: a store or fetch of an odd length moves one byte more, so
@@ -40,7 +42,7 @@ struct XmsState {
     uint16_t swap_counter = 0;                              // SwapCounter
     XmsHandleRecord* handle_list = nullptr;                 // XmsHandleList
     uint8_t move_descriptor[platform::kXmsMoveBytes] = {};  // XmsMoveDescriptor
-    common::ShortText swap_directory;                       // SwapDirectory, at most 79 characters
+    common::ShortText swap_directory;  // SwapDirectory, at most 79 characters; "" = private
     bool exit_routine_installed = false;
 };
 

@@ -1,8 +1,8 @@
-// Without an XMS driver the editor keeps its blocks in swap files in the
-// start-up directory. However the run ends - Esc, a script that runs out,
+// Without an XMS driver the editor keeps its blocks in swap files in a
+// private directory of the run. However the run ends - Esc, a script that runs out,
 // the fatal error screen answered N, SIGTERM or SIGINT, the window closed -
 // it ends with exit code 0 and leaves no "*.$$$" file behind (neither swap
-// files nor the configuration file's temporary).
+// files nor the configuration file's temporary) and no private directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -58,6 +58,7 @@ Outcome RunCase(const ExitCase& c) {
     run.dir = pattern;
     std::ofstream(run.dir + "/input.txt") << c.input;
     fs::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur", run.dir + "/stdsipka.kur");
+    fs::create_directory(run.dir + "/runtime");
     std::vector<std::string> words = {ZUVROL_EXECUTABLE, "--no-xms"};
     words.insert(words.end(), c.args.begin(), c.args.end());
     words.push_back("./stdsipka.kur");
@@ -70,6 +71,7 @@ Outcome RunCase(const ExitCase& c) {
         if (chdir(run.dir.c_str()) != 0) _exit(125);
         setenv("HOME", run.dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", run.dir.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (run.dir + "/runtime").c_str(), 1);
         for (const std::string& entry : c.env) putenv(strdup(entry.c_str()));
         const int in = open("/dev/null", O_RDONLY);
         const int out = open("stdout.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -115,6 +117,7 @@ TEST_P(NoSwapFileLeft, AfterTheRunEnds) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 0) << errors;
     EXPECT_EQ(SwapLikeFiles(run.dir), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(run.dir + "/runtime"));
     std::error_code ignored;
     fs::remove_all(run.dir, ignored);
 }

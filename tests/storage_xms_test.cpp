@@ -1,5 +1,6 @@
 // Extended-memory blocks in both modes: the XMS driver and swap files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ using namespace storage;
 
 struct XmsRun {
     std::string dir;
-    explicit XmsRun(bool xms, size_t xms_kb = 1024) {
+    bool portable = false;
+    explicit XmsRun(bool xms, size_t xms_kb = 1024, bool portable_run = false)
+        : portable(portable_run) {
         char pattern[] = "/tmp/zuvrol-xms-XXXXXX";
         dir = mkdtemp(pattern);
         fs::create_directories(dir + "/home");
@@ -34,6 +37,7 @@ struct XmsRun {
         options.xms_present = xms;
         options.xms_kb = xms_kb;
         options.host_current_directory = dir;
+        options.portable = portable;
         options.drives.push_back({'S', dir});
         EXPECT_TRUE(platform::MachineReset(options));
         XmsInit();
@@ -43,9 +47,14 @@ struct XmsRun {
         std::error_code error;
         fs::remove_all(dir, error);
     }
-    std::vector<std::string> SwapFiles() const {
+    // Where the swap files are: the run's private directory, or with
+    // --portable the start-up directory.
+    std::string SwapDirectory() const { return portable ? dir : platform::DosRunDirectory(); }
+    std::vector<std::string> SwapFiles() const { return SwapFilesIn(SwapDirectory()); }
+    static std::vector<std::string> SwapFilesIn(const std::string& place) {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) {
+        if (place.empty()) return names;
+        for (const auto& e : fs::directory_iterator(place)) {
             if (e.path().extension() == ".$$$") names.push_back(e.path().filename().string());
         }
         std::sort(names.begin(), names.end());
@@ -118,18 +127,45 @@ TEST(SwapFiles, NumbersCountUpAndFetchesPastTheDataFail) {
     const uint8_t bytes[4] = {1, 2, 3, 4};
     XmsStore(3, 100, bytes, 4);
     ASSERT_EQ(XmsError, 0);
-    EXPECT_EQ(fs::file_size(run.dir + "/3.$$$"), 104u);
+    EXPECT_EQ(fs::file_size(run.SwapDirectory() + "/3.$$$"), 104u);
     uint8_t back[4] = {};
     XmsFetch(back, 3, 102, 4);
     EXPECT_EQ(XmsError, kXmsSwapFileFailed);
     EXPECT_EQ(back[0], 3);  // what was read stays
 
-    // The swap directory stays where the run started.
-    EXPECT_EQ(XmsInspect().swap_directory.view(), "S:\\");
     XmsFree(7);
     EXPECT_EQ(XmsError, kXmsSwapFileFailed);
     XmsLargestFree();
     EXPECT_EQ(XmsError, 0);
+}
+
+TEST(SwapFiles, LiveInAPrivateDirectoryOfTheRunOrWithPortableWhereItStarted) {
+    for (const bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable" : "private");
+        XmsRun run(false, 1024, portable);
+        XmsHandle h = 0;
+        XmsAlloc(h, 1);
+        ASSERT_EQ(XmsError, 0);
+        EXPECT_EQ(run.SwapFiles(), std::vector<std::string>{"1.$$$"});
+        if (portable) {
+            // The swap directory stays where the run started.
+            EXPECT_EQ(XmsInspect().swap_directory.view(), "S:\\");
+        } else {
+            EXPECT_EQ(XmsInspect().swap_directory.view(), "");
+            EXPECT_TRUE(XmsRun::SwapFilesIn(run.dir).empty());
+            struct stat st {};
+            ASSERT_EQ(stat(run.SwapDirectory().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+            EXPECT_EQ(st.st_uid, geteuid());
+            // Changing the directory does not move them.
+            fs::create_directories(run.dir + "/sub");
+            ASSERT_EQ(platform::DosChangeDirectory("S:\\SUB"), 0);
+            XmsStore(h, 0, "ab", 2);
+            EXPECT_EQ(XmsError, 0);
+        }
+        XmsFree(h);
+        EXPECT_TRUE(run.SwapFiles().empty());
+    }
 }
 
 TEST(SwapFiles, UsedWhenTheDriverHasNoFreeMemory) {

@@ -27,13 +27,15 @@ std::string MakeTempDir() {
 }
 
 RunResult Run(const std::string& dir, const std::vector<std::string>& args,
-              const std::vector<std::string>& env) {
+              const std::vector<std::string>& env, std::shared_ptr<void> cleanup = {}) {
     RunResult result;
     result.dir = dir;
-    result.cleanup = std::shared_ptr<void>(nullptr, [dir](void*) {
-        std::error_code error;
-        std::filesystem::remove_all(dir, error);
-    });
+    // The deleter owns no pointer, so ownership shows in the count.
+    result.cleanup =
+        cleanup.use_count() > 0 ? std::move(cleanup) : std::shared_ptr<void>(nullptr, [dir](void*) {
+            std::error_code error;
+            std::filesystem::remove_all(dir, error);
+        });
     const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
     std::vector<std::string> argv_text = {ZUVROL_EXECUTABLE};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -77,6 +79,11 @@ RunResult RunExecutable(const std::vector<std::string>& args, const std::vector<
     const std::string dir = MakeTempDir();
     if (prepare) prepare(dir);
     return Run(dir, args, env);
+}
+
+RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
+    return Run(earlier.dir, args, env, earlier.cleanup);
 }
 
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script) {

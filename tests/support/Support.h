@@ -30,6 +30,11 @@ struct RunResult {
 RunResult RunExecutable(const std::vector<std::string>& args,
                         const std::vector<std::string>& env = {},
                         const std::function<void(const std::string& dir)>& prepare = {});
+// Runs it again in the directory of an earlier run (HOME and configuration
+// there too), as the next start over what the earlier one left; the
+// directory goes when the last result that names it does.
+RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env = {});
 // Runs it headless: writes the script text to script.txt in the run's
 // directory and passes "--headless --script script.txt" before args.
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script);

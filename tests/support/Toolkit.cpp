@@ -149,8 +149,11 @@ host::IndexedImage CropScreen(int x1, int y1, int x2, int y2) {
 
 int SwapFiles(const std::string& dir) {
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        count += entry.path().extension() == ".$$$";
+    for (const std::string& place : {dir, platform::DosRunDirectory()}) {
+        if (place.empty()) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(place)) {
+            count += entry.path().extension() == ".$$$";
+        }
     }
     return count;
 }

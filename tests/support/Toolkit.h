@@ -73,7 +73,8 @@ host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2,
 // A part of the screen as the host presents it.
 host::IndexedImage CropScreen(int x1, int y1, int x2, int y2);
 
-// The swap files of the extended-memory stand-in in a host directory.
+// The swap files of the extended-memory stand-in: those in the run's
+// private directory, and (--portable) those in a host directory.
 int SwapFiles(const std::string& dir);
 
 }  // namespace support

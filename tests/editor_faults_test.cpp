@@ -1,0 +1,150 @@
+// The whole editor on a machine that fails: killed at every step of the
+// settings' rewrite and of F2, then started again; a save over the
+// file-size limit; swap files without extended memory. Each run starts in a
+// fresh directory that is also its home and configuration directory, with
+// its own runtime directory for the swap files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/HostFiles.h"
+#include "support/Support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void Put(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in a directory, "" when it does not exist.
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string> kHeadless = {"--headless", "--script", "script.txt", "--no-xms"};
+
+support::RunResult Again(const support::RunResult& earlier, const std::string& script,
+                         const std::vector<std::string>& parameters, const std::string& kill = "") {
+    std::ofstream(earlier.Path("script.txt")) << script;
+    std::vector<std::string> args = kHeadless;
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + earlier.Path("runtime")};
+    if (!kill.empty()) env.push_back(std::string(platform::kKillBeforeVariable) + "=" + kill);
+    return support::RunExecutableAgain(earlier, args, env);
+}
+
+// A first run that only prepares the directory: it ends at once (the
+// script is empty, no file is written) so the real runs follow with Again.
+support::RunResult Directory(const std::function<void(const std::string&)>& prepare) {
+    return support::RunExecutable({"--help"}, {}, [&](const std::string& dir) {
+        fs::create_directory(dir + "/runtime");
+        prepare(dir);
+    });
+}
+
+const char* const kSteps[] = {"create", "write", "flush", "close", "rename", "directory-flush"};
+constexpr int kRenameStep = 4;
+
+TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAll) {
+    // Hand-edited settings without a "[VESA]" section: the start-up adds it.
+    const std::string old =
+        "; my settings\r\n[mys]\r\nx-citlivost=70\r\ny-citlivost=40\r\nkorekce pohybu=0\r\n"
+        "zamena tlacitek=1\r\n";
+    auto prepare = [&](const std::string& dir) { Put(dir + "/zuvrol/ZUVROL.CFG", old); };
+    const std::string script = "key Esc\nkey Esc\n";
+    const auto reference = Again(Directory(prepare), script, {});
+    ASSERT_EQ(reference.exit_code, 0) << reference.err;
+    const std::string rewritten = Get(reference.Path("zuvrol/ZUVROL.CFG"));
+    ASSERT_NE(rewritten, old);
+    // Every setting stays as it was; the rate's section is added after them.
+    ASSERT_EQ(rewritten.compare(0, old.size(), old), 0) << rewritten;
+    ASSERT_NE(rewritten.find("[VESA]"), std::string::npos) << rewritten;
+
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(kSteps[step]);
+        const auto dir = Directory(prepare);
+        const auto killed = Again(dir, script, {}, std::string(kSteps[step]) + "@ZUVROL.CFG");
+        EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
+        EXPECT_EQ(Get(dir.Path("zuvrol/ZUVROL.CFG")), step <= kRenameStep ? old : rewritten);
+
+        const auto next = Again(dir, script, {});
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_EQ(Get(dir.Path("zuvrol/ZUVROL.CFG")), rewritten);
+        EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
+    }
+}
+
+// A cursor file: 2 x 1 with the hot spot at (0, 0).
+const std::string kOldCursor = {2, 1, 0, 0, 9, 9};
+
+TEST(EditorFaultsTest, KilledDuringF2TheFileIsWholeAndTheNextStartTidiesUp) {
+    auto prepare = [&](const std::string& dir) { Put(dir + "/SHAPE.KUR", kOldCursor); };
+    const std::string script = "click left 55 55\nkey F2\nkey Esc\n";
+    const auto reference = Again(Directory(prepare), script, {"SHAPE.KUR"});
+    ASSERT_EQ(reference.exit_code, 0) << reference.err;
+    const std::string saved = Get(reference.Path("SHAPE.KUR"));
+    ASSERT_NE(saved, kOldCursor);
+
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(kSteps[step]);
+        const auto dir = Directory(prepare);
+        const auto killed =
+            Again(dir, script, {"SHAPE.KUR"}, std::string(kSteps[step]) + "@SHAPE.KUR");
+        EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
+        EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), step <= kRenameStep ? kOldCursor : saved);
+        const std::string after_kill = Get(dir.Path("SHAPE.KUR"));
+        // The killed run's private directory is left with its swap files.
+        const std::vector<std::string> left = Names(dir.Path("runtime"));
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_FALSE(Names(dir.Path("runtime/" + left[0])).empty());
+
+        const auto next = Again(dir, "key Esc\n", {"SHAPE.KUR"});
+        EXPECT_EQ(next.exit_code, 0) << next.err;
+        EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), after_kill);
+        // No swap file ever lands in the start directory.
+        EXPECT_EQ(Names(dir.dir),
+                  (std::vector<std::string>{"SHAPE.KUR", "runtime", "script.txt", "zuvrol"}));
+        EXPECT_TRUE(Names(dir.Path("runtime")).empty()) << "the dead run's directory stays";
+    }
+}
+
+TEST(EditorFaultsTest, ASaveOverTheFileSizeLimitIsAWriteError) {
+    // Cells (0, 0) and (47, 47) make a 48 x 48 cursor of 2,308 bytes, over
+    // a limit the settings (about 100 bytes) stay under.
+    const auto dir = Directory([](const std::string& d) { Put(d + "/SHAPE.KUR", kOldCursor); });
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // The message box is answered with Enter; the screen cannot be shot
+    // under the limit, so the run shows it by going on to its end.
+    const auto run = Again(dir, "click left 5 5\nclick left 475 475\nkey F2\nkey Enter\nkey Esc\n",
+                           {"SHAPE.KUR"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(run.signal, 0) << "ended by SIGXFSZ";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), kOldCursor);
+    EXPECT_FALSE(fs::exists(dir.Path("ZUVRSAVE.$$$")));
+}
+
+}  // namespace
