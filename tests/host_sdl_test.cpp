@@ -32,6 +32,34 @@ TEST(SdlHost, PaintsACellAndEndsOnEsc) {
     EXPECT_EQ(run.err.find("uploads 0,"), std::string::npos) << run.err;
 }
 
+TEST(SdlHost, CtrlKeysUndoRedoAndMoveTheDrawing) {
+    // Ctrl+Z takes the click back; Ctrl+Shift+Z, told apart by the shift
+    // flags, brings it back, and Ctrl+Right moves the drawing one cell.
+    const std::string events =
+        "click left 55 55\n"
+        "key Ctrl+z\n"
+        "move 300 300\n"
+        "shot undone.png\n"
+        "key Ctrl+Shift+Z\n"
+        "key Ctrl+Right\n"
+        "move 300 300\n"
+        "shot moved.png\n"
+        "key Esc\n";
+    support::RunResult run = support::RunInWindow(
+        {"--mouse", "absolute", "--screenshot", "end.png", "./stdsipka.kur"}, events);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const host::IndexedImage undone = support::ReadIndexedPng(run.Path("undone.png"));
+    const host::IndexedImage moved = support::ReadIndexedPng(run.Path("moved.png"));
+    ASSERT_EQ(undone.width, 640);
+    ASSERT_EQ(moved.width, 640);
+    auto cell = [](const host::IndexedImage& shot, int c, int r) {
+        return shot.indices[size_t((10 * r + 5) * 640 + 10 * c + 5)];
+    };
+    EXPECT_EQ(cell(undone, 5, 5), 5);
+    EXPECT_EQ(cell(moved, 5, 5), 5);
+    EXPECT_EQ(cell(moved, 6, 5), 15);
+}
+
 TEST(SdlHost, NoDisplayIsAClearErrorThatSuggestsHeadless) {
     const support::RunResult run =
         support::RunExecutable({}, {"SDL_VIDEODRIVER=nosuchdriver", "DISPLAY="});
