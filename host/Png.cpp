@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "platform/HostFiles.h"
 
 namespace host {
 namespace {
@@ -27,6 +30,14 @@ void OnPngError(png_structp png, png_const_charp text) {
     png_longjmp(png, 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// The encoded file is collected in memory and written in one replacement,
+// so a screenshot over an existing file never leaves half an image.
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+void FlushNothing(png_structp) {}
 
 // The part of writing that may longjmp; returns false on a libpng error.
 bool WriteRows(png_structp png, png_infop info, const IndexedImage& image, png_bytepp rows,
@@ -94,12 +105,6 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
         *error = path + ": no image to write";
         return false;
     }
-    PngFile out;
-    out.file = std::fopen(path.c_str(), "wb");
-    if (out.file == nullptr) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
     char message[256] = "cannot write the image";
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning);
@@ -109,7 +114,8 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
         *error = path + ": out of memory";
         return false;
     }
-    png_init_io(png, out.file);
+    std::vector<uint8_t> bytes;
+    png_set_write_fn(png, &bytes, AppendBytes, FlushNothing);
     std::vector<png_bytep> rows(size_t(image.height));
     for (int y = 0; y < image.height; ++y) {
         rows[y] = const_cast<png_bytep>(image.indices.data() + size_t(y) * image.width);
@@ -117,11 +123,12 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     png_color colours[256];
     const bool ok = WriteRows(png, info, image, rows.data(), colours);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(out.file) == 0;
-    out.file = nullptr;
-    if (!ok || !closed) {
-        *error = path + ": " + (ok ? std::string("cannot write the file") : std::string(message));
-        std::remove(path.c_str());
+    if (!ok) {
+        *error = path + ": " + message;
+        return false;
+    }
+    if (const int failed = platform::HostReplaceFile(path, bytes.data(), bytes.size())) {
+        *error = path + ": " + std::strerror(failed);
         return false;
     }
     return true;

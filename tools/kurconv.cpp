@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostFiles.h"
+
 namespace {
 
 int Fail(const std::string& where, const std::string& message) {
@@ -83,8 +85,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> bytes = {uint8_t(width), uint8_t(height), uint8_t(hot_x), uint8_t(hot_y)};
     for (const auto& row : rows) bytes.insert(bytes.end(), row.begin(), row.end());
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) return Fail(argv[2], "cannot be written");
+    if (platform::HostReplaceFile(argv[2], bytes.data(), bytes.size()) != 0) {
+        return Fail(argv[2], "cannot be written");
+    }
     return 0;
 }

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HostFiles.h"
+
 namespace {
 
 // Glyphs the console font collection lacks, drawn at 8 and 16 rows ('#' is
@@ -91,16 +93,7 @@ bool BuildGlyphs(const tools::PsfFont& font, const tools::PsfFont* fallback,
 }
 
 bool WriteAll(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return platform::HostReplaceFile(path, bytes.data(), bytes.size()) == 0;
 }
 
 std::string FontFile(const std::vector<uint8_t>& glyphs, uint32_t height) {

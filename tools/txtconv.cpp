@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/Cp852.h"
+#include "platform/HostFiles.h"
 
 namespace {
 
@@ -118,12 +119,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-    file.write(out.data(), std::streamsize(out.size()));
-    file.close();
-    if (!file) {
+    if (platform::HostReplaceFile(argv[2], out.data(), out.size()) != 0) {
         std::fprintf(stderr, "%s: cannot write the file\n", argv[2]);
-        std::remove(argv[2]);
         return 1;
     }
     return 0;
