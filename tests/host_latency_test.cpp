@@ -6,6 +6,7 @@
 // screenshot takes once the editor waits again.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct LatencyCase {
     std::string events;
     std::vector<int> motion_lines;  // the script lines whose motion is checked
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const LatencyCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseLatency : public ::testing::TestWithParam<LatencyCase> {};
 

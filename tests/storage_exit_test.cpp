@@ -5,6 +5,8 @@
 // files nor the configuration file's temporary) and no private directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +42,8 @@ struct ExitCase {
     const char* input;  // written to input.txt
     int signal = 0;     // sent once a swap file exists
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 struct Outcome {
     std::string dir;

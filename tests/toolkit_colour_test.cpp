@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct ChooseCase {
     uint8_t chosen;
     bool cancelled;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const ChooseCase& c, std::ostream* os) { *os << c.name; }
 
 std::string CaseName(const testing::TestParamInfo<ChooseCase>& param) { return param.param.name; }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ struct CheckCase {
     bool ticked;
     bool changed;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 class CheckBoxClicks : public ControlsTest, public testing::WithParamInterface<CheckCase> {};
 
@@ -107,6 +110,10 @@ struct SetupCase {
     int32_t min, max, value;
     int32_t want_min, want_max, want_value;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const SetupCase& c, std::ostream* os) {
+    *os << c.min << ".." << c.max << " value " << c.value;
+}
 
 class SliderSetup : public ControlsTest, public testing::WithParamInterface<SetupCase> {};
 
@@ -142,6 +149,8 @@ struct SliderCase {
     std::string (*script)(const toolkit::Slider& s);
     int32_t value;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.name; }
 
 std::string LeftArrow(const toolkit::Slider& s) { return At(s.x + 4, s.y + 4); }
 std::string RightArrow(const toolkit::Slider& s) { return At(s.rightButton.x + 4, s.y + 4); }
@@ -295,6 +304,8 @@ struct ScrollCase {
     std::string (*script)(const toolkit::ScrollBar& b);
     uint16_t position;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 int TroughTop(const toolkit::ScrollBar& b) { return b.y + b.upButton.height + 1; }
 std::string UpArrow(const toolkit::ScrollBar& b) { return At(b.x + 4, b.y + 4); }

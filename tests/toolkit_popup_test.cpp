@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct MenuCase {
     const char* script;
     uint8_t chosen;
 };
+// Shown in the test's listing instead of the record's bytes.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuChoice : public PopupTest, public testing::WithParamInterface<MenuCase> {};
 
