@@ -23,6 +23,7 @@
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Support.h"
 #include "tools/PsfFont.h"
 
 namespace {
@@ -123,20 +124,17 @@ TEST_F(FontTest, TooLittleHeapLeavesTheFontEmpty) {
 class FontFileTest : public FontTest {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-font-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         platform::MachineOptions options;
         options.host_current_directory = dir_;
         options.portable = true;
         Boot(options);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes, size_t size) {
         std::ofstream(dir_ + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(size));
     }
-    std::string dir_;
+    support::TempDir temp_{"zuvrol-font"};
+    const std::string dir_ = temp_.path;
 };
 
 TEST_F(FontFileTest, LoadFontSwallowsEveryFailure) {

@@ -22,6 +22,7 @@
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 #include "storage/Config.h"
+#include "tests/support/Support.h"
 #include "tests/support/Toolkit.h"
 
 namespace fs = std::filesystem;
@@ -74,8 +75,6 @@ std::string ReadHostFile(const fs::path& path) {
 class RefreshTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-refresh-XXXXXX";
-        root_ = mkdtemp(pattern);
         fs::create_directories(root_ / "work");
         setenv("HOME", root_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "xdg").c_str(), 1);
@@ -90,7 +89,6 @@ class RefreshTest : public testing::Test {
     }
     void TearDown() override {
         platform::SetHostHooks({});
-        fs::remove_all(root_);
     }
     // The vbe3 adapter, changed by the test, with a few more modes of
     // small and double-scanned geometries.
@@ -127,7 +125,8 @@ class RefreshTest : public testing::Test {
     }
     std::string Config() const { return ReadHostFile(ConfigPath()); }
 
-    fs::path root_;
+    support::TempDir temp_{"zuvrol-refresh"};
+    const fs::path root_ = temp_.path;
 };
 
 uint16_t Word(const uint8_t* block, size_t at) { return uint16_t(block[at] | block[at + 1] << 8); }

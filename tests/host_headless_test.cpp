@@ -19,17 +19,16 @@
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Support.h"
 
 namespace {
 
 class Headless : public ::testing::Test {
   protected:
-    std::string dir_ =
-        (std::filesystem::temp_directory_path() / ("zuvrol-headless-" + std::to_string(::getpid())))
-            .string();
+    support::TempDir temp_{"zuvrol-headless"};
+    const std::string dir_ = temp_.path;
 
     void SetUp() override {
-        std::filesystem::create_directories(dir_);
         ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
         ASSERT_EQ(platform::VbeSetMode(0x101, nullptr), platform::kVbeOk);
         platform::MouseSetHorizontalRange(0, 639);
@@ -37,7 +36,6 @@ class Headless : public ::testing::Test {
     }
     void TearDown() override {
         platform::SetHostHooks({});
-        std::filesystem::remove_all(dir_);
     }
     void Start(const std::string& text, const std::string& screenshot = "") {
         host::Script script;

@@ -9,17 +9,14 @@
 #include <string>
 
 #include "host/Png.h"
+#include "tests/support/Support.h"
 
 namespace {
 
 class PngFiles : public ::testing::Test {
   protected:
-    std::string dir_ =
-        (std::filesystem::temp_directory_path() / ("zuvrol-png-" + std::to_string(::getpid())))
-            .string();
-    void SetUp() override { std::filesystem::create_directories(dir_); }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Path(const char* name) const { return dir_ + "/" + name; }
+    support::TempDir dir_{"zuvrol-png"};
+    std::string Path(const char* name) const { return dir_.Path(name); }
 };
 
 host::IndexedImage Pattern(int width, int height, int colours) {
@@ -48,7 +45,7 @@ TEST_F(PngFiles, IndicesAndPaletteComeBackUnchanged) {
 
 TEST_F(PngFiles, WritingReportsWhatWentWrong) {
     std::string error;
-    EXPECT_FALSE(host::WriteIndexedPng(dir_ + "/missing/a.png", Pattern(2, 2, 2), &error));
+    EXPECT_FALSE(host::WriteIndexedPng(Path("missing/a.png"), Pattern(2, 2, 2), &error));
     EXPECT_NE(error.find("missing/a.png"), std::string::npos) << error;
     host::IndexedImage broken = Pattern(2, 2, 2);
     broken.indices.pop_back();

@@ -15,6 +15,7 @@
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "storage/Config.h"
+#include "tests/support/Support.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +24,11 @@ namespace {
 class MouseSettingsTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-mys-XXXXXX";
-        root_ = mkdtemp(pattern);
         fs::create_directories(root_ / "work");
         setenv("HOME", root_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "xdg").c_str(), 1);
         Boot();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // A fresh machine up to the point where the settings are loaded.
     void Boot() {
@@ -60,7 +58,8 @@ class MouseSettingsTest : public testing::Test {
         return bytes.str();
     }
 
-    fs::path root_;
+    support::TempDir temp_{"zuvrol-mys"};
+    const fs::path root_ = temp_.path;
 };
 
 TEST_F(MouseSettingsTest, LoadedAndGivenToTheDriver) {

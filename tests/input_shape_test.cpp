@@ -18,6 +18,7 @@
 #include "platform/Host.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
+#include "tests/support/Support.h"
 #include "toolkit/Toolkit.h"
 
 namespace {
@@ -28,20 +29,18 @@ using Bytes = std::vector<uint8_t>;
 class ShapeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zuvrol_shape_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         platform::MachineOptions options;
         options.host_current_directory = dir.string();
         ASSERT_TRUE(platform::MachineReset(options));
         platform::SetHostHooks({});
         platform::DosSetDataDirectories(nullptr, 0);
     }
-    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const Bytes& bytes) {
         std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    fs::path dir;
+    support::TempDir temp{"zuvrol-shape"};
+    const fs::path dir = temp.path;
 };
 
 TEST_F(ShapeTest, ReadsWholeShapesAndRejectsEveryShortOrEmptyFile) {

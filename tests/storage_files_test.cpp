@@ -12,6 +12,7 @@
 #include "platform/DosFiles.h"
 #include "platform/Machine.h"
 #include "storage/Files.h"
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -20,10 +21,9 @@ using namespace storage;
 
 class Files : public ::testing::Test {
   protected:
-    std::string dir;
+    support::TempDir temp{"zuvrol-files"};
+    const std::string dir = temp.path;
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-files-XXXXXX";
-        dir = mkdtemp(pattern);
         fs::create_directories(dir + "/home");
         fs::create_directories(dir + "/sub");
         setenv("HOME", (dir + "/home").c_str(), 1);
@@ -34,7 +34,6 @@ class Files : public ::testing::Test {
     }
     void TearDown() override {
         EXPECT_EQ(platform::DosOpenHandleCount(), 0);
-        fs::remove_all(dir);
     }
     void Put(const std::string& name, const std::string& content) {
         std::ofstream(dir + "/" + name, std::ios::binary) << content;

@@ -18,6 +18,7 @@
 #include "platform/Host.h"
 #include "platform/Machine.h"
 #include "storage/Xms.h"
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -25,12 +26,11 @@ namespace fs = std::filesystem;
 using namespace storage;
 
 struct XmsRun {
-    std::string dir;
+    support::TempDir temp{"zuvrol-xms"};
+    const std::string dir = temp.path;
     bool portable = false;
     explicit XmsRun(bool xms, size_t xms_kb = 1024, bool portable_run = false)
         : portable(portable_run) {
-        char pattern[] = "/tmp/zuvrol-xms-XXXXXX";
-        dir = mkdtemp(pattern);
         fs::create_directories(dir + "/home");
         setenv("HOME", (dir + "/home").c_str(), 1);
         platform::MachineOptions options;
@@ -42,10 +42,6 @@ struct XmsRun {
         EXPECT_TRUE(platform::MachineReset(options));
         XmsInit();
         XmsStartup();
-    }
-    ~XmsRun() {
-        std::error_code error;
-        fs::remove_all(dir, error);
     }
     // Where the swap files are: the run's private directory, or with
     // --portable the start-up directory.

@@ -61,9 +61,6 @@ struct BoxSetup {
 class BoxTest : public testing::Test {
   protected:
     void Start(const BoxSetup& setup = {}) {
-        char pattern[] = "/tmp/zuvrol-boxes-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         platform::MachineOptions options;
         ASSERT_TRUE(support::StartToolkit(options, setup.texts));
         display::SelectFont(toolkit::DefaultFont(), true);
@@ -76,8 +73,6 @@ class BoxTest : public testing::Test {
     }
     void TearDown() override {
         support::StopScript();
-        std::error_code error;
-        if (!dir_.empty()) fs::remove_all(dir_, error);
     }
     // The pointer is hidden before and after every box, so the screen must
     // come back byte for byte.
@@ -101,7 +96,8 @@ class BoxTest : public testing::Test {
     }
     std::string Shot(const char* name) const { return dir_ + "/" + name + ".png"; }
 
-    std::string dir_;
+    support::TempDir temp_{"zuvrol-boxes"};
+    const std::string dir_ = temp_.path;
     std::vector<uint8_t> before_;
 };
 
@@ -359,7 +355,6 @@ TEST_F(BoxTest, BoxesWorkOnAlmostNoHeap) {
         EXPECT_EQ(display::Text().TextAdvance, 16);
         EXPECT_EQ(platform::HeapMemAvail(), free_before);
         if (keep >= 1500) ExpectScreenRestored();
-        fs::remove_all(dir_);
     }
 }
 

@@ -50,8 +50,6 @@ void OnePass(Button& button) {
 class ButtonTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-button-XXXXXX";
-        dir_ = mkdtemp(pattern);
         platform::MachineOptions options;
         options.host_current_directory = dir_;
         options.drives.push_back({'S', dir_});
@@ -61,10 +59,9 @@ class ButtonTest : public testing::Test {
     }
     void TearDown() override {
         support::StopScript();
-        std::error_code error;
-        fs::remove_all(dir_, error);
     }
-    std::string dir_;
+    support::TempDir temp_{"zuvrol-button"};
+    const std::string dir_ = temp_.path;
 };
 
 struct PollCase {

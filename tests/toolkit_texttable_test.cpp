@@ -19,6 +19,7 @@
 #include "platform/Machine.h"
 #include "platform/Xms.h"
 #include "storage/Xms.h"
+#include "tests/support/Support.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 
@@ -54,15 +55,11 @@ void BootIn(const fs::path& dir, const BootOptions& boot) {
 class TextTableTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-texttable-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         Boot({});
     }
     void TearDown() override {
         platform::DosRunExitChain();
-        fs::remove_all(dir_);
     }
 
     void Boot(const BootOptions& boot) { BootIn(dir_, boot); }
@@ -91,7 +88,8 @@ class TextTableTest : public ::testing::Test {
         return texts;
     }
 
-    fs::path dir_;
+    support::TempDir temp_{"zuvrol-texttable"};
+    const fs::path dir_ = temp_.path;
 };
 
 std::string NumberedLines(int count) {

@@ -48,8 +48,6 @@ struct MachineSetup {
 class WindowTest : public testing::Test {
   protected:
     void Start(const MachineSetup& setup = {}) {
-        char pattern[] = "/tmp/zuvrol-window-XXXXXX";
-        dir_ = mkdtemp(pattern);
         platform::MachineOptions options;
         options.xms_present = setup.xms;
         options.xms_kb = setup.xms_kb;
@@ -61,12 +59,9 @@ class WindowTest : public testing::Test {
         }
         support::FillPattern();
     }
-    void TearDown() override {
-        std::error_code error;
-        if (!dir_.empty()) fs::remove_all(dir_, error);
-    }
     int SwapFiles() const { return support::SwapFiles(dir_); }
-    std::string dir_;
+    support::TempDir temp_{"zuvrol-window"};
+    const std::string dir_ = temp_.path;
 };
 
 struct RoundTripCase {

@@ -11,18 +11,14 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/Support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class TxtConv : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-txtconv-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Converts the source; returns the exit status and keeps the messages.
     int Convert(const std::string& source) {
@@ -43,7 +39,8 @@ class TxtConv : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    support::TempDir temp_{"zuvrol-txtconv"};
+    const fs::path dir_ = temp_.path;
     std::string messages_;
 };
 

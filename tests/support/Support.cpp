@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +74,23 @@ RunResult Run(const std::string& dir, const std::vector<std::string>& args,
 }
 
 }  // namespace
+
+TempDir::TempDir(std::string_view prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    // A test without its directory would work on the paths above it.
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "no temporary directory %s: %s\n", pattern.c_str(),
+                     std::strerror(errno));
+        std::abort();
+    }
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
 
 RunResult RunExecutable(const std::vector<std::string>& args, const std::vector<std::string>& env,
                         const std::function<void(const std::string& dir)>& prepare) {

@@ -14,6 +14,20 @@
 
 namespace support {
 
+// A fresh, empty directory of its own under the system's temporary
+// directory, removed with everything in it when the record goes; a fixture
+// holds one as a member. The test program stops when none can be made.
+struct TempDir {
+    explicit TempDir(std::string_view prefix = "zuvrol-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // NAME inside the directory.
+    std::string Path(std::string_view name) const { return path + "/" + std::string(name); }
+
+    std::string path;  // absolute
+};
+
 struct RunResult {
     int exit_code = -1;  // -1 when the process did not exit normally
     int signal = 0;      // the signal that ended it, if one did
