@@ -1,5 +1,6 @@
 #include "host/Frame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -95,6 +96,15 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
     IndexedImage image;
     CaptureScreen(&image);
     return WriteIndexedPng(path, image, error);
+}
+
+bool WriteFinalScreenshot(FinalScreenshot& shot) {
+    if (shot.path.empty() || shot.written) return true;
+    shot.written = true;
+    std::string error;
+    if (WriteScreenshot(shot.path, &error)) return true;
+    std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+    return false;
 }
 
 void FrameInit() { state = FrameState{}; }

@@ -21,6 +21,16 @@ inline constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
 // The visible picture now, with the DAC scaled to 8 bits: (v << 2) | (v >> 4).
 void CaptureScreen(IndexedImage* image);
 bool WriteScreenshot(const std::string& path, std::string* error);
+
+// The screenshot a run writes when it ends (--screenshot): once, when the
+// script is used up or at the program's exit, whichever comes first.
+struct FinalScreenshot {
+    std::string path;  // empty: none
+    bool written = false;
+};
+// Writes it unless there is none or it is written already. False, with the
+// reason on stderr, when the write failed, so the run can report a failure.
+bool WriteFinalScreenshot(FinalScreenshot& shot);
 // The 80 x 25 text screen drawn into a 640 x 400 index buffer.
 void RenderTextScreen(uint8_t* pixels);
 

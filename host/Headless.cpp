@@ -15,8 +15,7 @@ namespace {
 struct HeadlessState {
     Script script;
     ScriptPlayer player;
-    std::string screenshot;
-    bool screenshot_written = false;
+    FinalScreenshot screenshot;
     uint16_t held_shift = 0;
     uint16_t key_shift = 0;  // the modifiers of the last key line, down until the next step
     HeadlessStatus status;
@@ -24,13 +23,7 @@ struct HeadlessState {
 HeadlessState state;
 
 void WriteFinalScreenshot() {
-    if (state.screenshot.empty() || state.screenshot_written) return;
-    state.screenshot_written = true;
-    std::string error;
-    if (!WriteScreenshot(state.screenshot, &error)) {
-        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-        state.status.failed = true;
-    }
+    if (!host::WriteFinalScreenshot(state.screenshot)) state.status.failed = true;
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ void HeadlessStart(Script script, const std::string& screenshot) {
     HeadlessInit();
     state.script = std::move(script);
     state.player.script = &state.script;
-    state.screenshot = screenshot;
+    state.screenshot.path = screenshot;
     // The picture at the start is the reference for the first poll, so the
     // first step waits for 16 quiet polls, not 17.
     FrameInit();

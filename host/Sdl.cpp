@@ -293,13 +293,7 @@ void Present() {
 }
 
 void WriteFinalScreenshot() {
-    if (state.screenshot.empty() || state.screenshot_written) return;
-    state.screenshot_written = true;
-    std::string error;
-    if (!WriteScreenshot(state.screenshot, &error)) {
-        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-        state.failed = true;
-    }
+    if (!host::WriteFinalScreenshot(state.screenshot)) state.failed = true;
 }
 
 }  // namespace
@@ -307,7 +301,7 @@ void WriteFinalScreenshot() {
 int SdlStart(const HostOptions& options, std::string* message) {
     state = SdlState{};
     state.mouse_mode = options.mouse;
-    state.screenshot = options.screenshot;
+    state.screenshot.path = options.screenshot;
     const char* stats = std::getenv("ZUVROL_HOST_STATS");
     state.stats = stats != nullptr && std::string(stats) == "1";
     if (const char* events = std::getenv("ZUVROL_SDL_EVENTS"); events != nullptr && *events) {

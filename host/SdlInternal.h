@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/Frame.h"
 #include "host/Options.h"
 #include "host/Script.h"
 #include "host/Sdl.h"
@@ -44,8 +45,7 @@ struct SdlState {
     bool need_present = true;
     uint64_t next_present_us = 0;
     int quiet_polls = 0;
-    std::string screenshot;
-    bool screenshot_written = false;
+    FinalScreenshot screenshot;
     bool failed = false;
     bool stats = false;
     SdlStats counters;
