@@ -40,7 +40,8 @@ void SetDataDirectories() {
 void ReportMissingDataFiles() {
     for (const platform::DosMissingDataFile& file : platform::DosMissingDataFiles()) {
         std::string places;
-        for (const std::string& place : file.searched) places += (places.empty() ? "" : ", ") + place;
+        for (const std::string& place : file.searched)
+            places += (places.empty() ? "" : ", ") + place;
         std::fprintf(stderr, "zuvrol: the data file %s is missing (looked in %s)\n",
                      file.name.c_str(), places.c_str());
     }

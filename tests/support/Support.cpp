@@ -27,19 +27,13 @@ std::string MakeTempDir() {
     return pattern;
 }
 
-RunResult Run(const std::string& dir, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, std::shared_ptr<void> cleanup = {}) {
+// Runs the command (its first word found on PATH unless it holds a "/") in
+// dir, with HOME and XDG_CONFIG_HOME set to dir.
+RunResult RunIn(const std::string& dir, std::vector<std::string> argv_text,
+                const std::vector<std::string>& env) {
     RunResult result;
     result.dir = dir;
-    // The deleter owns no pointer, so ownership shows in the count.
-    result.cleanup =
-        cleanup.use_count() > 0 ? std::move(cleanup) : std::shared_ptr<void>(nullptr, [dir](void*) {
-            std::error_code error;
-            std::filesystem::remove_all(dir, error);
-        });
     const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
-    std::vector<std::string> argv_text = {ZUVROL_EXECUTABLE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : argv_text) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -58,7 +52,7 @@ RunResult Run(const std::string& dir, const std::vector<std::string>& args,
         dup2(err, 2);
         // A hung program must not hang the suite; the alarm survives exec.
         alarm(120);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -70,6 +64,20 @@ RunResult Run(const std::string& dir, const std::vector<std::string>& args,
     result.err = ReadWhole(err_path);
     std::filesystem::remove(out_path);
     std::filesystem::remove(err_path);
+    return result;
+}
+
+RunResult Run(const std::string& dir, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, std::shared_ptr<void> cleanup = {}) {
+    std::vector<std::string> argv_text = {ZUVROL_EXECUTABLE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    RunResult result = RunIn(dir, std::move(argv_text), env);
+    // The deleter owns no pointer, so ownership shows in the count.
+    result.cleanup =
+        cleanup.use_count() > 0 ? std::move(cleanup) : std::shared_ptr<void>(nullptr, [dir](void*) {
+            std::error_code error;
+            std::filesystem::remove_all(dir, error);
+        });
     return result;
 }
 
@@ -110,6 +118,23 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view scri
     std::vector<std::string> all = {"--headless", "--script", "script.txt"};
     all.insert(all.end(), args.begin(), args.end());
     return Run(dir, all, {});
+}
+
+RunResult RunCommand(const std::vector<std::string>& command, const std::string& dir,
+                     const std::vector<std::string>& env) {
+    return RunIn(dir, command, env);
+}
+
+bool HaveCommand(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string directory = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (!directory.empty() && access((directory + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
 }
 
 host::IndexedImage ReadIndexedPng(const std::string& path) {

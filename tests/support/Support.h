@@ -53,6 +53,14 @@ RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::st
 // directory and passes "--headless --script script.txt" before args.
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script);
 
+// Runs another program (command[0] from PATH unless it holds a "/") in the
+// existing directory dir, which is also its HOME and XDG_CONFIG_HOME, with
+// standard input empty; the directory stays.
+RunResult RunCommand(const std::vector<std::string>& command, const std::string& dir,
+                     const std::vector<std::string>& env = {});
+// Whether a program of that name is on PATH (checkers a test may skip).
+bool HaveCommand(const std::string& name);
+
 // Reads an indexed PNG; a failure is a test failure and an empty image.
 host::IndexedImage ReadIndexedPng(const std::string& path);
 

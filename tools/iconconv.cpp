@@ -1,0 +1,132 @@
+// iconconv: draws the program's icon from its text drawing as a PNG.
+//
+//   iconconv DRAWING.txt SIZE OUT.png
+//
+// The drawing: lines starting with "#" are remarks; "colour C RRGGBB" makes
+// the character C stand for a colour, "grid RRGGBB" and "marker RRGGBB" give
+// the colours of the lines between the cells and of the hot-spot cell's
+// frame; every other non-empty line is one row of cells, one character
+// each, all rows as wide as there are rows. The hot-spot cell is written as
+// the lower-case form of its colour's character. SIZE must be a multiple of
+// the number of cells on a side; each cell becomes SIZE / cells pixels, and
+// cells of 16 pixels or more get a frame of SIZE / cells / 16 pixels, the
+// way the editor frames its magnified cells.
+#include <png.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+int Fail(const std::string& where, const std::string& message) {
+    std::fprintf(stderr, "iconconv: %s: %s\n", where.c_str(), message.c_str());
+    return 1;
+}
+
+bool ParseRgb(const std::string& text, Rgb* out) {
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(text.c_str(), nullptr, 16);
+    *out = {uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: iconconv DRAWING.txt SIZE OUT.png\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) return Fail(argv[1], "cannot be read");
+    const int size = std::atoi(argv[2]);
+
+    std::map<char, Rgb> colours;
+    Rgb grid, marker;
+    std::vector<std::vector<Rgb>> rows;
+    int hot_x = -1, hot_y = -1;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = std::string(argv[1]) + ":" + std::to_string(number);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string word, first, second;
+        fields >> word >> first >> second;
+        if (word == "colour") {
+            Rgb rgb;
+            if (first.size() != 1 || !ParseRgb(second, &rgb) ||
+                std::islower(static_cast<unsigned char>(first[0]))) {
+                return Fail(where, "expected \"colour C RRGGBB\", C not a lower-case letter");
+            }
+            colours[first[0]] = rgb;
+            continue;
+        }
+        if (word == "grid" || word == "marker") {
+            if (!ParseRgb(first, word == "grid" ? &grid : &marker))
+                return Fail(where, "expected \"" + word + " RRGGBB\"");
+            continue;
+        }
+        std::vector<Rgb> row;
+        for (const char c : line) {
+            const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+            const auto found = colours.find(upper);
+            if (found == colours.end()) return Fail(where, std::string("unknown cell '") + c + "'");
+            if (c != upper) {
+                if (hot_x >= 0) return Fail(where, "a second hot-spot cell");
+                hot_x = int(row.size());
+                hot_y = int(rows.size());
+            }
+            row.push_back(found->second);
+        }
+        if (!rows.empty() && row.size() != rows[0].size())
+            return Fail(where, "rows differ in width");
+        rows.push_back(std::move(row));
+    }
+    const int cells = int(rows.size());
+    if (cells == 0 || int(rows[0].size()) != cells)
+        return Fail(argv[1], "the drawing is not square");
+    if (size < cells || size % cells != 0 || size > 1024) {
+        return Fail(argv[2], "the size is not a multiple of " + std::to_string(cells) +
+                                 " pixels up to 1024");
+    }
+    const int cell = size / cells;
+    const int frame = cell / 16;
+
+    std::vector<uint8_t> pixels(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int c = x / cell, r = y / cell, ox = x % cell, oy = y % cell;
+            const bool edge = ox < frame || oy < frame || ox >= cell - frame || oy >= cell - frame;
+            const Rgb rgb = !edge                        ? rows[size_t(r)][size_t(c)]
+                            : (c == hot_x && r == hot_y) ? marker
+                                                         : grid;
+            uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
+            p[0] = rgb.r;
+            p[1] = rgb.g;
+            p[2] = rgb.b;
+            p[3] = 255;
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(size);
+    image.height = png_uint_32(size);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, argv[3], 0, pixels.data(), 0, nullptr))
+        return Fail(argv[3], image.message);
+    return 0;
+}
