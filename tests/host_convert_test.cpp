@@ -1,0 +1,451 @@
+// zuvrol --convert as a user runs it, each written file checked by a reader
+// we did not write: icotool for .CUR, libXcursor for Xcursor files and
+// themes, libpng for PNG. Round trips back to .KUR must give the same bytes.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Dac.h"
+#include "support/Cursors.h"
+#include "support/Support.h"
+
+// Last: X11's headers define short macro names.
+#include <X11/Xcursor/Xcursor.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Bytes;
+using support::TestCursor;
+
+// Runs zuvrol with these arguments in a fresh directory holding the files.
+support::RunResult Convert(const std::vector<std::string>& args,
+                           const std::vector<std::pair<std::string, Bytes>>& files) {
+    std::vector<std::string> all = {"--convert"};
+    all.insert(all.end(), args.begin(), args.end());
+    return support::RunExecutable(all, {}, [&](const std::string& dir) {
+        for (const auto& [name, bytes] : files) support::WriteBytes(dir + "/" + name, bytes);
+    });
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
+    return text;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    // The run's captured output is not the program's.
+    std::erase(names, ".stdout");
+    std::erase(names, ".stderr");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ShapeCase {
+    const char* name;
+    int width, height, hot_x, hot_y;
+};
+// Sizes from one pixel to the largest, odd ones, and hot spots at the
+// corner, inside, above and left of the image, far below and right of it,
+// and at the ends of the signed byte.
+constexpr ShapeCase kShapes[] = {
+    {"one pixel", 1, 1, 0, 0},        {"largest", 48, 48, 20, 30},
+    {"odd, hot above left", 7, 13, -5, -3}, {"odd, hot far out", 9, 4, 60, 60},
+    {"one pixel, hot far out", 1, 1, 60, 60}, {"byte's ends", 48, 47, -128, 127},
+};
+
+std::string CaseText(const ShapeCase& c) {
+    std::ostringstream text;
+    text << c.name << " (" << c.width << " x " << c.height << ", hot " << c.hot_x << ","
+         << c.hot_y << ")";
+    return text.str();
+}
+
+void ExpectPixels(const Bytes& actual, const Bytes& expected, const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); i += 4) {
+        // A transparent pixel's colour carries no meaning.
+        if (expected[i + 3] == 0) {
+            ASSERT_EQ(actual[i + 3], 0) << what << ", pixel " << i / 4;
+        } else {
+            ASSERT_TRUE(std::equal(&actual[i], &actual[i] + 4, &expected[i]))
+                << what << ", pixel " << i / 4;
+        }
+    }
+}
+
+TEST(HostConvertTest, CurFilesAreCursorsIcotoolReadsPixelForPixelAndComeBackByteExact) {
+    const uint8_t* palette = platform::VgaDefaultPalette();
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(CaseText(c));
+        const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
+        const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(cursor)}});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const support::Exported e = support::ExportedGeometry(cursor);
+        EXPECT_EQ(Output("icotool -l " + run.Path("out.cur")),
+                  "--cursor --index=1 --width=" + std::to_string(e.width) +
+                      " --height=" + std::to_string(e.height) +
+                      " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(e.hot_x) +
+                      " --hotspot-y=" + std::to_string(e.hot_y) + "\n");
+        ASSERT_EQ(std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("out.cur"))
+                                  .c_str()),
+                  0);
+        const support::PngContents extracted = support::ReadRgbaPng(run.Path("x.png"));
+        EXPECT_EQ(extracted.width, e.width);
+        EXPECT_EQ(extracted.height, e.height);
+        ExpectPixels(extracted.rgba, support::ExpectedRgba(cursor, palette), "icotool's pixels");
+
+        const auto back = Convert({"out.cur", "back.kur"},
+                                  {{"out.cur", support::ReadBytes(run.Path("out.cur"))}});
+        ASSERT_EQ(back.exit_code, 0) << back.err;
+        EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
+    }
+}
+
+TEST(HostConvertTest, PngFilesAreRgbaWithTheHotSpotInTextAndComeBackByteExact) {
+    const uint8_t* palette = platform::VgaDefaultPalette();
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(CaseText(c));
+        const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
+        const auto run = Convert({"in.kur", "OUT.PNG"}, {{"in.kur", support::KurBytes(cursor)}});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const support::Exported e = support::ExportedGeometry(cursor);
+        const support::PngContents png = support::ReadRgbaPng(run.Path("OUT.PNG"));
+        EXPECT_EQ(png.width, e.width);
+        EXPECT_EQ(png.height, e.height);
+        EXPECT_EQ(png.text.at("x_hot"), std::to_string(e.hot_x));
+        EXPECT_EQ(png.text.at("y_hot"), std::to_string(e.hot_y));
+        ExpectPixels(png.rgba, support::ExpectedRgba(cursor, palette), "libpng's pixels");
+
+        const auto back = Convert({"in.png", "back.kur"},
+                                  {{"in.png", support::ReadBytes(run.Path("OUT.PNG"))}});
+        ASSERT_EQ(back.exit_code, 0) << back.err;
+        EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
+    }
+}
+
+TEST(HostConvertTest, XcursorFilesHoldBothSizesForLibXcursorAndComeBackByteExact) {
+    const uint8_t* palette = platform::VgaDefaultPalette();
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(CaseText(c));
+        const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
+        const auto run = Convert({"in.kur", "out", "--format", "xcursor"},
+                                 {{"in.kur", support::KurBytes(cursor)}});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const support::Exported e = support::ExportedGeometry(cursor);
+        XcursorImages* images = XcursorFilenameLoadAllImages(run.Path("out").c_str());
+        ASSERT_NE(images, nullptr);
+        ASSERT_EQ(images->nimage, 2);
+        for (int scale = 1; scale <= 2; ++scale) {
+            const XcursorImage& image = *images->images[scale - 1];
+            EXPECT_EQ(int(image.width), e.width * scale);
+            EXPECT_EQ(int(image.height), e.height * scale);
+            EXPECT_EQ(int(image.size), std::max(e.width, e.height) * scale);
+            EXPECT_EQ(int(image.xhot), e.hot_x * scale);
+            EXPECT_EQ(int(image.yhot), e.hot_y * scale);
+            Bytes rgba;
+            for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+                const XcursorPixel p = image.pixels[i];
+                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p),
+                                         uint8_t(p >> 24)});
+            }
+            ExpectPixels(rgba, support::ExpectedRgba(cursor, palette, scale),
+                         "libXcursor's pixels at " + std::to_string(scale) + "x");
+        }
+        XcursorImagesDestroy(images);
+
+        const auto back = Convert({"in", "back.kur"}, {{"in", support::ReadBytes(run.Path("out"))}});
+        ASSERT_EQ(back.exit_code, 0) << back.err;
+        EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
+    }
+}
+
+TEST(HostConvertTest, APaletteFileGivesTheColoursAndTheHotSpotOptionReplacesTheFilesOne) {
+    Bytes pal(800, 0);  // longer than 768: the rest is not read
+    pal[3 * 15] = 10, pal[3 * 15 + 1] = 20, pal[3 * 15 + 2] = 63;  // index 15
+    pal[3 * 7] = 1;
+    const TestCursor cursor{2, 1, 0, 0, {15, 7}};
+    const auto run = Convert({"in.kur", "out.png", "--palette", "my.pal", "--hotspot", "-3,5"},
+                             {{"in.kur", support::KurBytes(cursor)}, {"my.pal", pal}});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const support::PngContents png = support::ReadRgbaPng(run.Path("out.png"));
+    // Hot spot (-3, 5): three columns padded on the left, five rows below.
+    ASSERT_EQ(png.width, 5);
+    ASSERT_EQ(png.height, 6);
+    EXPECT_EQ(Bytes(png.rgba.begin() + 12, png.rgba.begin() + 20),
+              (Bytes{40, 81, 255, 255, 4, 0, 0, 255}));
+    EXPECT_EQ(png.text.at("x_hot"), "0");
+    EXPECT_EQ(png.text.at("y_hot"), "5");
+    // Read back with the same palette, the colours find their indices again.
+    const auto back = Convert({"in.png", "back.kur", "--palette", "my.pal"},
+                              {{"in.png", support::ReadBytes(run.Path("out.png"))}, {"my.pal", pal}});
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), (Bytes{2, 1, 0xFD, 5, 15, 7}));
+}
+
+// Builds a PNG file chunk by chunk, so a test can declare what it likes.
+struct PngBuilder {
+    Bytes bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    void Put32(Bytes* out, uint32_t v) {
+        out->insert(out->end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    }
+    void Chunk(const char* type, const Bytes& data) {
+        Put32(&bytes, uint32_t(data.size()));
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        Put32(&bytes, uint32_t(crc32(0, body.data(), uInt(body.size()))));
+    }
+    void Header(uint32_t width, uint32_t height) {
+        Bytes data;
+        Put32(&data, width);
+        Put32(&data, height);
+        data.insert(data.end(), {8, 6, 0, 0, 0});
+        Chunk("IHDR", data);
+    }
+    // Compressed zeros: a small chunk that inflates to `size` bytes.
+    void Zeros(size_t size) {
+        Bytes zeros(size, 0), packed(compressBound(uLong(size)));
+        uLongf packed_size = uLongf(packed.size());
+        compress2(packed.data(), &packed_size, zeros.data(), uLong(size), 9);
+        packed.resize(packed_size);
+        Chunk("IDAT", packed);
+    }
+};
+
+Bytes RgbaPng(int width, int height, const Bytes& rgba) {
+    const std::string path = (fs::temp_directory_path() / "zuvrol-convert-test.png").string();
+    EXPECT_TRUE(support::WriteRgbaPng(path, width, height, rgba));
+    Bytes bytes = support::ReadBytes(path);
+    fs::remove(path);
+    return bytes;
+}
+
+Bytes Le(std::initializer_list<uint32_t> values, int bytes_each) {
+    Bytes out;
+    for (uint32_t v : values) {
+        for (int i = 0; i < bytes_each; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    }
+    return out;
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+struct BadInput {
+    const char* what;
+    std::string name;
+    Bytes bytes;
+    const char* reason;  // a part of the message
+};
+
+std::vector<BadInput> BadInputs() {
+    const TestCursor small = support::PatternCursor(5, 4, 1, 1);
+    Bytes cur, xcursor, png;
+    {
+        const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(small)}});
+        cur = support::ReadBytes(run.Path("out.cur"));
+        const auto x = Convert({"in.kur", "out", "--format", "xcursor"},
+                               {{"in.kur", support::KurBytes(small)}});
+        xcursor = support::ReadBytes(x.Path("out"));
+        const auto p = Convert({"in.kur", "out.png"}, {{"in.kur", support::KurBytes(small)}});
+        png = support::ReadBytes(p.Path("out.png"));
+    }
+    std::vector<BadInput> cases;
+    cases.push_back({"a PNG cut in half", "in.png", Bytes(png.begin(), png.begin() + png.size() / 2),
+                     "ends early"});
+    PngBuilder huge;
+    huge.Header(65535, 65535);
+    huge.Zeros(1 << 20);
+    huge.Chunk("IEND", {});
+    cases.push_back({"a PNG declaring 65535 x 65535", "in.png", huge.bytes, "65535 x 65535"});
+    PngBuilder bomb;
+    bomb.Header(5000, 3000);
+    bomb.Zeros(4 << 20);
+    bomb.Chunk("IEND", {});
+    cases.push_back({"a PNG bomb", "bomb.png", bomb.bytes, "larger than 1024 x 1024"});
+    PngBuilder bad_crc;
+    bad_crc.Header(4, 4);
+    bad_crc.bytes[30] ^= 1;
+    cases.push_back({"a PNG with a damaged header", "in.png", bad_crc.bytes, "CRC"});
+    Bytes wide(60 * 2 * 4, 255);  // 60 x 2 opaque white
+    cases.push_back({"a drawing wider than 48", "wide.png", RgbaPng(60, 2, wide), "48 x 48"});
+    cases.push_back({"nothing drawn", "clear.png", RgbaPng(3, 3, Bytes(36, 0)), "no visible"});
+
+    cases.push_back({"a CUR without entries", "in.cur", Le({0, 2, 0}, 2), "no image"});
+    cases.push_back({"a CUR cut inside its directory", "in.cur", Bytes(cur.begin(), cur.begin() + 12),
+                     "directory"});
+    Bytes past = cur;
+    past[18] = 0xFF;  // the payload's offset far past the end
+    cases.push_back({"a CUR whose offset lies past the end", "in.cur", past, "outside the file"});
+    cases.push_back({"a CUR cut inside its pixels", "in.cur", Bytes(cur.begin(), cur.end() - 40),
+                     "outside the file"});
+    Bytes tall = cur;
+    tall[22 + 8] = 0xFE, tall[22 + 9] = 0xFF;  // twice 32767 rows in the bitmap header
+    cases.push_back({"a CUR bitmap declaring 32767 rows", "in.cur", tall, "declared size"});
+    const Bytes many = Cat({Le({0, 2, 2000}, 2), Bytes(2000 * 16, 0)});
+    cases.push_back({"a CUR declaring 2000 images", "in.cur", many, "2000 images"});
+    Bytes twice = Cat({Le({0, 2, 2}, 2), Bytes(cur.begin() + 6, cur.begin() + 22),
+                       Bytes(cur.begin() + 6, cur.begin() + 22), Bytes(cur.begin() + 22, cur.end())});
+    twice[18] = twice[34] = 38;  // both entries at the one payload
+    cases.push_back({"CUR entries sharing their data", "in.cur", twice, "overlap"});
+
+    cases.push_back({"an Xcursor file cut short", "in.xcur",
+                     Bytes(xcursor.begin(), xcursor.begin() + 40), "past the end"});
+    const Bytes declared = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 1}, 4),
+                                Le({0xfffd0002, 1, 28}, 4),
+                                Le({36, 0xfffd0002, 1, 1, 32767, 32767, 0, 0, 0}, 4)});
+    cases.push_back({"an Xcursor image declaring 32767 x 32767", "in.xcur", declared,
+                     "32767 x 32767"});
+    const Bytes toc = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 0x7FFFFFFF}, 4)});
+    cases.push_back({"an Xcursor table of 2^31 entries", "in.xcur", toc, "table of contents"});
+    cases.push_back({"an Xcursor file without images", "in.xcur",
+                     Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 0}, 4)}), "no image"});
+
+    cases.push_back({"a KUR 49 wide", "in.kur", Cat({Bytes{49, 1, 0, 0}, Bytes(49, 1)}), "49 x 1"});
+    cases.push_back({"a KUR cut inside its pixels", "in.kur", Bytes{3, 3, 0, 0, 1, 2}, "pixels"});
+    cases.push_back({"something else", "in.bin", Bytes{'G', 'I', 'F', '8'}, "not a PNG"});
+    return cases;
+}
+
+TEST(HostConvertTest, BadInputIsOneLineNamingTheFileExitCode1AndNoOutput) {
+    for (const BadInput& input : BadInputs()) {
+        SCOPED_TRACE(input.what);
+        for (const char* out : {"out.cur", "out.png", "out.kur"}) {
+            const auto run = Convert({input.name, out}, {{input.name, input.bytes}});
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_EQ(run.err.find(input.name), 8u) << run.err;  // after "zuvrol: "
+            EXPECT_NE(run.err.find(input.reason), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(Names(run.dir), (std::vector<std::string>{input.name}));
+        }
+    }
+}
+
+TEST(HostConvertTest, AFailedConversionLeavesTheFileThatWasThere) {
+    const Bytes old = {1, 2, 3};
+    for (const char* out : {"old.cur", "old.png", "old.kur"}) {
+        const auto run = Convert({"bad.kur", out}, {{"bad.kur", {0, 0, 0, 0}}, {out, old}});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(support::ReadBytes(run.Path(out)), old);
+        EXPECT_EQ(Names(run.dir).size(), 2u) << "a temporary file was left";
+    }
+    // A good conversion replaces it.
+    const auto run = Convert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(support::ReadBytes(run.Path("old.kur")), (Bytes{1, 1, 0, 0, 9}));
+}
+
+TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
+    const Bytes kur = {1, 1, 0, 0, 9};
+    struct Usage {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    };
+    const Usage cases[] = {
+        {{"in.kur", "out.cur", "--hotspot", "1"}, 2, "--hotspot"},
+        {{"in.kur", "out.cur", "--hotspot", "1,2,3"}, 2, "--hotspot"},
+        {{"in.kur", "out.cur", "--hotspot", "128,0"}, 2, "--hotspot"},
+        {{"in.kur", "out.cur", "--hotspot", "0,-129"}, 2, "--hotspot"},
+        {{"in.kur", "out.cur", "--hotspot", "a,b"}, 2, "--hotspot"},
+        {{"in.kur", "out.cur", "--format", "bmp"}, 2, "bmp"},
+        {{"in.kur", "out.bmp"}, 2, "out.bmp"},
+        {{"in.kur"}, 2, "OUT"},
+        {{"in.kur", "out.cur", "--headless"}, 2, "--headless"},
+        {{"in.kur", "missing/out.cur"}, 1, "missing/out.cur"},
+        {{"absent.kur", "out.cur"}, 1, "absent.kur"},
+        {{"in.kur", "out.cur", "--palette", "short.pal"}, 1, "short.pal"},
+    };
+    for (const Usage& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        const auto run = Convert(c.args, {{"in.kur", kur}, {"short.pal", Bytes(767, 0)}});
+        EXPECT_EQ(run.exit_code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(run.Path("out.cur")));
+    }
+    // No configuration is read or written, and no machine's files appear.
+    const auto run = Convert({"in.kur", "out.kur"}, {{"in.kur", kur}});
+    EXPECT_EQ(Names(run.dir),
+              (std::vector<std::string>{"in.kur", "out.kur"}));
+}
+
+TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
+    // libXcursor reads XCURSOR_PATH once per process.
+    const std::string root = (fs::temp_directory_path() / "zuvrol-themes-XXXXXX").string();
+    std::string made = root;
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    setenv("XCURSOR_PATH", made.c_str(), 1);
+    const TestCursor arrow = support::PatternCursor(12, 19, 0, 0);
+    const TestCursor hand = support::PatternCursor(16, 16, 5, 0);
+    const TestCursor watch = support::PatternCursor(9, 9, 4, 4);
+    const auto run = support::RunExecutable(
+        {"--convert", "in", made + "/Mine", "--format", "theme"}, {}, [&](const std::string& dir) {
+            fs::create_directory(dir + "/in");
+            support::WriteBytes(dir + "/in/left_ptr.kur", support::KurBytes(arrow));
+            support::WriteBytes(dir + "/in/hand2.KUR", support::KurBytes(hand));
+            support::WriteBytes(dir + "/in/Watch.Kur", support::KurBytes(watch));
+            support::WriteBytes(dir + "/in/notes.txt", {'x'});
+        });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(support::ReadBytes(made + "/Mine/index.theme").size() > 0, true);
+    EXPECT_NE(Output("cat " + made + "/Mine/index.theme").find("[Icon Theme]\nName=Mine\n"),
+              std::string::npos);
+    struct Lookup {
+        const char* name;
+        const TestCursor* cursor;
+    };
+    const Lookup lookups[] = {
+        {"left_ptr", &arrow}, {"default", &arrow}, {"arrow", &arrow},
+        {"top_left_arrow", &arrow}, {"left_arrow", &arrow}, {"hand2", &hand},
+        {"pointer", &hand}, {"watch", &watch}, {"wait", &watch},
+    };
+    for (const Lookup& lookup : lookups) {
+        SCOPED_TRACE(lookup.name);
+        const support::Exported e = support::ExportedGeometry(*lookup.cursor);
+        XcursorImage* image = XcursorLibraryLoadImage(lookup.name, "Mine", e.width);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(int(image->width), e.width);
+        EXPECT_EQ(int(image->xhot), e.hot_x);
+        EXPECT_EQ(int(image->yhot), e.hot_y);
+        XcursorImageDestroy(image);
+    }
+    EXPECT_EQ(XcursorLibraryLoadImage("notes", "Mine", 16), nullptr);
+
+    // One cursor makes a theme of left_ptr, replacing the theme that was
+    // there; a directory that is not a theme is never replaced.
+    const auto again = Convert({"w.kur", made + "/Mine", "--format", "theme"},
+                               {{"w.kur", support::KurBytes(watch)}});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_FALSE(fs::exists(made + "/Mine/cursors/hand2"));
+    XcursorImage* image = XcursorLibraryLoadImage("default", "Mine", 9);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 9u);
+    XcursorImageDestroy(image);
+    EXPECT_EQ(Names(made).size(), 1u) << "the old theme or a temporary directory was left";
+    fs::create_directory(made + "/Other");
+    const auto refused = Convert({"w.kur", made + "/Other", "--format", "theme"},
+                                 {{"w.kur", support::KurBytes(watch)}});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("not a cursor theme"), std::string::npos) << refused.err;
+    EXPECT_TRUE(fs::is_empty(made + "/Other"));
+    fs::remove_all(made);
+}
+
+}  // namespace
