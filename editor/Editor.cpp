@@ -12,6 +12,7 @@
 #include "display/ImageBlock.h"
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
+#include "editor/Export.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
 #include "editor/Tools.h"
@@ -106,6 +107,7 @@ constexpr KeyCommand kKeyTable[] = {
     {112, ChooseBackgroundColour},  // p
     {109, MouseSettings},           // m
     {116, TestCursor},              // t
+    {101, ExportCursor},            // e
     {26, UndoOrRedo},               // Ctrl+Z, Ctrl+Shift+Z
     {25, RedoStep},                 // Ctrl+Y
     {102, FillUnderPointer},        // f

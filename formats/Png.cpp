@@ -145,6 +145,21 @@ bool ReadImage(png_structp png, png_infop info, int max_side, RgbaImage* image, 
     return true;
 }
 
+// libpng allocates a text chunk's declared length before it reads the
+// data, whatever its chunk limit says, so every chunk's length is held
+// against the bytes that follow it first.
+bool ChunksFit(ByteView bytes) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return at == bytes.size();
+}
+
 }  // namespace
 
 bool IsPng(ByteView bytes) {
@@ -180,6 +195,10 @@ bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spo
     *has_hot_spot = false;
     if (!IsPng(bytes)) {
         *reason = "not a PNG file";
+        return false;
+    }
+    if (!ChunksFit(bytes)) {
+        *reason = "the file ends early";
         return false;
     }
     Message message;

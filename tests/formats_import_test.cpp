@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "formats/Cur.h"
 #include "formats/Formats.h"
 #include "formats/Png.h"
+#include "formats/Xcursor.h"
 #include "platform/Dac.h"
 #include "support/Cursors.h"
 
@@ -223,6 +227,54 @@ TEST(FormatsImportTest, PngsOfOtherLayoutsAndTheFormatsAreRecognisedByContent) {
     EXPECT_EQ(formats::DetectFormat(Bytes{0, 0, 1, 0}, "a.kur"), formats::Format::Cur);
     EXPECT_EQ(formats::DetectFormat(Bytes{1, 1, 0, 0, 1}, "DIR/A.KuR"), formats::Format::Kur);
     EXPECT_EQ(formats::DetectFormat(Bytes{1, 1, 0, 0, 1}, "a.kur.bak"), std::nullopt);
+}
+
+// The process's address space now, in bytes.
+size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return size_t(std::stoull(line.substr(7))) * 1024;
+    }
+    return 0;
+}
+
+// Sizes a file declares but does not hold are refused before anything is
+// allocated for them: with only 256 MB of address space to spare, a reader
+// that believed the declaration would fail for want of memory instead.
+TEST(FormatsImportTest, DeclaredSizesTheFileCannotHoldAllocateNothing) {
+    auto u32le = [](Bytes* out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    };
+    Bytes xcursor = {'X', 'c', 'u', 'r'};
+    for (uint32_t v : {16u, 0x10000u, 1u, 0xfffd0002u, 1u, 28u, 36u, 0xfffd0002u, 1u, 1u, 32767u,
+                       32767u, 0u, 0u, 0u}) {
+        u32le(&xcursor, v);
+    }
+    // A PNG whose text chunk declares 1.9 GB, found by fuzzing, inside a CUR.
+    const Bytes cur = support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur");
+    ASSERT_FALSE(cur.empty());
+    const Bytes png(cur.begin() + 22, cur.end());
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = AddressSpace() + (256u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    formats::CursorShape shape;
+    std::string png_reason, cur_reason, xcursor_reason;
+    const bool png_read = formats::ImportPng(png, DefaultPalette(), std::nullopt, &shape, &png_reason);
+    const bool cur_read = formats::ImportCur(cur, DefaultPalette(), std::nullopt, &shape, &cur_reason);
+    const bool xcursor_read =
+        formats::ImportXcursor(xcursor, DefaultPalette(), std::nullopt, &shape, &xcursor_reason);
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_FALSE(png_read);
+    EXPECT_EQ(png_reason, "the file ends early");
+    EXPECT_FALSE(cur_read);
+    EXPECT_EQ(cur_reason, "the file ends early");
+    EXPECT_FALSE(xcursor_read);
+    EXPECT_NE(xcursor_reason.find("needs more pixels than the file holds"), std::string::npos)
+        << xcursor_reason;
 }
 
 }  // namespace

@@ -284,6 +284,15 @@ std::vector<BadInput> BadInputs() {
     bad_crc.Header(4, 4);
     bad_crc.bytes[30] ^= 1;
     cases.push_back({"a PNG with a damaged header", "in.png", bad_crc.bytes, "CRC"});
+    // Found by fuzzing: libpng took the length of a text chunk at its word.
+    PngBuilder text;
+    text.Header(4, 2);
+    text.Put32(&text.bytes, 0x73360100);
+    text.bytes.insert(text.bytes.end(), {'t', 'E', 'X', 't', 'x', '_', 'h', 'o', 't', 0, '1'});
+    cases.push_back({"a PNG text chunk declaring 1.9 GB", "in.png", text.bytes, "ends early"});
+    cases.push_back({"the same inside a CUR", "in.cur",
+                     support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur"),
+                     "ends early"});
     Bytes wide(60 * 2 * 4, 255);  // 60 x 2 opaque white
     cases.push_back({"a drawing wider than 48", "wide.png", RgbaPng(60, 2, wide), "48 x 48"});
     cases.push_back({"nothing drawn", "clear.png", RgbaPng(3, 3, Bytes(36, 0)), "no visible"});

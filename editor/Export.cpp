@@ -1,0 +1,95 @@
+#include "editor/Export.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/ShortText.h"
+#include "common/TextHelpers.h"
+#include "editor/CursorFiles.h"
+#include "editor/Editor.h"
+#include "formats/Formats.h"
+#include "platform/Cp852.h"
+#include "platform/Dac.h"
+#include "platform/DosFiles.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+namespace editor {
+namespace {
+
+using platform::operator""_cp852;
+
+// Where the name's last part begins: after its last "\" or ":".
+size_t LastPartStart(std::string_view name) {
+    const size_t last = name.find_last_of("\\:");
+    return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// The cursor file's name with .CUR in place of its extension.
+common::ShortText InitialName() {
+    const std::string_view name = CursorFileName().view();
+    if (name.empty()) return {};
+    const size_t dot = name.find_last_of('.');
+    const bool has_extension = dot != std::string_view::npos && dot >= LastPartStart(name);
+    common::ShortText initial(name.substr(0, has_extension ? dot : name.size()));
+    initial.Append(".CUR");
+    return initial;
+}
+
+bool FormatOfName(std::string_view name, formats::Format* format) {
+    const std::string_view part = name.substr(LastPartStart(name));
+    const size_t dot = part.find_last_of('.');
+    if (dot == std::string_view::npos) return false;
+    const common::ShortText extension = common::UpperText(part.substr(dot));
+    if (extension == std::string_view(".CUR")) {
+        *format = formats::Format::Cur;
+    } else if (extension == std::string_view(".PNG")) {
+        *format = formats::Format::Png;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void ShowMessageWithName(std::string_view before, std::string_view name, std::string_view after) {
+    common::ShortText text(before);
+    text.Append(name);
+    text.Append(after);
+    toolkit::ShowMessage(text);
+}
+
+}  // namespace
+
+void ExportCursor() {
+    formats::CursorShape shape;
+    shape.width = shape.height = kGridCells;
+    shape.hot_x = HotSpot().x;
+    shape.hot_y = HotSpot().y;
+    shape.pixels.assign(CursorGrid().begin(), CursorGrid().end());
+    if (!formats::TrimShape(&shape)) {
+        toolkit::ShowMessage("Kreslicí plocha je prázdná, není co exportovat."_cp852);
+        return;
+    }
+    const common::ShortText name =
+        toolkit::SelectFile("Export kurzoru", InitialName(), "*.CUR,*.PNG", true);
+    if (name.empty()) return;
+    formats::Format format;
+    if (!FormatOfName(name, &format)) {
+        ShowMessageWithName("Soubor "_cp852, name,
+                            " nemá příponu .CUR ani .PNG.|Exportovat umím jen do těchto dvou "
+                            "formátů."_cp852);
+        return;
+    }
+    formats::Palette palette;
+    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
+    formats::Bytes bytes;
+    std::string reason;
+    const std::string target(name.view());
+    if (!formats::Export(format, shape, palette, &bytes, &reason) ||
+        platform::DosReplaceFile(target.c_str(), bytes.data(), uint32_t(bytes.size()),
+                                 kSaveTempName) != platform::kDosOk) {
+        ShowMessageWithName("Chyba při zápisu do souboru "_cp852, name, "");
+    }
+}
+
+}  // namespace editor

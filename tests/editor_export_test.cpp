@@ -1,0 +1,167 @@
+// The e key as a user presses it: the real executable, headless, a drawn
+// shape exported through the file dialog, the file checked by icotool and
+// libpng, and the default palette brought back from VGA.PAL.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Dac.h"
+#include "support/Cursors.h"
+#include "support/Support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Bytes;
+
+constexpr int kWidth = 640;
+
+support::RunResult RunEditor(const std::string& script, const std::vector<std::string>& parameters,
+                             const std::vector<std::pair<std::string, Bytes>>& files = {}) {
+    std::vector<std::string> args = {"--headless", "--script", "script.txt", "--"};
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    support::RunResult run = support::RunExecutable(args, {}, [&](const std::string& dir) {
+        support::WriteBytes(dir + "/script.txt", Bytes(script.begin(), script.end()));
+        for (const auto& [name, bytes] : files) {
+            if (bytes.empty()) {
+                fs::create_directory(dir + "/" + name);
+            } else {
+                support::WriteBytes(dir + "/" + name, bytes);
+            }
+        }
+    });
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return run;
+}
+
+std::string Output(const std::string& command) {
+    std::string text;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
+    return text;
+}
+
+// A message box or dialog over the grid: its blue title bar.
+bool BoxOpen(const std::string& shot) {
+    const host::IndexedImage image = support::ReadIndexedPng(shot);
+    int blue = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 480; ++x) blue += image.indices[size_t(y * kWidth + x)] == 1;
+    }
+    return blue > 200;
+}
+
+// Two white cells at (5, 5) and (7, 6), the hot spot at (2, 1): the
+// cursor is 3 x 2 with its hot spot 3 left of and 4 above its pixels.
+constexpr const char* kDrawing =
+    "key Enter\n"  // the start-up message: SHAPE.KUR does not exist
+    "click left 55 55\n"
+    "click left 75 65\n"
+    "key Right\nkey Right\nkey Down\n";
+
+TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
+    const auto run = RunEditor(std::string(kDrawing) +
+                                   "key e\n"
+                                   "shot dialog.png\n"
+                                   "type A.CUR\nkey Enter\n"
+                                   "key F2\n",
+                               {"SHAPE.KUR"});
+    EXPECT_TRUE(BoxOpen(run.Path("dialog.png")));
+    // Padded to put the hot spot inside: 3 columns on the left, 4 rows on top.
+    EXPECT_EQ(Output("icotool -l " + run.Path("A.CUR")),
+              "--cursor --index=1 --width=6 --height=6 --bit-depth=32 --palette-size=0 "
+              "--hotspot-x=0 --hotspot-y=0\n");
+    ASSERT_EQ(std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("A.CUR")).c_str()),
+              0);
+    const support::PngContents pixels = support::ReadRgbaPng(run.Path("x.png"));
+    ASSERT_EQ(pixels.rgba.size(), 6u * 6 * 4);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const bool white = (x == 3 && y == 4) || (x == 5 && y == 5);
+            EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4 + 3], white ? 255 : 0) << x << "," << y;
+            if (white) EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4], 255);
+        }
+    }
+    // Read back, it is the file F2 saved.
+    const auto back = support::RunExecutable(
+        {"--convert", "A.CUR", "BACK.KUR"}, {},
+        [&](const std::string& dir) { fs::copy_file(run.Path("A.CUR"), dir + "/A.CUR"); });
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    EXPECT_EQ(support::ReadBytes(back.Path("BACK.KUR")), support::ReadBytes(run.Path("SHAPE.KUR")));
+    EXPECT_EQ(support::ReadBytes(back.Path("BACK.KUR")), (Bytes{3, 2, 0xFD, 0xFC, 15, 0, 0, 0, 0, 15}));
+}
+
+TEST(EditorExportTest, ALoadedPaletteGivesThePngItsColours) {
+    Bytes red(768, 0);
+    red[3 * 15] = 63;  // index 15 pure red, everything else black
+    const auto run = RunEditor(std::string(kDrawing) + "key e\ntype A.PNG\nkey Enter\n",
+                               {"SHAPE.KUR", "RED.PAL"}, {{"RED.PAL", red}});
+    const support::PngContents png = support::ReadRgbaPng(run.Path("A.PNG"));
+    ASSERT_EQ(png.width, 6);
+    ASSERT_EQ(png.height, 6);
+    EXPECT_EQ(Bytes(png.rgba.begin() + (4 * 6 + 3) * 4, png.rgba.begin() + (4 * 6 + 4) * 4),
+              (Bytes{255, 0, 0, 255}));
+    EXPECT_EQ(png.text.at("x_hot"), "0");
+    EXPECT_EQ(png.text.at("y_hot"), "0");
+}
+
+TEST(EditorExportTest, AnEmptyGridAnUnknownExtensionAndAWriteErrorAreToldAndWriteNothing) {
+    const Bytes old = {1, 2, 3};
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"empty grid", "key Enter\nkey e\nshot message.png\nkey Enter\nshot after.png\n", "SHAPE.CUR"},
+        {"unknown extension",
+         std::string(kDrawing) + "key e\ntype A.BMP\nkey Enter\nshot message.png\nkey Enter\n"
+                                 "move 520 350\nshot after.png\n",
+         "A.BMP"},
+        {"a directory in the way",
+         std::string(kDrawing) + "key e\ntype DIR.CUR\nkey Enter\nshot message.png\nkey Enter\n"
+                                 "move 520 350\nshot after.png\n",
+         "DIR.CUR"},
+        {"cancelled",
+         std::string(kDrawing) + "key e\nkey Esc\nmove 520 350\nshot message.png\n"
+                                 "shot after.png\n",
+         "SHAPE.CUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = RunEditor(c.script, {"SHAPE.KUR"}, {{"DIR.CUR", {}}});
+        EXPECT_EQ(BoxOpen(run.Path("message.png")), std::string(c.what) != "cancelled");
+        EXPECT_FALSE(BoxOpen(run.Path("after.png")));
+        if (std::string(c.target) == "DIR.CUR") {
+            EXPECT_TRUE(fs::is_directory(run.Path("DIR.CUR")));
+        } else {
+            EXPECT_FALSE(fs::exists(run.Path(c.target)));
+        }
+        for (const auto& entry : fs::directory_iterator(run.dir)) {
+            EXPECT_EQ(entry.path().filename().string().find("$$"), std::string::npos)
+                << "a temporary file was left";
+        }
+    }
+}
+
+TEST(EditorExportTest, VgaPalBringsTheDefaultColoursBack) {
+    const Bytes vga = support::ReadBytes(ZUVROL_BUILD_DATA_DIR "/VGA.PAL");
+    ASSERT_EQ(vga, Bytes(platform::VgaDefaultPalette(), platform::VgaDefaultPalette() + 768));
+    const auto run = RunEditor(
+        "key Enter\nshot dark.png\nkey a\nkey Tab\ntype VGA.PAL\nkey Enter\nshot back.png\n",
+        {"SHAPE.KUR", "ZERO.PAL"}, {{"ZERO.PAL", Bytes(768, 0)}, {"VGA.PAL", vga}});
+    EXPECT_EQ(support::ReadIndexedPng(run.Path("dark.png")).palette, Bytes(768, 0));
+    const host::IndexedImage back = support::ReadIndexedPng(run.Path("back.png"));
+    ASSERT_EQ(back.palette.size(), 768u);
+    for (size_t i = 0; i < 768; ++i) {
+        ASSERT_EQ(back.palette[i], uint8_t((vga[i] << 2) | (vga[i] >> 4))) << "value " << i;
+    }
+}
+
+}  // namespace
