@@ -52,6 +52,18 @@ void SetRange(uint16_t a, uint16_t b, int32_t* low, int32_t* high) {
     ClampPosition();
 }
 
+// A screen pixel p of 0 .. size - 1 goes to min + p x (max - min) / (size - 1):
+// the range's ends to the screen's edges, and when the range is k times the
+// screen's last pixel (the program's motion scaling, k = 8) pixel p to
+// exactly k x p, which the program reads back as p. Scaling by the range's
+// width over the screen's instead (max + 1 over size) falls short of k x p
+// and puts the pointer one pixel left of and above where it was put.
+int32_t ScreenToDriver(int pixel, int64_t size, int32_t low, int32_t high) {
+    const int64_t p = std::clamp<int64_t>(pixel, 0, size - 1);
+    if (size <= 1) return low;
+    return int32_t(low + p * (int64_t(high) - low) / (size - 1));
+}
+
 }  // namespace
 
 void MouseDriverReset(bool present) {
@@ -127,10 +139,8 @@ void MouseHostMoveTo(int screen_x, int screen_y) {
     const VideoOutput out = CurrentOutput();
     const int64_t width = out.text ? 640 : std::max<int>(out.width, 1);
     const int64_t height = out.text ? 400 : std::max<int>(out.height, 1);
-    mouse.x = int32_t(std::clamp<int64_t>(int64_t(screen_x) * (mouse.max_x + 1) / width,
-                                          INT32_MIN / 2, INT32_MAX / 2));
-    mouse.y = int32_t(std::clamp<int64_t>(int64_t(screen_y) * (mouse.max_y + 1) / height,
-                                          INT32_MIN / 2, INT32_MAX / 2));
+    mouse.x = ScreenToDriver(screen_x, width, mouse.min_x, mouse.max_x);
+    mouse.y = ScreenToDriver(screen_y, height, mouse.min_y, mouse.max_y);
     mouse.rest_x = mouse.rest_y = 0;
     ClampPosition();
 }

@@ -30,7 +30,9 @@ void MouseDriverReset(bool present);
 
 // Host side. Motion is in mickeys; an absolute move is in screen pixels of
 // the current mode (text mode counts as 640 x 400) and is scaled to the
-// driver's range: driver x = x * (max_x + 1) / screen width, clamped.
+// driver's range, its ends at the screen's edges: driver x = min_x + x *
+// (max_x - min_x) / (width - 1), x clamped to the screen. A range k times
+// the screen's (motion scaling) thus gets exactly k times the pixel.
 void MouseHostMotion(int dx_mickeys, int dy_mickeys);
 void MouseHostMoveTo(int screen_x, int screen_y);
 void MouseHostButton(uint16_t button_bit, bool down);

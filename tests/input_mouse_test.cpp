@@ -11,6 +11,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
+#include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 
 namespace {
@@ -105,6 +106,52 @@ TEST(MouseStartupTest, NoDriverAnsweredYesLeavesTheMouseAtRest) {
     input::WaitForInput();
     EXPECT_EQ(MouseDriverInspect().calls, calls);
     platform::SetHostHooks({});
+}
+
+// The host's absolute pointer (a script's "move", the window's absolute
+// mouse) at every screen pixel reads back as that pixel, with motion
+// scaling on and off, in every adapter profile that shows the editor's mode
+// (without VESA the program stops at the mode set).
+TEST(MouseAbsoluteTest, EveryScreenPixelReadsBackAsItself) {
+    int profiles = 0;
+    for (const char* adapter :
+         {"vbe3", "vbe2", "noddc", "no101h", "gran4k", "splitwin", "nowinfunc"}) {
+        platform::MachineOptions options;
+        options.adapter = adapter;
+        ASSERT_TRUE(platform::MachineReset(options)) << adapter;
+        platform::SetHostHooks({});
+        input::KeyboardInit();
+        display::DisplayInit();
+        input::MouseInit();
+        display::SetGraphicsMode(0x101);
+        input::MouseStartup();
+        const int max_x = display::Display().ScreenMaxX, max_y = display::Display().ScreenMaxY;
+        const platform::VideoOutput out = platform::CurrentOutput();
+        // The host's pixels are those of the mode shown.
+        if (out.text || out.width != max_x + 1 || out.height != max_y + 1) continue;
+        ++profiles;
+        for (const bool scaling : {false, true}) {
+            input::SetMotionScaling(scaling);
+            int wrong = 0, first = -1;
+            for (int x = 0; x <= max_x; ++x) {
+                platform::MouseHostMoveTo(x, max_y - x % (max_y + 1));
+                input::ReadMouseState();
+                if (input::Mouse().x != x || input::Mouse().y != max_y - x % (max_y + 1)) {
+                    if (wrong++ == 0) first = x;
+                }
+            }
+            for (int y = 0; y <= max_y; ++y) {
+                platform::MouseHostMoveTo(max_x - y, y);
+                input::ReadMouseState();
+                if (input::Mouse().x != max_x - y || input::Mouse().y != y) {
+                    if (wrong++ == 0) first = 10000 + y;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << adapter << (scaling ? ", scaling" : "") << ": first at "
+                                << first;
+        }
+    }
+    EXPECT_GE(profiles, 5);
 }
 
 TEST_F(MouseTest, PointerInBoxIsInclusiveOnTheLastPolledPosition) {

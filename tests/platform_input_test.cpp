@@ -108,11 +108,15 @@ TEST(MouseDriver, RangesInEitherOrderClampEveryPosition) {
 TEST(MouseDriver, AbsoluteHostMovesScaleToTheDriverRange) {
     Boot();
     ASSERT_EQ(VbeSetMode(0x101, nullptr), kVbeOk);
-    MouseSetHorizontalRange(0, 5119);
-    MouseSetVerticalRange(0, 3839);
+    // Eight times the screen's last pixel: pixel p is driver position 8p.
+    MouseSetHorizontalRange(0, 5112);
+    MouseSetVerticalRange(0, 3832);
     MouseHostMoveTo(100, 479);
     EXPECT_EQ(MouseDriverInspect().x, 800);
     EXPECT_EQ(MouseDriverInspect().y, 3832);
+    MouseHostMoveTo(500, 300);
+    EXPECT_EQ(MouseDriverInspect().x, 4000);
+    EXPECT_EQ(MouseDriverInspect().y, 2400);
     MouseSetHorizontalRange(0, 639);
     MouseSetVerticalRange(0, 479);
     MouseHostMoveTo(-20, 900);

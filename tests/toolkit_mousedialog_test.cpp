@@ -142,6 +142,20 @@ TEST_F(MouseDialogTest, TheSettingsInForceWhenTheDialogCloses) {
     }
 }
 
+TEST_F(MouseDialogTest, AnArrowKeyStepWipesTheLongerOldNumber) {
+    // 10 -> 9 and 100 -> 99 by keys look exactly like a dialog opened at 9
+    // and 99: no piece of the old digits stays under the sliders.
+    Set({10, 100, false, false});
+    Run(false, "move 600 450\nkey Left\nkey Down\nshot stepped.png\nkey Esc\n");
+    Set({9, 99, false, false});
+    Run(false, "move 600 450\nshot fresh.png\nkey Esc\n");
+    const host::IndexedImage stepped =
+        support::Crop(support::ReadIndexedPng("stepped.png"), 229, 149, 409, 324);
+    const host::IndexedImage fresh =
+        support::Crop(support::ReadIndexedPng("fresh.png"), 229, 149, 409, 324);
+    EXPECT_TRUE(stepped.indices == fresh.indices);
+}
+
 TEST_F(MouseDialogTest, TheWindowIsTallerByTheSaveButtonAndTheScreenComesBack) {
     for (const bool with_save : {false, true}) {
         SCOPED_TRACE(with_save);

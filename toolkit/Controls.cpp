@@ -296,6 +296,8 @@ void PollSlider(Slider& s) {
     if (s.value != before) s.changed = true;
 }
 
+void RedrawSliderThumb(Slider& s) { RedrawThumb(s); }
+
 // ---- Scroll bar ----
 
 void InitScrollBar(int16_t x, int16_t y, uint16_t length, uint16_t positions, uint16_t position,

@@ -85,6 +85,10 @@ void InitSlider(int16_t x, int16_t y, uint16_t trackWidth, int32_t min, int32_t 
 // groove, scale, thumb and value.
 void DrawSlider(Slider& slider);
 void PollSlider(Slider& slider);
+// After the value was changed from outside (an arrow key of a dialog):
+// clamps it and redraws groove, thumb and the value, padded so that a
+// longer number drawn before is wiped, as the slider's own poll does.
+void RedrawSliderThumb(Slider& slider);
 
 // Gives a bar of no positions one, moves a position beyond the last to the
 // last, and spreads the positions over length pixels (at least one pixel

@@ -103,12 +103,14 @@ MouseSettingsValues DialogValues(const MouseDialogControls& c) {
     return values;
 }
 
-// One step of a slider by an arrow key, within its range.
+// One step of a slider by an arrow key, within its range. The value is
+// redrawn padded, as a mouse step redraws it: drawn bare, 100 -> 99 would
+// leave the old number's last digit beside the new one.
 void StepSlider(Slider& slider, int32_t step) {
     const int32_t value = slider.value + step;
     if (value < slider.min || value > slider.max) return;
     slider.value = value;
-    DrawSlider(slider);
+    RedrawSliderThumb(slider);
 }
 
 }  // namespace
