@@ -16,7 +16,7 @@
 namespace {
 
 void BM_DialogPassWithNothingToDo(benchmark::State& state) {
-    bench::StartToolkit({}, false);
+    bench::StartToolkit(bench::Options(), false);
 
     toolkit::EditField field;
     toolkit::Button confirm, cancel;

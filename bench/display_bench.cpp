@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/ImageBlock.h"
 #include "input/Keyboard.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr size_t kScreenBytes = 640 * 480;
 
 void StartMode101h(const char* adapter) {
-    platform::MachineOptions options;
+    platform::MachineOptions options = bench::Options();
     options.adapter = adapter;
     platform::MachineReset(options);
     input::KeyboardInit();

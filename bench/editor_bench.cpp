@@ -41,8 +41,7 @@ void BM_MemsetCellRows(benchmark::State& state) {
 }
 
 void BM_DrawCells(benchmark::State& state) {
-    platform::MachineOptions options;
-    platform::MachineReset(options);
+    platform::MachineReset(bench::Options());
     input::KeyboardInit();
     display::DisplayInit();
     input::MouseInit();
@@ -63,8 +62,8 @@ void BM_DrawCells(benchmark::State& state) {
 struct FileBench {
     std::string dir;
     FileBench() {
-        char pattern[] = "/tmp/zuvrol-editor-bench-XXXXXX";
-        dir = mkdtemp(pattern);
+        std::string pattern = bench::Scratch() + "/editor-XXXXXX";
+        dir = mkdtemp(pattern.data());
         platform::MachineOptions options;
         options.host_current_directory = dir;
         bench::StartMachine(options);

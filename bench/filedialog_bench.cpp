@@ -31,15 +31,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The data files are built next to the benchmarks, in data/.
-std::string DataDirectory() { return (fs::read_symlink("/proc/self/exe").parent_path() / "data"); }
-
-// The big directory is drive E:; the toolkit starts in the data directory.
+// The big directory is drive E:; the toolkit starts in the scratch
+// directory and finds its data files through the search path.
 bool Boot() {
-    platform::MachineOptions options;
+    platform::MachineOptions options = bench::Options();
     options.heap_bytes = 64u << 20;
-    options.portable = true;
-    options.host_current_directory = DataDirectory();
     options.drives.push_back({'E', bench::BigDirectory()});
     if (!bench::StartToolkit(options)) return false;
     platform::SetHostHooks({});

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -28,8 +29,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
 }
 
 void BM_MovePointer16(benchmark::State& state) {
-    platform::MachineOptions options;
-    platform::MachineReset(options);
+    platform::MachineReset(bench::Options());
     input::KeyboardInit();
     display::DisplayInit();
     input::MouseInit();

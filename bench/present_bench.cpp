@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "host/Frame.h"
 #include "platform/Dac.h"
 #include "platform/Machine.h"
@@ -66,7 +67,7 @@ BENCHMARK(MemcpyFrame32);
 
 // The check every poll makes while nothing changes.
 void FrameCheckUnchanged(benchmark::State& state) {
-    platform::MachineReset(platform::MachineOptions{});
+    platform::MachineReset(bench::Options());
     platform::VbeSetMode(0x101, nullptr);
     host::FrameInit();
     host::FrameCheck();

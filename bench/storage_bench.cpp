@@ -75,7 +75,7 @@ void BM_Memcpy64K(benchmark::State& state) {
 BENCHMARK(BM_Memcpy64K);
 
 void BM_XmsStoreFetch64K(benchmark::State& state) {
-    Boot(fs::temp_directory_path().string());
+    Boot(bench::Scratch());
     storage::XmsInit();
     storage::XmsStartup();
     storage::XmsHandle handle = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/Font.h"
 #include "display/Text.h"
@@ -36,7 +37,7 @@ display::BitmapFont font;
 
 // Loads vtdflt.fnt from the data directory next to this executable.
 void Start() {
-    platform::MachineReset(platform::MachineOptions{});
+    platform::MachineReset(bench::Options());
     input::KeyboardInit();
     display::DisplayInit();
     display::SetGraphicsMode(0x101);

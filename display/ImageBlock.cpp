@@ -60,6 +60,7 @@ void PutRows(const ClippedBlock& block, Copy copy) {
     const uint32_t width = uint32_t(block.width);
     uint32_t linear = LinearAddress(block.x, block.y);
     const uint8_t* source = block.first;
+    platform::NoteVramWrite(linear, uint32_t(block.height - 1) * stride + width);
     for (int32_t row = 0; row < block.height; ++row) {
         const auto bank = uint16_t(linear >> 16);
         if (bank != s.CurrentBank) SetWriteBank(bank);

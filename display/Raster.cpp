@@ -12,7 +12,9 @@
 namespace display {
 
 void PutPixelRaw(int16_t x, int16_t y, uint8_t colour, DrawMode mode) {
-    uint8_t* pixel = WritePointerAt(LinearAddress(x, y));
+    const uint32_t linear = LinearAddress(x, y);
+    platform::NoteVramWrite(linear, 1);
+    uint8_t* pixel = WritePointerAt(linear);
     if (mode & kDrawXor) {
         *pixel ^= colour;
     } else {
@@ -38,6 +40,7 @@ void VLineRaw(int16_t x, int16_t y1, int16_t y2, uint8_t colour, DrawMode mode) 
     const uint32_t stride = uint32_t(Display().ScreenMaxX) + 1;
     uint32_t linear = LinearAddress(x, y1);
     uint32_t left = uint32_t(int32_t(y2) - y1 + 1);
+    platform::NoteVramWrite(linear, (left - 1) * stride + 1);
     const bool xor_mode = (mode & kDrawXor) != 0;
     while (left > 0) {
         uint8_t* pixel = WritePointerAt(linear);
@@ -65,6 +68,7 @@ void FillBoxRaw(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) 
         // filled a bank at a time. The banks are chosen in the same order
         // and number as row by row, with far fewer calls.
         uint32_t left = width * uint32_t(y2 - y1 + 1);
+        platform::NoteVramWrite(linear, left);
         while (left > 0) {
             uint8_t* to = WritePointerAt(linear);
             const uint32_t piece = std::min(left, 0x10000 - (linear & 0xFFFF));
@@ -74,7 +78,12 @@ void FillBoxRaw(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) 
         }
         return;
     }
-    for (int32_t y = y1; y <= y2; ++y, linear += stride) FillSpan(linear, width, colour);
+    // A row that already holds the colour is left alone, so repainting a
+    // box unchanged (the editor repaints the cell under a held button at
+    // every pass) writes nothing a host would have to look at.
+    for (int32_t y = y1; y <= y2; ++y, linear += stride) {
+        if (!SpanHolds(linear, width, colour)) FillSpan(linear, width, colour);
+    }
 }
 
 void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour, DrawMode mode) {

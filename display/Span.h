@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/Display.h"
+#include "platform/VideoMemory.h"
 
 namespace display {
 
@@ -28,6 +29,7 @@ inline uint8_t* WritePointerAt(uint32_t linear) {
 // linear, in one piece or, across a bank boundary, in two with one switch.
 template <typename Write>
 inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
+    platform::NoteVramWrite(linear, n);
     uint8_t* first = WritePointerAt(linear);
     const uint32_t offset = linear & 0xFFFF;
     if (offset + n <= 0x10000) {
@@ -89,6 +91,18 @@ inline void CopyOpaqueBytes(uint8_t* __restrict to, const uint8_t* __restrict fr
     for (uint32_t i = 0; i < n; ++i) {
         if (from[i] != 0) to[i] = from[i];
     }
+}
+
+// True when the n bytes from linear already hold the colour. Reading goes
+// through the write window, which in this machine is plain memory.
+inline bool SpanHolds(uint32_t linear, uint32_t n, uint8_t colour) {
+    const uint8_t* at = WritePointerAt(linear);
+    const uint32_t in_bank = 0x10000 - (linear & 0xFFFF);
+    if (n > in_bank) return false;  // rare; such a span is simply written
+    for (uint32_t i = 0; i < n; ++i) {
+        if (at[i] != colour) return false;
+    }
+    return true;
 }
 
 inline void FillSpan(uint32_t linear, uint32_t n, uint8_t colour) {

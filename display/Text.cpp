@@ -107,6 +107,7 @@ void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawM
         const uint32_t pitch = uint32_t(w.ScreenMaxX) + 1;
         const uint64_t ink = 0x0101010101010101ull * colour;
         uint32_t linear = LinearAddress(x, y);
+        if (rows > 0) platform::NoteVramWrite(linear, uint32_t(rows - 1) * pitch + 8);
         for (int32_t r = 0; r < rows; ++r, linear += pitch) {
             const uint8_t bits = glyph[r];
             if (bits == 0) continue;

@@ -1,5 +1,6 @@
 #include "host/Frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,7 @@ struct FrameState {
     int width = 0, height = 0;
     uint64_t dac_generation = 0;
     uint64_t text_generation = 0;
+    uint64_t compares = 0;
     std::vector<uint8_t> shadow;
     std::vector<uint8_t> text_pixels;
     FrameDirty dirty;
@@ -112,12 +114,18 @@ void FrameInit() { state = FrameState{}; }
 void FrameShowConsole(bool show) { state.console = show; }
 
 bool FrameCheck() {
+    // While the pointer is being shown the picture is not finished; what
+    // was written so far waits for the next check.
+    if (platform::PointerDrawing()) return platform::VramDamaged();
+    platform::SettlePointerDamage();
+    const platform::VramDamage damage = platform::TakeVramDamage();
     platform::VideoOutput out = platform::CurrentOutput();
     out.text = out.text || state.console;
     int width = 0, height = 0;
     PictureSize(out, &width, &height);
     bool changed = false;
     bool render_text = false;
+    bool whole = false;
     if (!state.valid || width != state.width || height != state.height || out.text != state.text) {
         state.valid = true;
         state.text = out.text;
@@ -132,6 +140,7 @@ bool FrameCheck() {
         state.text_generation = platform::TextScreenGeneration();
         changed = true;
         render_text = true;
+        whole = true;
     }
     if (platform::DacGeneration() != state.dac_generation) {
         state.dac_generation = platform::DacGeneration();
@@ -139,6 +148,7 @@ bool FrameCheck() {
         changed = true;
     }
     const uint8_t* source = platform::Vram();
+    int first = 0, last = height - 1;
     if (out.text) {
         if (platform::TextScreenGeneration() != state.text_generation) {
             state.text_generation = platform::TextScreenGeneration();
@@ -149,17 +159,41 @@ bool FrameCheck() {
         state.text_pixels.resize(state.shadow.size());
         RenderTextScreen(state.text_pixels.data());
         source = state.text_pixels.data();
+    } else if (!whole) {
+        // Only the rows the program wrote can differ from the shadow.
+        if (damage.empty() || width <= 0) return changed;
+        first = int(damage.first / uint32_t(width));
+        last = std::min(int((damage.end - 1) / uint32_t(width)), height - 1);
+        if (first > last) return changed;
     }
-    const size_t bytes = state.shadow.size();
-    if (std::memcmp(source, state.shadow.data(), bytes) == 0) return changed;
-    for (int y = 0; y < height; ++y) {
+    if (whole) {
+        std::memcpy(state.shadow.data(), source, state.shadow.size());
+        return true;
+    }
+    ++state.compares;
+    bool any = false;
+    for (int y = first; y <= last; ++y) {
         const size_t offset = size_t(y) * width;
         if (std::memcmp(source + offset, state.shadow.data() + offset, size_t(width)) != 0) {
             std::memcpy(state.shadow.data() + offset, source + offset, size_t(width));
             MarkRow(y);
+            any = true;
         }
     }
-    return true;
+    return changed || any;
+}
+
+uint64_t FrameCompares() { return state.compares; }
+
+PictureRect FitPicture(int out_width, int out_height, int width, int height) {
+    PictureRect rect;
+    if (width <= 0 || height <= 0) return rect;
+    rect.scale = std::max(1, std::min(out_width / width, out_height / height));
+    rect.width = width * rect.scale;
+    rect.height = height * rect.scale;
+    rect.x = (out_width - rect.width) / 2;
+    rect.y = (out_height - rect.height) / 2;
+    return rect;
 }
 
 FrameDirty FrameTakeDirty() {

@@ -43,8 +43,22 @@ void FrameInit();
 void FrameShowConsole(bool show);
 // Compares the visible picture, the DAC and the text screen with what the
 // last check saw. Returns true when anything changed; the change is added to
-// the dirty area.
+// the dirty area. Only the rows the program wrote since the last check are
+// compared (platform::TakeVramDamage), so a program that writes nothing
+// costs no comparison at all; while the program shows its pointer
+// (platform::PointerDrawing) nothing is taken and the result says whether
+// writes wait.
 bool FrameCheck();
+// How many checks compared rows of the picture since FrameInit.
+uint64_t FrameCompares();
+
+// Where a picture goes in an output of out_width x out_height pixels: the
+// largest whole-number magnification that fits (at least 1), centred, so
+// the rest is an even black border.
+struct PictureRect {
+    int x = 0, y = 0, width = 0, height = 0, scale = 1;
+};
+PictureRect FitPicture(int out_width, int out_height, int width, int height);
 
 struct FrameDirty {
     int first_row = 0, last_row = -1;  // rows of the picture, inclusive; none when last < first

@@ -1,6 +1,7 @@
 // Besides the seams described in Sdl.h, two more serve the tests:
 // ZUVROL_SDL_FRAMES=DIR writes every presented picture as DIR/frame-N.png
-// and logs "present N" and "step LINE" (a script step applied) in order to
+// and logs "present N", "step LINE" (a script step applied) and "compare N"
+// (a frame check compared rows of the picture) in order to
 // DIR/log.txt; ZUVROL_SDL_CLOSE=1 closes the window, as a person would, when
 // the event script is used up, instead of ending the run directly;
 // ZUVROL_SDL_QUICK_CLICKS=1 pushes each "click" line of the event script as
@@ -13,8 +14,10 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/Frame.h"
 #include "host/Keys.h"
@@ -32,6 +35,27 @@ namespace host {
 
 namespace sdl {
 SdlState state;
+
+bool PictureToWindow(int x, int y, int* window_x, int* window_y) {
+    if (state.picture_width == 0) return false;
+    const PictureRect& p = state.place;
+    *window_x = p.x + x * p.scale + p.scale / 2;
+    *window_y = p.y + y * p.scale + p.scale / 2;
+    return true;
+}
+
+bool WindowToPicture(int window_x, int window_y, int* x, int* y) {
+    if (state.picture_width == 0) return false;
+    const PictureRect& p = state.place;
+    // Floor division, so a point left of or above the picture clamps to 0.
+    const auto cell = [&](int v, int origin) {
+        const int d = v - origin;
+        return d >= 0 ? d / p.scale : -1;
+    };
+    *x = SDL_clamp(cell(window_x, p.x), 0, state.picture_width - 1);
+    *y = SDL_clamp(cell(window_y, p.y), 0, state.picture_height - 1);
+    return true;
+}
 }  // namespace sdl
 
 using sdl::LogFrame;
@@ -113,6 +137,9 @@ void HandleKeyDown(const SDL_KeyboardEvent& key) {
             state.fullscreen = !state.fullscreen;
             SDL_SetWindowFullscreen(state.window,
                                     state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            // Without a window manager no size event may follow; the next
+            // present places the picture by the surface's size itself.
+            state.need_present = true;
         }
         return;
     }
@@ -190,9 +217,8 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_MOUSEMOTION:
             if (state.mouse_mode == MouseMode::Absolute) {
-                if (state.texture_width == 0) break;  // nothing shown yet
-                const int x = SDL_clamp(event.motion.x, 0, state.texture_width - 1);
-                const int y = SDL_clamp(event.motion.y, 0, state.texture_height - 1);
+                int x = 0, y = 0;
+                if (!sdl::WindowToPicture(event.motion.x, event.motion.y, &x, &y)) break;
                 platform::MouseHostMoveTo(x, y);
                 NoteMouseInput();
             } else if (state.captured) {
@@ -218,9 +244,10 @@ void HandleEvent(const SDL_Event& event) {
             }
             // A following pointer takes the click's own place: the pointer may
             // have entered the window without any motion the host saw.
-            if (state.mouse_mode == MouseMode::Absolute && state.texture_width > 0) {
-                platform::MouseHostMoveTo(SDL_clamp(event.button.x, 0, state.texture_width - 1),
-                                          SDL_clamp(event.button.y, 0, state.texture_height - 1));
+            int x = 0, y = 0;
+            if (state.mouse_mode == MouseMode::Absolute &&
+                sdl::WindowToPicture(event.button.x, event.button.y, &x, &y)) {
+                platform::MouseHostMoveTo(x, y);
             }
             if (down) {
                 state.program_buttons |= bit;
@@ -237,59 +264,121 @@ void HandleEvent(const SDL_Event& event) {
     }
 }
 
+// The palette in the target surface's pixel format.
+void BuildSurfacePalette(const SDL_PixelFormat* format) {
+    uint32_t argb[256];
+    BuildPaletteTable(platform::DacTable(), argb);
+    for (int i = 0; i < 256; ++i) {
+        state.palette[i] = SDL_MapRGB(format, uint8_t(argb[i] >> 16), uint8_t(argb[i] >> 8),
+                                      uint8_t(argb[i]));
+    }
+}
+
+// Rows first..last of the picture, converted and magnified into the target
+// at the placement, clipped to it.
+void DrawRows(SDL_Surface* target, int first, int last) {
+    const PictureRect& p = state.place;
+    const int width = state.picture_width;
+    state.line.resize(size_t(width) * size_t(p.scale));
+    const int left = std::max(0, p.x), right = std::min(target->w, p.x + p.width);
+    if (right <= left) return;
+    uint32_t* line = state.line.data();
+    for (int y = first; y <= last; ++y) {
+        const int top = p.y + y * p.scale;
+        if (top >= target->h || top + p.scale <= 0) continue;
+        if (p.scale == 1) {
+            ConvertRows(FramePixels(), width, y, y, state.palette, line, width);
+        } else {
+            // Converted at the end of the line, then spread out from the
+            // front, so one buffer serves both steps.
+            uint32_t* converted = line + size_t(width) * size_t(p.scale - 1);
+            ConvertRows(FramePixels(), width, y, y, state.palette, converted, width);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pixel = converted[x];
+                for (int k = 0; k < p.scale; ++k) line[x * p.scale + k] = pixel;
+            }
+        }
+        for (int k = 0; k < p.scale; ++k) {
+            const int row = top + k;
+            if (row < 0 || row >= target->h) continue;
+            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                    size_t(row) * size_t(target->pitch));
+            std::memcpy(out + left, line + (left - p.x), size_t(right - left) * 4);
+        }
+    }
+}
+
+// Presents straight through the window's surface: the changed rows are
+// converted and magnified by whole numbers into it, and only those rows go
+// to the display server (on X11 a shared-memory image). A renderer would
+// upload a texture and draw it through OpenGL, which where no GPU exists is
+// Mesa's software rasteriser, several milliseconds and threads a frame.
 void Present() {
     const FrameDirty dirty = FrameTakeDirty();
     const int width = FrameWidth(), height = FrameHeight();
-    bool palette = dirty.palette;
-    int first = dirty.first_row, last = dirty.last_row;
-    if (state.texture == nullptr || width != state.texture_width ||
-        height != state.texture_height) {
-        if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
-        state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, width, height);
-        state.texture_width = width;
-        state.texture_height = height;
-        SDL_RenderSetLogicalSize(state.renderer, width, height);
-        SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
-        palette = true;
+    SDL_Surface* surface = SDL_GetWindowSurface(state.window);
+    if (surface == nullptr || width <= 0 || height <= 0) return;
+    bool whole = dirty.palette || dirty.resized || surface != state.surface ||
+                 surface->w != state.surface_width || surface->h != state.surface_height ||
+                 width != state.picture_width || height != state.picture_height;
+    if (width != state.picture_width || height != state.picture_height) {
+        state.picture_width = width;
+        state.picture_height = height;
+        state.place = FitPicture(surface->w, surface->h, width, height);
         // Motion before the first picture (or in another picture size) was
         // not taken; a following pointer starts where the host pointer is.
         if (state.mouse_mode == MouseMode::Absolute && SDL_GetMouseFocus() == state.window) {
-            int window_x = 0, window_y = 0;
-            float logical_x = 0, logical_y = 0;
+            int window_x = 0, window_y = 0, x = 0, y = 0;
             SDL_GetMouseState(&window_x, &window_y);
-            SDL_RenderWindowToLogical(state.renderer, window_x, window_y, &logical_x, &logical_y);
-            platform::MouseHostMoveTo(SDL_clamp(int(logical_x), 0, width - 1),
-                                      SDL_clamp(int(logical_y), 0, height - 1));
+            if (sdl::WindowToPicture(window_x, window_y, &x, &y)) platform::MouseHostMoveTo(x, y);
         }
     }
-    if (palette) {
-        BuildPaletteTable(platform::DacTable(), state.palette);
-        first = 0;
-        last = height - 1;
-    }
-    if (state.texture != nullptr && last >= first) {
-        const SDL_Rect rows = {0, first, width, last - first + 1};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(state.texture, &rows, &pixels, &pitch) == 0) {
-            ConvertRows(FramePixels(), width, first, last, state.palette,
-                        static_cast<uint32_t*>(pixels), pitch / 4);
-            SDL_UnlockTexture(state.texture);
-            ++state.counters.uploads;
-            state.counters.rows_uploaded += uint64_t(last - first + 1);
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (state.staging == nullptr || state.staging->w != surface->w ||
+            state.staging->h != surface->h) {
+            if (state.staging != nullptr) SDL_FreeSurface(state.staging);
+            state.staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                           SDL_PIXELFORMAT_XRGB8888);
+            whole = true;
         }
+        if (state.staging == nullptr) return;
+        target = state.staging;
     }
-    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(state.renderer);
-    if (state.texture != nullptr) SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
-    SDL_RenderPresent(state.renderer);
+    if (whole) {
+        state.surface = surface;
+        state.surface_width = surface->w;
+        state.surface_height = surface->h;
+        state.place = FitPicture(surface->w, surface->h, width, height);
+        BuildSurfacePalette(target->format);
+    }
+    const int first = whole ? 0 : dirty.first_row;
+    const int last = whole ? height - 1 : std::min(dirty.last_row, height - 1);
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    if (last >= first) {
+        DrawRows(target, first, last);
+        ++state.counters.uploads;
+        state.counters.rows_uploaded += uint64_t(last - first + 1);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    const PictureRect& p = state.place;
+    SDL_Rect rows = {0, p.y + first * p.scale, surface->w, (last - first + 1) * p.scale};
+    if (!whole && last >= first && target != surface) SDL_BlitSurface(target, &rows, surface, &rows);
+    if (whole && target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    if (whole) {
+        SDL_UpdateWindowSurface(state.window);
+    } else if (last >= first) {
+        if (rows.y < 0) {
+            rows.h += rows.y;
+            rows.y = 0;
+        }
+        rows.h = std::min(rows.h, surface->h - rows.y);
+        if (rows.h > 0) SDL_UpdateWindowSurfaceRects(state.window, &rows, 1);
+    }
     ++state.counters.presents;
     state.need_present = false;
     if (!state.frame_log.empty()) LogFrame();
-    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
-    const uint64_t period_us = millihz > 0 ? 1000000000ull / millihz : 16667;
-    state.next_present_us = NowUs() + period_us;
 }
 
 void WriteFinalScreenshot() {
@@ -324,7 +413,6 @@ int SdlStart(const HostOptions& options, std::string* message) {
     // Captured motion reaches the mouse driver as the device's mickeys, not
     // scaled by the window's magnification, so the program's speed settings act.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
                    "\nRun zuvrol --headless to use it without a display.";
@@ -345,11 +433,13 @@ int SdlStart(const HostOptions& options, std::string* message) {
     }
     state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     640 * options.scale, 480 * options.scale, SDL_WINDOW_RESIZABLE);
-    if (state.window != nullptr) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-    if (state.renderer == nullptr) {
+    if (state.window != nullptr && SDL_GetWindowSurface(state.window) == nullptr) {
+        SDL_DestroyWindow(state.window);
+        state.window = nullptr;
+    }
+    if (state.window == nullptr) {
         *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
                    "\nRun zuvrol --headless to use it without a display.";
-        if (state.window != nullptr) SDL_DestroyWindow(state.window);
         SDL_Quit();
         return 1;
     }
@@ -402,7 +492,12 @@ bool ConsoleOverGraphics(platform::PollKind kind) {
 
 void SdlPoll(platform::PollKind kind) {
     FrameShowConsole(ConsoleOverGraphics(kind));
+    const uint64_t compares = FrameCompares();
     const bool changed = FrameCheck();
+    if (FrameCompares() != compares) {
+        ++state.counters.compares;
+        if (!state.frame_log.empty()) LogLine("compare " + std::to_string(state.counters.compares));
+    }
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
     if (changed) state.need_present = true;
     // Mouse input shows in the next frame only if no frame is presented
@@ -414,7 +509,19 @@ void SdlPoll(platform::PollKind kind) {
     // while without reading the mouse (a raw key wait, a key-only loop).
     const bool reaction_pending =
         state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
-    if (state.need_present && !reaction_pending && NowUs() >= state.next_present_us) Present();
+    // While the program shows its pointer the picture is not finished.
+    const bool drawing = platform::PointerDrawing();
+    if (state.need_present && !reaction_pending && !drawing) {
+        // The next present is due a refresh period after this one began,
+        // so a present that takes a while does not push every later one
+        // back by its own length.
+        const uint64_t now = NowUs();
+        if (now >= state.next_present_us) {
+            Present();
+            const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
+            state.next_present_us = now + (millihz > 0 ? 1000000000ull / millihz : 16667);
+        }
+    }
     if (state.events.active) {
         // A person answers what the screen shows, so no step is due while
         // a frame waits to be presented: such a poll is not quiet, but it
@@ -462,17 +569,19 @@ void SdlPoll(platform::PollKind kind) {
 void SdlAtExit(int code) {
     WriteFinalScreenshot();
     if (state.stats) {
-        std::fprintf(stderr, "zuvrol host: presents %llu, uploads %llu, rows %llu, waits %llu\n",
+        std::fprintf(stderr,
+                     "zuvrol host: presents %llu, compares %llu, uploads %llu, rows %llu, "
+                     "waits %llu\n",
                      static_cast<unsigned long long>(state.counters.presents),
+                     static_cast<unsigned long long>(state.counters.compares),
                      static_cast<unsigned long long>(state.counters.uploads),
                      static_cast<unsigned long long>(state.counters.rows_uploaded),
                      static_cast<unsigned long long>(state.counters.waits));
     }
-    if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
-    if (state.renderer != nullptr) SDL_DestroyRenderer(state.renderer);
+    if (state.staging != nullptr) SDL_FreeSurface(state.staging);
     if (state.window != nullptr) SDL_DestroyWindow(state.window);
-    state.texture = nullptr;
-    state.renderer = nullptr;
+    state.staging = nullptr;
+    state.surface = nullptr;
     state.window = nullptr;
     SDL_Quit();
     if (state.failed && code == 0) {

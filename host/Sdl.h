@@ -1,8 +1,9 @@
-// The SDL host: the machine in a resizable window, scaled by whole numbers
-// and letterboxed. It presents only when the picture or the colours changed,
-// converts and uploads only the changed rows, paces presentation at the
-// mode's refresh rate, and sleeps in the event wait while the program polls
-// with nothing new, so an idle editor uses next to no CPU.
+// The SDL host: the machine in a resizable window, scaled by whole numbers,
+// centred and letterboxed. It presents only when the picture or the colours
+// changed, converts and sends only the changed rows (through the window's
+// own surface, no renderer), paces presentation at the mode's refresh rate,
+// and sleeps in the event wait while the program polls with nothing new, so
+// an idle editor uses next to no CPU.
 //
 // Mouse: in the default relative mode a click into the window captures the
 // mouse (motion reaches the driver as mickeys, the host pointer is hidden),
@@ -33,7 +34,8 @@ void SdlAtExit(int code);
 
 struct SdlStats {
     uint64_t presents = 0;
-    uint64_t uploads = 0;  // texture updates (one per present that changed pixels)
+    uint64_t compares = 0;  // polls whose frame check compared rows
+    uint64_t uploads = 0;  // presents that converted rows
     uint64_t rows_uploaded = 0;
     uint64_t waits = 0;  // sleeps in the event wait
 };

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "host/Frame.h"
 #include "host/Options.h"
 #include "host/Script.h"
@@ -32,10 +34,16 @@ struct EventScript {
 
 struct SdlState {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texture_width = 0, texture_height = 0;
-    uint32_t palette[256] = {};
+    // The picture goes straight into the window's own surface (see
+    // Present in Sdl.cpp); a surface of another depth gets a 32-bit one
+    // between them.
+    SDL_Surface* surface = nullptr;  // the window surface last drawn into
+    int surface_width = 0, surface_height = 0;
+    SDL_Surface* staging = nullptr;  // 32-bit, for a window surface of another depth
+    PictureRect place;               // where the picture sits in the surface
+    int picture_width = 0, picture_height = 0;  // 0 until the first present
+    std::vector<uint32_t> line;                 // one magnified row
+    uint32_t palette[256] = {};  // in the surface's pixel format
     MouseMode mouse_mode = MouseMode::Relative;
     bool captured = false;
     uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
@@ -71,5 +79,11 @@ void LogFrame();
 void PushStep(const ScriptStep& step);
 bool PushQuickClick(const ScriptStep& step);
 void PushWindowClose();
+
+// Window coordinates of the middle of a picture pixel, and the picture
+// pixel under window coordinates (clamped to the picture), both by the
+// placement of the last present. False before the first present.
+bool PictureToWindow(int x, int y, int* window_x, int* window_y);
+bool WindowToPicture(int window_x, int window_y, int* x, int* y);
 
 }  // namespace host::sdl

@@ -163,8 +163,7 @@ bool PushQuickClick(const ScriptStep& step) {
         release.bits != press->bits)
         return false;
     if (step.kind == StepKind::Move) {
-        SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
-                                  &events.window_x, &events.window_y);
+        PictureToWindow(step.x, step.y, &events.window_x, &events.window_y);
     }
     PushButton(press->bits, true);
     PushButton(press->bits, false);
@@ -177,8 +176,7 @@ void PushStep(const ScriptStep& step) {
     switch (step.kind) {
         case StepKind::Move: {
             int x = 0, y = 0;
-            SDL_RenderLogicalToWindow(state.renderer, float(step.x) + 0.5f, float(step.y) + 0.5f,
-                                      &x, &y);
+            PictureToWindow(step.x, step.y, &x, &y);
             PushMouseMotion(x, y, x - events.window_x, y - events.window_y);
             break;
         }

@@ -13,6 +13,7 @@
 #include "display/ImageBlock.h"
 #include "input/Mouse.h"
 #include "platform/Heap.h"
+#include "platform/VideoMemory.h"
 #include "storage/ReadSource.h"
 
 namespace input {
@@ -27,6 +28,7 @@ struct PointerState {
     bool shown = false;
     int16_t drawn_x = 0, drawn_y = 0;
     int16_t save_x = 0, save_y = 0;
+    uint32_t shape = 0;  // counts the shapes made current
 };
 PointerState pointer;
 
@@ -86,6 +88,14 @@ void SaveAndDraw(int16_t x, int16_t y) {
                                  pointer.width, pointer.height, pointer.image);
 }
 
+// Where the pointer is drawn, for the host's view of the pointer's writes
+// (platform/VideoMemory.h): a show that draws the same shape at the place
+// the hide before it cleared has changed nothing.
+platform::PointerPlace Place() {
+    return {pointer.shape, int16_t(pointer.drawn_x - pointer.hot_x),
+            int16_t(pointer.drawn_y - pointer.hot_y), pointer.width, pointer.height};
+}
+
 void Restore() {
     display::PutImage(pointer.save_x, pointer.save_y, pointer.width, pointer.height, pointer.save);
 }
@@ -133,28 +143,39 @@ bool PointerDrawnAt(int16_t x, int16_t y) { return pointer.drawn_x == x && point
 
 void ShowPointer() {
     if (pointer.image == nullptr || pointer.shown || !FitsScreen()) return;
+    // The mouse read polls the host while the pointer is still off the
+    // screen; the bracket tells it that this picture is not finished.
+    platform::PointerDrawBegin();
     ReadMouseState();
-    ScreenAccess access;
-    SaveAndDraw(Mouse().x, Mouse().y);
+    {
+        ScreenAccess access;
+        SaveAndDraw(Mouse().x, Mouse().y);
+    }
     pointer.shown = true;
+    platform::PointerDrawEnd(true, Place());
 }
 
 void HidePointer() {
     if (!pointer.shown) return;
     pointer.shown = false;
-    ScreenAccess access;
-    Restore();
+    platform::PointerDrawBegin();
+    {
+        ScreenAccess access;
+        Restore();
+    }
+    platform::PointerDrawEnd(false, Place());
 }
 
 void MovePointer(int16_t x, int16_t y) {
     if (!pointer.shown) return;
-    ScreenAccess access;
-    Restore();
-    if (!FitsScreen()) {
-        pointer.shown = false;
-        return;
+    platform::PointerDrawBegin();
+    {
+        ScreenAccess access;
+        Restore();
+        if (FitsScreen()) SaveAndDraw(x, y);
     }
-    SaveAndDraw(x, y);
+    pointer.shown = FitsScreen();
+    platform::PointerDrawEnd(pointer.shown, Place());
 }
 
 void SetPointerShape(const CursorShape& shape) {
@@ -162,6 +183,7 @@ void SetPointerShape(const CursorShape& shape) {
     const bool was_shown = pointer.shown;
     HidePointer();
     ReleaseSaveBuffer();
+    ++pointer.shape;
     pointer.width = shape.width;
     pointer.height = shape.height;
     pointer.hot_x = shape.hot_x;

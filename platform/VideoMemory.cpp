@@ -20,6 +20,11 @@ struct VideoMemoryState {
     uint16_t text[kTextColumns * kTextRows] = {};
     TextCursor cursor;
     uint64_t text_generation = 0;
+    VramDamage damage;
+    VramDamage pointer_damage;  // the pointer's writes, kept apart
+    bool pointer_writing = false;
+    bool hide_pending = false;  // pointer_damage holds a hide no show followed yet
+    PointerPlace hidden_at;
 
     VideoMemoryState() { std::fill(std::begin(text), std::end(text), uint16_t(0x0720)); }
 };
@@ -29,7 +34,71 @@ VideoMemoryState& State() {
     return state;
 }
 
+void Add(VramDamage& into, uint32_t first, uint32_t end) {
+    if (end <= first) return;
+    if (into.empty()) {
+        into = {first, end};
+        return;
+    }
+    if (first < into.first) into.first = first;
+    if (end > into.end) into.end = end;
+}
+
+void FoldPointerDamage(VideoMemoryState& s) {
+    Add(s.damage, s.pointer_damage.first, s.pointer_damage.end);
+    s.pointer_damage = VramDamage{};
+    s.hide_pending = false;
+}
+
 }  // namespace
+
+void NoteVramWrite(uint32_t offset, uint32_t bytes) {
+    VideoMemoryState& s = State();
+    const uint32_t first = std::min<uint32_t>(offset, kVramBytes);
+    const uint32_t end = std::min<uint64_t>(uint64_t(offset) + bytes, kVramBytes);
+    Add(s.pointer_writing ? s.pointer_damage : s.damage, first, end);
+}
+
+bool VramDamaged() { return !State().damage.empty(); }
+
+VramDamage TakeVramDamage() {
+    VideoMemoryState& s = State();
+    const VramDamage taken = s.damage;
+    s.damage = VramDamage{};
+    return taken;
+}
+
+void PointerDrawBegin() { State().pointer_writing = true; }
+
+void PointerDrawEnd(bool shown, const PointerPlace& place) {
+    VideoMemoryState& s = State();
+    s.pointer_writing = false;
+    if (!shown) {
+        // A second hide with no show in between cannot happen (showing is
+        // a flag); if it did, the writes so far simply count.
+        if (s.hide_pending) FoldPointerDamage(s);
+        s.hide_pending = true;
+        s.hidden_at = place;
+        return;
+    }
+    if (s.hide_pending && s.hidden_at == place) {
+        // The show put back exactly what the hide took away: whatever else
+        // changed under the pointer meanwhile was written, and noted, by
+        // the drawing in between.
+        s.pointer_damage = VramDamage{};
+        s.hide_pending = false;
+        return;
+    }
+    FoldPointerDamage(s);
+}
+
+bool PointerDrawing() { return State().pointer_writing; }
+
+void SettlePointerDamage() {
+    VideoMemoryState& s = State();
+    if (!s.pointer_writing && !s.pointer_damage.empty()) FoldPointerDamage(s);
+    s.hide_pending = false;
+}
 
 uint8_t* WindowPointer(uint8_t window) {
     VideoMemoryState& s = State();
@@ -53,7 +122,14 @@ void VideoMemoryReset() {
     ClearTextScreen();
 }
 
-void ClearVram() { std::fill_n(State().vram.get(), kVramBytes + kVramGuardBytes, uint8_t(0)); }
+void ClearVram() {
+    VideoMemoryState& s = State();
+    std::fill_n(s.vram.get(), kVramBytes + kVramGuardBytes, uint8_t(0));
+    s.pointer_damage = VramDamage{};
+    s.pointer_writing = false;
+    s.hide_pending = false;
+    s.damage = {0, uint32_t(kVramBytes)};
+}
 
 void ClearTextScreen() {
     VideoMemoryState& s = State();

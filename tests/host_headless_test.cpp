@@ -51,7 +51,10 @@ class Headless : public ::testing::Test {
             uint16_t buttons = 0, mx = 0, my = 0;
             platform::MouseGetState(&buttons, &mx, &my);
             if (mx == x) return poll;
-            if (poll <= draw_until) platform::Vram()[poll] = uint8_t(poll);
+            if (poll <= draw_until) {
+                platform::Vram()[poll] = uint8_t(poll);
+                platform::NoteVramWrite(uint32_t(poll), 1);
+            }
         }
         return -1;
     }

@@ -30,12 +30,16 @@ RunResult RunInWindowWithFrames(const std::vector<std::string>& args, const std:
     return Run(args, events, {"ZUVROL_SDL_FRAMES=frames"}, true);
 }
 
-std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run) {
+std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run, bool with_compares) {
     std::vector<FrameLogEntry> entries;
     std::ifstream in(run.Path("frames/log.txt"));
     std::string word;
     int number = 0;
-    while (in >> word >> number) entries.push_back({word == "present", number});
+    while (in >> word >> number) {
+        const bool compare = word == "compare";
+        if (compare && !with_compares) continue;
+        entries.push_back({word == "present", number, compare});
+    }
     return entries;
 }
 

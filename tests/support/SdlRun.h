@@ -23,14 +23,16 @@ RunResult RunInWindow(const std::vector<std::string>& args, const std::string& e
 // frames/ directory.
 RunResult RunInWindowWithFrames(const std::vector<std::string>& args, const std::string& events);
 
-// One line of the frame log: a present with its frame's number, or a
-// script step with its line.
+// One line of the frame log: a present with its frame's number, a script
+// step with its line, or (when asked for) a frame check that compared rows
+// of the picture, with the count of such checks so far.
 struct FrameLogEntry {
     bool present = false;
     int number = 0;
+    bool compare = false;
 };
 // The frame log of a run made by RunInWindowWithFrames, in order.
-std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run);
+std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run, bool with_compares = false);
 // A picture the window presented, by its number in the frame log.
 host::IndexedImage ReadFrame(const RunResult& run, int number);
 
