@@ -10,9 +10,20 @@ namespace input {
 // A key that gives a character yields its code 1..255; an extended key
 // yields 256 + its scan code.
 using KeyCode = uint16_t;
-inline constexpr KeyCode kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32, kKeyF2 = 316,
-                         kKeyF3 = 317, kKeyUp = 328, kKeyLeft = 331, kKeyRight = 333,
-                         kKeyDown = 336;
+// Keys that give a control character.
+inline constexpr KeyCode kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyCtrlN = 14,
+                         kKeyEsc = 27, kKeySpace = 32;
+// Extended keys: 256 + the scan code.
+inline constexpr KeyCode kKeyShiftTab = 256 + 0x0F, kKeyAltEnter = 256 + 0x1C,
+                         kKeyF1 = 256 + 0x3B, kKeyF2 = 256 + 0x3C, kKeyF3 = 256 + 0x3D,
+                         kKeyHome = 256 + 0x47, kKeyUp = 256 + 0x48, kKeyPgUp = 256 + 0x49,
+                         kKeyLeft = 256 + 0x4B, kKeyRight = 256 + 0x4D, kKeyEnd = 256 + 0x4F,
+                         kKeyDown = 256 + 0x50, kKeyPgDn = 256 + 0x51, kKeyDel = 256 + 0x53,
+                         kKeyMenu = 256 + 0xB8;
+// Extended keys with Alt or Ctrl.
+inline constexpr KeyCode kKeyCtrlDel = 256 + 0x93, kKeyAltUp = 256 + 0x98,
+                         kKeyAltLeft = 256 + 0x9B, kKeyAltRight = 256 + 0x9D,
+                         kKeyAltDown = 256 + 0xA0;
 // The cursor keys with Ctrl, as the BIOS reports them.
 inline constexpr KeyCode kKeyCtrlLeft = 256 + 0x73, kKeyCtrlRight = 256 + 0x74,
                          kKeyCtrlUp = 256 + 0x8D, kKeyCtrlDown = 256 + 0x91;

@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 using toolkit::FileList;
 
 constexpr int16_t kX1 = 222, kY1 = 200;
-constexpr input::KeyCode kHome = 327, kEnd = 335, kPgUp = 329, kPgDn = 337;
+constexpr input::KeyCode kHome = input::kKeyHome, kEnd = input::kKeyEnd, kPgUp = input::kKeyPgUp,
+                         kPgDn = input::kKeyPgDn;
 
 using support::Pixel;
 

@@ -33,8 +33,6 @@ constexpr uint8_t kNumberText = 16, kNumberBack = 7;
 constexpr int kSwatch = 10;
 constexpr int kGridPixels = 16 * kSwatch;
 
-constexpr input::KeyCode kKeyHome = 327, kKeyEnd = 335;
-
 struct Grid {
     int16_t left = 0;
     int16_t top = 0;
@@ -71,9 +69,9 @@ uint8_t MovedBy(input::KeyCode key, uint8_t chosen) {
             return uint8_t(chosen - 16);  // the bottom row's colour
         case input::kKeyDown:
             return uint8_t(chosen + 16);  // the top row's colour
-        case kKeyHome:
+        case input::kKeyHome:
             return uint8_t(chosen - chosen % 16);
-        case kKeyEnd:
+        case input::kKeyEnd:
             return uint8_t(chosen + 15 - chosen % 16);
         default:
             return chosen;

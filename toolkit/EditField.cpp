@@ -17,11 +17,6 @@ constexpr uint8_t kBoxLight = 8, kBoxDark = 28, kBoxFill = 15;
 constexpr uint8_t kTextColour = 0, kCaretColour = 16;
 constexpr uint8_t kSelectedText = 15, kSelectedBack = 1;
 
-// Scan codes of the extended keys the field knows.
-constexpr uint8_t kScanShiftTab = 0x0F, kScanHome = 0x47, kScanLeft = 0x4B, kScanRight = 0x4D,
-                  kScanEnd = 0x4F, kScanDel = 0x53, kScanCtrlDel = 0x93, kScanAltUp = 0x98,
-                  kScanAltLeft = 0x9B, kScanAltRight = 0x9D, kScanAltDown = 0xA0;
-
 // The arrow characters of the code page's graphic set.
 constexpr char kArrowUp = 24, kArrowDown = 25, kArrowRight = 26, kArrowLeft = 27;
 
@@ -93,41 +88,41 @@ void DeleteRight(EditField& f) {
 
 void ExtendedKey(EditField& f, uint8_t scan) {
     const int16_t length = f.text.length();
-    switch (scan) {
-        case kScanShiftTab:
+    switch (input::KeyCode(256 + scan)) {
+        case input::kKeyShiftTab:
             f.state = kFieldLeft;
             break;
-        case kScanDel:
-        case kScanCtrlDel:
+        case input::kKeyDel:
+        case input::kKeyCtrlDel:
             DeleteRight(f);
             break;
-        case kScanLeft:
+        case input::kKeyLeft:
             f.cursor = f.cursor > 0 ? int16_t(f.cursor - 1) : 0;
             break;
-        case kScanRight:
+        case input::kKeyRight:
             if (f.cursor < length) ++f.cursor;
             break;
-        case kScanHome:
+        case input::kKeyHome:
             f.cursor = 0;
             break;
-        case kScanEnd:
+        case input::kKeyEnd:
             f.cursor = length;
             break;
         // The left arrow is the Esc character, which the keyboard buffer
         // would hand back as Esc, so it goes in directly; the filter would
         // refuse it, so it is not asked.
-        case kScanAltLeft:
+        case input::kKeyAltLeft:
             EnterChar(f, kArrowLeft, false);
             break;
         // The other arrows come back through the buffer as typed
         // characters at the next poll, filter included.
-        case kScanAltRight:
+        case input::kKeyAltRight:
             input::StuffKeys(std::string_view(&kArrowRight, 1));
             break;
-        case kScanAltUp:
+        case input::kKeyAltUp:
             input::StuffKeys(std::string_view(&kArrowUp, 1));
             break;
-        case kScanAltDown:
+        case input::kKeyAltDown:
             input::StuffKeys(std::string_view(&kArrowDown, 1));
             break;
         default:
@@ -140,18 +135,18 @@ void Key(EditField& f, uint8_t c) {
         case 0:
             ExtendedKey(f, input::ReadChar());
             break;
-        case 13:
+        case input::kKeyEnter:
             f.state = kFieldConfirmed;
             break;
-        case 27:
+        case input::kKeyEsc:
             f.state = kFieldCancelled;
             f.cursor = kFieldAllSelected;
             f.text = f.savedText;
             break;
-        case 9:
+        case input::kKeyTab:
             f.state = kFieldLeft;
             break;
-        case 8:
+        case input::kKeyBackspace:
             if (f.cursor > 0) {
                 DeleteAt(f.text, int16_t(f.cursor - 1));
                 --f.cursor;

@@ -35,9 +35,6 @@ constexpr uint8_t kNameFieldChars = 12;
 constexpr uint8_t kBaseChars = 8;
 constexpr uint8_t kExtensionChars = 4;  // the dot included
 
-constexpr input::KeyCode kKeyTab = 9, kKeyShiftTab = 271, kKeyCtrlN = 14, kKeyF1 = 315,
-                         kKeyDel = 339, kKeyAltEnter = 284, kKeyEnd = 335, kKeyMenu = 440;
-
 bool IsFile(const storage::DirEntry* entry) {
     return entry && !(entry->attr & platform::kAttrDirectory) && entry->attr != kDriveEntryAttr;
 }
@@ -210,7 +207,7 @@ void InnerPass(FileDialog& dialog) {
 
     input::KeyCode key = input::KeyPressed() ? input::ReadKey() : 0;
     uint8_t menu = 0;
-    if (key == kKeyMenu) {
+    if (key == input::kKeyMenu) {
         menu = PopupMenu(int16_t((list.x1 + list.x2) / 2), int16_t((list.y1 + list.y2) / 2),
                          GetText(111));
     }
@@ -255,27 +252,27 @@ void InnerPass(FileDialog& dialog) {
     if (dialog.done || dialog.reload) return;
 
     bool repaint = key != 0;
-    if ((dialog.deleteButton.Pressed == 1 || key == kKeyDel || menu == 4) &&
+    if ((dialog.deleteButton.Pressed == 1 || key == input::kKeyDel || menu == 4) &&
         IsFile(list.selected)) {
         if (DeleteSelectedFile(dialog)) repaint = true;
     }
-    if ((dialog.infoButton.Pressed == 1 || key == kKeyAltEnter || menu == 5) && list.selected &&
+    if ((dialog.infoButton.Pressed == 1 || key == input::kKeyAltEnter || menu == 5) && list.selected &&
         list.selected->attr != kDriveEntryAttr) {
         ShowMessage(FileInfoText(*list.selected));
     }
-    if ((dialog.newDirButton.Pressed == 1 || menu == 3 || key == kKeyCtrlN) &&
+    if ((dialog.newDirButton.Pressed == 1 || menu == 3 || key == input::kKeyCtrlN) &&
         list.mode == DirectoryMode) {
         if (MakeNewDirectory(dialog)) {
-            key = kKeyEnd;
+            key = input::kKeyEnd;
             repaint = true;
         }
     }
-    if (key == kKeyF1 || menu == 2) {
+    if (key == input::kKeyF1 || menu == 2) {
         ShowMessage(GetText(113));
         ShowMessage(GetText(114));
         ShowMessage(GetText(115));
     }
-    if (key == kKeyTab || key == kKeyShiftTab) {
+    if (key == input::kKeyTab || key == input::kKeyShiftTab) {
         field.state = kFieldEditing;
         DrawEditField(field);
     } else if (MoveInList(list, key)) {

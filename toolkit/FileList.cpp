@@ -33,8 +33,6 @@ constexpr uint8_t kFloppyLabelChars = 12;
 
 constexpr uint16_t kMaxEntries = 0xFFFF;
 
-constexpr input::KeyCode kKeyHome = 327, kKeyEnd = 335, kKeyPgUp = 329, kKeyPgDn = 337;
-
 constexpr char kDrivesEntryMark = char(8);
 constexpr char kDirectoryMark = char(255);
 
@@ -414,10 +412,10 @@ bool MoveInList(FileList& list, input::KeyCode key) {
             if (!list.selected || !list.selected->next) return false;
             MoveSelectionDown(list);
             return true;
-        case kKeyHome:
+        case input::kKeyHome:
             ResetView(list);
             return true;
-        case kKeyEnd:
+        case input::kKeyEnd:
             MoveToLast(list);
             list.top = list.selected;
             list.topIndex = uint16_t(list.count - 1);
@@ -426,10 +424,10 @@ bool MoveInList(FileList& list, input::KeyCode key) {
                 --list.topIndex;
             }
             return true;
-        case kKeyPgUp:
+        case input::kKeyPgUp:
             PageSelection(list, false);
             return true;
-        case kKeyPgDn:
+        case input::kKeyPgDn:
             PageSelection(list, true);
             return true;
         default:
