@@ -220,7 +220,7 @@ void EditorMain() {
     display::SetGraphicsMode(kEditorMode);
     input::MouseStartup();
     input::LoadMouseSettings();
-    toolkit::ToolkitStartup(true, true, true);
+    toolkit::ToolkitStartup(toolkit::ToolkitLoads{});
 
     // Start-up core: fresh data and the screen.
     editor.hot_spot = HotSpotPoint{};

@@ -176,7 +176,7 @@ TEST_F(ShapeTest, StandardPointerIsLoadedShownAndReleasedByTheToolkit) {
     display::SetGraphicsMode(0x101);
     input::MouseStartup();
     const size_t free_before = platform::HeapMemAvail();
-    toolkit::ToolkitStartup(false, true, false);
+    toolkit::ToolkitStartup({.font = false, .texts = false});
 
     const input::CursorShape& arrow = toolkit::StandardPointer();
     ASSERT_NE(arrow.image, nullptr);
@@ -209,7 +209,7 @@ TEST_F(ShapeTest, MissingStandardPointerLeavesThePointerOff) {
     toolkit::ToolkitInit();
     display::SetGraphicsMode(0x101);
     input::MouseStartup();
-    toolkit::ToolkitStartup(false, true, false);
+    toolkit::ToolkitStartup({.font = false, .texts = false});
     EXPECT_EQ(toolkit::StandardPointer().image, nullptr);
     input::ShowPointer();
     EXPECT_FALSE(input::PointerShown());

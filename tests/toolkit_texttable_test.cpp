@@ -336,7 +336,7 @@ TEST(ToolkitStartup, LoadsFontAndTextsAndShutdownReleasesThem) {
     toolkit::ToolkitInit();
     const size_t heap_free = platform::HeapMemAvail();
 
-    toolkit::ToolkitStartup(true, false, true);
+    toolkit::ToolkitStartup({.pointer = false});
     ASSERT_NE(toolkit::DefaultFont().glyphs, nullptr);
     EXPECT_EQ(display::Text().FontGlyphs, toolkit::DefaultFont().glyphs);
     EXPECT_EQ(display::Text().FontHeight, 8);

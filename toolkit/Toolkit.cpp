@@ -29,24 +29,24 @@ void ToolkitInit() {
     TextTableInit();
 }
 
-void ToolkitStartup(bool load_font, bool load_pointer, bool load_texts) {
+void ToolkitStartup(const ToolkitLoads& loads) {
     // Step 1, the default font, selected with its own scale and spacing. A
     // missing file leaves a font without glyphs, which draws nothing.
-    if (load_font) {
+    if (loads.font) {
         display::LoadFont(toolkit.default_font, kDefaultFontFile);
         display::SelectFont(toolkit.default_font, true);
     }
 
     // Step 2, the standard pointer. A shape that failed to load has no
     // image, and SetPointerShape leaves the pointer as it is.
-    if (load_pointer) {
+    if (loads.pointer) {
         input::LoadCursorShape(toolkit.standard_pointer, kStandardPointerFile);
         input::SetPointerShape(toolkit.standard_pointer);
     }
 
     // Step 3, the text table, from TextTableFileName with empty start and
     // end markers: every line of the file is a text.
-    if (load_texts) {
+    if (loads.texts) {
         LoadTextTable(TextTableFileName(), common::ShortText(), common::ShortText(),
                       ToolkitTexts());
     }

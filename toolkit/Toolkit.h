@@ -17,10 +17,18 @@ input::CursorShape& StandardPointer();
 // DialogCancelled and empties the text table. Runs once, before any other
 // toolkit operation.
 void ToolkitInit();
+// What ToolkitStartup loads: the editor takes everything; a test or a
+// benchmark leaves out what it does not need, by name:
+// ToolkitStartup({.pointer = false}).
+struct ToolkitLoads {
+    bool font = true;
+    bool pointer = true;
+    bool texts = true;
+};
 // Loads, each only when asked: the default font, the standard pointer (made
 // the current pointer shape, still hidden), the text table. A resource that
 // fails to load is simply missing; the start-up goes on.
-void ToolkitStartup(bool load_font, bool load_pointer, bool load_texts);
+void ToolkitStartup(const ToolkitLoads& loads);
 // Releases the text table, the font and the pointer, in that order.
 void ToolkitShutdown();
 

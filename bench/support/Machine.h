@@ -75,7 +75,7 @@ inline bool StartMachine(const platform::MachineOptions& options = Options()) {
 inline bool StartToolkit(const platform::MachineOptions& options = Options(), bool texts = true) {
     if (!StartMachine(options)) return false;
     input::MouseStartup();
-    toolkit::ToolkitStartup(true, true, texts);
+    toolkit::ToolkitStartup({.texts = texts});
     return toolkit::DefaultFont().glyphs != nullptr;
 }
 

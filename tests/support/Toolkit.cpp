@@ -37,7 +37,7 @@ void EndUnexpectedly(int) {
     platform::DosSetDataDirectories(data, 1);
     platform::SetHostHooks({nullptr, EndUnexpectedly});
     input::MouseStartup();
-    toolkit::ToolkitStartup(true, pointer, texts);
+    toolkit::ToolkitStartup({.pointer = pointer, .texts = texts});
     if (toolkit::DefaultFont().glyphs == nullptr) {
         return ::testing::AssertionFailure() << "the toolkit's font did not load";
     }
