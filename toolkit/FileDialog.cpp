@@ -181,6 +181,128 @@ void OpenSelectedEntry(FileDialog& dialog) {
     }
 }
 
+// The entries of the list's menu (text 111), as PopupMenu numbers them:
+// the separator counts for nothing.
+constexpr uint8_t kMenuOpen = 1, kMenuHelp = 2, kMenuNewDirectory = 3, kMenuDelete = 4,
+                  kMenuProperties = 5;
+constexpr uint16_t kListMenuText = 111, kFirstHelpText = 113, kHelpPages = 3;
+
+// What the user asked for in one pass: a key (0 for none; a click that
+// activates a row stands for Enter) and a menu entry (0 for none).
+struct PassRequest {
+    input::KeyCode key = 0;
+    uint8_t menu = 0;
+};
+
+// Buttons first: a button handles its whole press, so the field polled
+// after it does not take the click for a press outside.
+void PollControls(FileDialog& dialog) {
+    FileList& list = dialog.list;
+    dialog.newDirButton.Pressed = dialog.deleteButton.Pressed = dialog.infoButton.Pressed = 0;
+    if (list.mode == DirectoryMode) {
+        PollButton(dialog.newDirButton);
+        PollButton(dialog.deleteButton);
+        PollButton(dialog.infoButton);
+    }
+    PollButton(dialog.confirmButton);
+    PollButton(dialog.cancelButton);
+    PollEditField(dialog.nameField);
+    PollScrollBar(list.scrollBar);
+    if (TakeChanged(list.scrollBar.changed)) FollowListScrollBar(list, ListActive(dialog));
+}
+
+// The key, the menu it opens, and a click into the list, which selects a row
+// and with the right button opens the menu at the pointer.
+PassRequest ReadRequest(FileDialog& dialog) {
+    FileList& list = dialog.list;
+    PassRequest request;
+    request.key = input::KeyPressed() ? input::ReadKey() : 0;
+    if (request.key == input::kKeyMenu) {
+        request.menu = PopupMenu(int16_t((list.x1 + list.x2) / 2),
+                                 int16_t((list.y1 + list.y2) / 2), GetText(kListMenuText));
+    }
+    const input::MouseState& mouse = input::Mouse();
+    if (mouse.buttons != 0 && input::PointerInBox(int16_t(list.x1 + 1), int16_t(list.y1 + 1),
+                                                  int16_t(list.x2 - 1), int16_t(list.y2 - 1))) {
+        const RowClick click =
+            SelectListRow(list, uint8_t((mouse.y - list.y1 - 1) / kListRowHeight));
+        if (click == RowClick::Activate) request.key = input::kKeyEnter;
+        if (click == RowClick::Selected) ShowSelectedName(dialog);
+        if (mouse.right) request.menu = PopupMenu(mouse.x, mouse.y, GetText(kListMenuText));
+    }
+    return request;
+}
+
+// Confirming takes the name of the field while it is edited; otherwise it
+// opens the selected directory or drive, or takes the selected file.
+void Confirm(FileDialog& dialog, const PassRequest& request) {
+    EditField& field = dialog.nameField;
+    const bool confirm = dialog.confirmButton.Pressed == 1;
+    if (field.state == kFieldConfirmed ||
+        (field.state == kFieldEditing && (confirm || request.key == input::kKeyEnter))) {
+        AcceptName(dialog);
+    } else if (confirm || request.key == input::kKeyEnter || request.menu == kMenuOpen) {
+        const storage::DirEntry* entry = dialog.list.selected;
+        if (entry && ((entry->attr & platform::kAttrDirectory) || entry->attr == kDriveEntryAttr)) {
+            OpenSelectedEntry(dialog);
+        } else {
+            AcceptName(dialog);
+        }
+    }
+}
+
+// The list shows its selection as active only while the field is not edited.
+void FollowFocus(FileDialog& dialog) {
+    EditField& field = dialog.nameField;
+    if (field.state == kFieldLeft) {
+        field.state = kFieldIdle;
+        DrawFileList(dialog.list, true);
+    } else if (field.state == kFieldEditing && field.cursor == kFieldAllSelected) {
+        DrawFileList(dialog.list, false);
+    }
+}
+
+void CancelIfAsked(FileDialog& dialog, const PassRequest& request) {
+    if (dialog.cancelButton.Pressed == 1 || request.key == input::kKeyEsc ||
+        dialog.nameField.state == kFieldCancelled) {
+        DialogCancelled() = true;
+        dialog.result.Clear();
+        dialog.done = true;
+    }
+}
+
+// Delete, properties, a new directory and the help pages, by button, key or
+// menu entry. Returns true when the list needs repainting; a new directory
+// also moves the selection to the end of the list, as the End key does.
+bool FileActions(FileDialog& dialog, PassRequest& request) {
+    FileList& list = dialog.list;
+    bool repaint = false;
+    if ((dialog.deleteButton.Pressed == 1 || request.key == input::kKeyDel ||
+         request.menu == kMenuDelete) &&
+        IsFile(list.selected)) {
+        if (DeleteSelectedFile(dialog)) repaint = true;
+    }
+    if ((dialog.infoButton.Pressed == 1 || request.key == input::kKeyAltEnter ||
+         request.menu == kMenuProperties) &&
+        list.selected && list.selected->attr != kDriveEntryAttr) {
+        ShowMessage(FileInfoText(*list.selected));
+    }
+    if ((dialog.newDirButton.Pressed == 1 || request.menu == kMenuNewDirectory ||
+         request.key == input::kKeyCtrlN) &&
+        list.mode == DirectoryMode) {
+        if (MakeNewDirectory(dialog)) {
+            request.key = input::kKeyEnd;
+            repaint = true;
+        }
+    }
+    if (request.key == input::kKeyF1 || request.menu == kMenuHelp) {
+        for (uint16_t page = 0; page < kHelpPages; ++page) {
+            ShowMessage(GetText(kFirstHelpText + page));
+        }
+    }
+    return repaint;
+}
+
 // One pass of the inner loop, in the order the dialog's text gives: poll,
 // read a key, the list click, confirm, focus, cancel, the file actions,
 // help, then the movement keys and the repaint after any key.
@@ -189,96 +311,24 @@ void InnerPass(FileDialog& dialog) {
     EditField& field = dialog.nameField;
     input::WaitForRelease();
     input::WaitForInput();
-
-    // Buttons first: a button handles its whole press, so the field polled
-    // after it does not take the click for a press outside.
-    const bool directory_mode = list.mode == DirectoryMode;
-    dialog.newDirButton.Pressed = dialog.deleteButton.Pressed = dialog.infoButton.Pressed = 0;
-    if (directory_mode) {
-        PollButton(dialog.newDirButton);
-        PollButton(dialog.deleteButton);
-        PollButton(dialog.infoButton);
-    }
-    PollButton(dialog.confirmButton);
-    PollButton(dialog.cancelButton);
-    PollEditField(field);
-    PollScrollBar(list.scrollBar);
-    if (TakeChanged(list.scrollBar.changed)) FollowListScrollBar(list, ListActive(dialog));
-
-    input::KeyCode key = input::KeyPressed() ? input::ReadKey() : 0;
-    uint8_t menu = 0;
-    if (key == input::kKeyMenu) {
-        menu = PopupMenu(int16_t((list.x1 + list.x2) / 2), int16_t((list.y1 + list.y2) / 2),
-                         GetText(111));
-    }
-    const input::MouseState& mouse = input::Mouse();
-    if (mouse.buttons != 0 && input::PointerInBox(int16_t(list.x1 + 1), int16_t(list.y1 + 1),
-                                                  int16_t(list.x2 - 1), int16_t(list.y2 - 1))) {
-        const RowClick click =
-            SelectListRow(list, uint8_t((mouse.y - list.y1 - 1) / kListRowHeight));
-        if (click == RowClick::Activate) key = input::kKeyEnter;
-        if (click == RowClick::Selected) ShowSelectedName(dialog);
-        if (mouse.right) menu = PopupMenu(mouse.x, mouse.y, GetText(111));
-    }
-
-    const bool confirm = dialog.confirmButton.Pressed == 1;
-    if (field.state == kFieldConfirmed ||
-        (field.state == kFieldEditing && (confirm || key == input::kKeyEnter))) {
-        AcceptName(dialog);
-    } else if (confirm || key == input::kKeyEnter || menu == 1) {
-        const storage::DirEntry* entry = list.selected;
-        if (entry && ((entry->attr & platform::kAttrDirectory) || entry->attr == kDriveEntryAttr)) {
-            OpenSelectedEntry(dialog);
-        } else {
-            AcceptName(dialog);
-        }
-    }
-
-    if (field.state == kFieldLeft) {
-        field.state = kFieldIdle;
-        DrawFileList(list, true);
-    } else if (field.state == kFieldEditing && field.cursor == kFieldAllSelected) {
-        DrawFileList(list, false);
-    }
-
-    if (dialog.cancelButton.Pressed == 1 || key == input::kKeyEsc ||
-        field.state == kFieldCancelled) {
-        DialogCancelled() = true;
-        dialog.result.Clear();
-        dialog.done = true;
-    }
+    PollControls(dialog);
+    PassRequest request = ReadRequest(dialog);
+    Confirm(dialog, request);
+    FollowFocus(dialog);
+    CancelIfAsked(dialog, request);
     // The list may stand for another directory by now, or the window is
     // about to close: nothing more acts on it in this pass.
     if (dialog.done || dialog.reload) return;
 
-    bool repaint = key != 0;
-    if ((dialog.deleteButton.Pressed == 1 || key == input::kKeyDel || menu == 4) &&
-        IsFile(list.selected)) {
-        if (DeleteSelectedFile(dialog)) repaint = true;
-    }
-    if ((dialog.infoButton.Pressed == 1 || key == input::kKeyAltEnter || menu == 5) && list.selected &&
-        list.selected->attr != kDriveEntryAttr) {
-        ShowMessage(FileInfoText(*list.selected));
-    }
-    if ((dialog.newDirButton.Pressed == 1 || menu == 3 || key == input::kKeyCtrlN) &&
-        list.mode == DirectoryMode) {
-        if (MakeNewDirectory(dialog)) {
-            key = input::kKeyEnd;
-            repaint = true;
-        }
-    }
-    if (key == input::kKeyF1 || menu == 2) {
-        ShowMessage(GetText(113));
-        ShowMessage(GetText(114));
-        ShowMessage(GetText(115));
-    }
-    if (key == input::kKeyTab || key == input::kKeyShiftTab) {
+    const bool key_repaint = request.key != 0;
+    const bool action_repaint = FileActions(dialog, request);
+    if (request.key == input::kKeyTab || request.key == input::kKeyShiftTab) {
         field.state = kFieldEditing;
         DrawEditField(field);
-    } else if (MoveInList(list, key)) {
+    } else if (MoveInList(list, request.key)) {
         ShowSelectedName(dialog);
     }
-    if (repaint) {
+    if (key_repaint || action_repaint) {
         DrawFileList(list, ListActive(dialog));
         UpdateListScrollBar(list);
     }
