@@ -17,7 +17,9 @@ endforeach()
 
 add_custom_target(zuvrol_fuzz)
 add_dependencies(zuvrol_fuzz zuvrol_data)
-file(GLOB ZUVROL_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+# No re-check at build time, as for the other folders: scripts/fuzz re-runs
+# CMake before every build, which finds a new target.
+file(GLOB ZUVROL_FUZZ_SOURCES ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(source ${ZUVROL_FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})

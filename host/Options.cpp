@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/Version.h"
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/VideoBios.h"
@@ -87,6 +86,7 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
     const char* const kHeadless = "Headless runs";
     const char* const kFiles = "Files";
     const char* const kMachine = "Emulated machine";
+    const char* const kConversion = "Conversion";
     const char* const kInformation = "Information";
     HostOptions& o = *options;
     size_t heap_kb = o.machine.heap_bytes / 1024;
@@ -139,10 +139,24 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
         ->type_name("N")
         ->check(CLI::Range(0, 2))
         ->group(kMachine);
+    // A conversion never reaches this parser (main hands it to RunConvert
+    // first); its options are here only so that the help lists them all.
+    std::string convert_value;
+    app.add_option("--convert", convert_value, "Convert the cursor IN to OUT and exit")
+        ->type_name("IN OUT")
+        ->group(kConversion);
+    app.add_option("--palette", convert_value, "The conversion's colours (default: power-on)")
+        ->type_name("FILE.PAL")
+        ->group(kConversion);
+    app.add_option("--hotspot", convert_value, "The conversion's hot spot, replacing the input's")
+        ->type_name("X,Y")
+        ->group(kConversion);
+    app.add_option("--format", convert_value, "kur, cur, png, xcursor or theme")
+        ->type_name("F")
+        ->group(kConversion);
     app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformation);
-    app.set_version_flag("--version", std::string("zuvrol ") + VersionText(),
-                         "Print the version and exit")
-        ->group(kInformation);
+    bool version = false;
+    app.add_flag("--version", version, "Print the version and exit")->group(kInformation);
 
     std::vector<std::string> words;
     SplitArguments(app, argc, argv, &words, &o.parameters);
@@ -153,13 +167,11 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
     } catch (const CLI::CallForHelp&) {
         *message = app.help();
         return ParseOutcome::Help;
-    } catch (const CLI::CallForVersion&) {
-        *message = std::string("zuvrol ") + VersionText() + "\n";
-        return ParseOutcome::Help;
     } catch (const CLI::ParseError& error) {
         *message = std::string("zuvrol: ") + error.what() + "\nRun zuvrol --help for the options.";
         return ParseOutcome::Error;
     }
+    if (version) return ParseOutcome::Version;
     if (!o.script.empty() && !o.headless) {
         *message = "zuvrol: --script needs --headless\nRun zuvrol --help for the options.";
         return ParseOutcome::Error;

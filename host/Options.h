@@ -24,9 +24,10 @@ struct HostOptions {
 };
 
 enum class ParseOutcome : unsigned char {
-    Run,    // options filled, start the machine
-    Help,   // --help, -h or --version: the text is in *message, exit code 0
-    Error,  // *message says what is wrong, exit code 2
+    Run,      // options filled, start the machine
+    Help,     // --help or -h: the text is in *message, exit code 0
+    Version,  // --version: print the version, exit code 0
+    Error,    // *message says what is wrong, exit code 2
 };
 
 ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* options,

@@ -10,6 +10,7 @@
 #include "host/Script.h"
 #include "host/Sdl.h"
 #include "host/Start.h"
+#include "host/Version.h"
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"
 #include "platform/Machine.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     switch (host::ParseCommandLine(argc, argv, &options, &message)) {
         case host::ParseOutcome::Help:
             std::fputs(message.c_str(), stdout);
+            return 0;
+        case host::ParseOutcome::Version:
+            std::printf("zuvrol %s\n", host::VersionText());
             return 0;
         case host::ParseOutcome::Error:
             std::fprintf(stderr, "%s\n", message.c_str());

@@ -161,8 +161,8 @@ TEST(CommandLine, VersionAndShortHelpAnswerAndExit) {
 
     // The help lists its groups in the order of the README and the manual.
     size_t at = 0;
-    for (const char* group :
-         {"Window:", "Headless runs:", "Files:", "Emulated machine:", "Information:"}) {
+    for (const char* group : {"Window:", "Headless runs:", "Files:", "Emulated machine:",
+                              "Conversion:", "Information:"}) {
         const size_t found = help.out.find(std::string("\n") + group + "\n", at);
         EXPECT_NE(found, std::string::npos) << group << " missing or out of order";
         if (found != std::string::npos) at = found;
