@@ -40,8 +40,6 @@ constexpr int32_t kPromptMinWidth = 90;
 constexpr uint8_t kLineColour = 16;
 constexpr uint16_t kBoxButtonExtra = 2, kInputButtonExtra = 1;
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
-
 int16_t Coordinate(int32_t value) {
     return int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
 }
@@ -143,6 +141,79 @@ Rows LayOutRows(const common::TextLine* lines, int32_t title_height, int32_t ste
 
 enum class BoxKind : uint8_t { Message, Question };
 
+// A short title is widened with spaces so that the window is never
+// narrower than the title's minimum plus its margins. Leaves the title
+// measured: its extent is the text unit's current one.
+void WidenTitle(common::ShortText& title, int32_t min_width) {
+    const display::TextExtentBox& extent = display::Text().TextExtent;
+    display::MeasureText(title);
+    while (title.length() < kTitleMax && extent.ExtentWidth < min_width) {
+        title.Append(' ');
+        display::MeasureText(title);
+    }
+}
+
+// The lines are placed by their top-left corners whatever alignment the
+// caller's style has.
+void DrawRows(const Rows& rows, const Window& window, int32_t step) {
+    display::TextState& style = display::Text();
+    const uint8_t align_h = style.TextAlignH, align_v = style.TextAlignV;
+    style.TextAlignH = display::kAlignLeft;
+    style.TextAlignV = display::kAlignTop;
+    ForEachRow(rows, [&window, step](uint16_t i, std::string_view piece) {
+        display::DrawText(Coordinate(int32_t(window.x) + 5),
+                          Coordinate(int32_t(window.clientTop) + 5 + int32_t(i) * step),
+                          kLineColour, display::kDrawCopy, piece);
+    });
+    style.TextAlignH = align_h;
+    style.TextAlignV = align_v;
+}
+
+// A message has one button (yes stands for its confirm button); a question
+// has yes and no.
+struct BoxButtons {
+    Button yes, no;
+};
+
+void PlaceButtons(const Window& window, bool message, BoxButtons& buttons) {
+    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 23);
+    if (message) {
+        InitButton(Coordinate(int32_t(window.x) + window.width / 2 - 27), button_y,
+                   GetText(kMessageConfirmLabel), GetText(kMessageConfirmHint), kBoxButtonExtra,
+                   buttons.yes);
+    } else {
+        InitButton(Coordinate(int32_t(window.x) + window.width / 5), button_y, GetText(kYesLabel),
+                   GetText(kYesHint), kBoxButtonExtra, buttons.yes);
+        InitButton(Coordinate(int32_t(window.x) + window.width - window.width / 5 - 45), button_y,
+                   GetText(kNoLabel), GetText(kNoHint), kBoxButtonExtra, buttons.no);
+    }
+}
+
+// Polls until the box is answered; true for yes. A message is confirmed by
+// its button, Space, Enter or its key letter; a question takes its buttons,
+// Enter or the yes letter for yes, Esc or the no letter for no.
+bool WaitForAnswer(bool message, BoxButtons& buttons) {
+    for (;;) {
+        input::WaitForRelease();
+        input::WaitForInput();
+        PollButton(buttons.yes);
+        if (!message) PollButton(buttons.no);
+        const uint8_t c = ReadBoxChar();
+        if (message) {
+            if (buttons.yes.Pressed == 1 || c == input::kKeySpace || c == input::kKeyEnter ||
+                IsKeyLetter(c, kMessageConfirmKey)) {
+                return true;
+            }
+        } else if (buttons.yes.Pressed == 1 || buttons.no.Pressed == 1) {
+            return buttons.yes.Pressed == 1;
+        } else if (c == input::kKeyEnter || IsKeyLetter(c, kYesKey)) {
+            return true;
+        } else if (c == input::kKeyEsc || IsKeyLetter(c, kNoKey)) {
+            return false;
+        }
+    }
+}
+
 // The shared layout and loop of ShowMessage and AskQuestion; true when the
 // answer is yes (a confirmed message answers yes).
 bool RunBox(std::string_view text, BoxKind kind) {
@@ -163,15 +234,8 @@ bool RunBox(std::string_view text, BoxKind kind) {
     common::TextLine* lines = nullptr;
     common::WrapText(lines, body, kWrapWidth);
 
-    // A short title is widened so that the window is never narrower than
-    // the title's minimum plus its margins.
-    const int32_t min_width = message ? kMessageTitleMinWidth : kQuestionTitleMinWidth;
+    WidenTitle(title, message ? kMessageTitleMinWidth : kQuestionTitleMinWidth);
     const display::TextExtentBox& extent = display::Text().TextExtent;
-    display::MeasureText(title);
-    while (title.length() < kTitleMax && extent.ExtentWidth < min_width) {
-        title.Append(' ');
-        display::MeasureText(title);
-    }
     const int32_t title_width = extent.ExtentWidth, title_height = extent.ExtentHeight;
     const int32_t step = display::TextHeight() + 2;
     const Rows rows = LayOutRows(lines, title_height, step);
@@ -181,58 +245,14 @@ bool RunBox(std::string_view text, BoxKind kind) {
     Window window;
     OpenWindow(Coordinate(place.x), Coordinate(place.y), Extent(place.width), Extent(place.height),
                title, window);
-
-    // The lines are placed by their top-left corners whatever alignment
-    // the caller's style has.
-    display::TextState& style = display::Text();
-    const uint8_t align_h = style.TextAlignH, align_v = style.TextAlignV;
-    style.TextAlignH = display::kAlignLeft;
-    style.TextAlignV = display::kAlignTop;
-    ForEachRow(rows, [&window, step](uint16_t i, std::string_view piece) {
-        display::DrawText(Coordinate(int32_t(window.x) + 5),
-                          Coordinate(int32_t(window.clientTop) + 5 + int32_t(i) * step),
-                          kLineColour, display::kDrawCopy, piece);
-    });
-    style.TextAlignH = align_h;
-    style.TextAlignV = align_v;
+    DrawRows(rows, window, step);
 
     const display::SavedTextStyle button_style = display::SaveTextStyle();
     SelectDialogFont();
-    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 23);
-    Button confirm, no;
-    Button& yes = confirm;
-    if (message) {
-        InitButton(Coordinate(int32_t(window.x) + window.width / 2 - 27), button_y,
-                   GetText(kMessageConfirmLabel), GetText(kMessageConfirmHint), kBoxButtonExtra,
-                   confirm);
-    } else {
-        InitButton(Coordinate(int32_t(window.x) + window.width / 5), button_y, GetText(kYesLabel),
-                   GetText(kYesHint), kBoxButtonExtra, yes);
-        InitButton(Coordinate(int32_t(window.x) + window.width - window.width / 5 - 45), button_y,
-                   GetText(kNoLabel), GetText(kNoHint), kBoxButtonExtra, no);
-    }
+    BoxButtons buttons;
+    PlaceButtons(window, message, buttons);
     input::ShowPointer();
-
-    bool answered = false, answer = false;
-    while (!answered) {
-        input::WaitForRelease();
-        input::WaitForInput();
-        PollButton(yes);
-        if (!message) PollButton(no);
-        const uint8_t c = ReadBoxChar();
-        if (message) {
-            answered = confirm.Pressed == 1 || c == kSpace || c == kEnter ||
-                       IsKeyLetter(c, kMessageConfirmKey);
-            answer = answered;
-        } else if (yes.Pressed == 1 || no.Pressed == 1) {
-            answered = true;
-            answer = yes.Pressed == 1;
-        } else if (c == kEnter || IsKeyLetter(c, kYesKey)) {
-            answered = answer = true;
-        } else if (c == kEsc || IsKeyLetter(c, kNoKey)) {
-            answered = true;
-        }
-    }
+    const bool answer = WaitForAnswer(message, buttons);
 
     display::RestoreSavedTextStyle(button_style);
     CloseWindow(window);
@@ -320,8 +340,8 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
         display::PeekSavedTextStyle(field_style);
         const bool field_has_input = field.state == kFieldEditing || field.state == kFieldCancelled;
         const uint8_t c = field_has_input ? 0 : ReadBoxChar();
-        confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == kEnter;
-        cancelled = cancel.Pressed == 1 || field.state == kFieldCancelled || c == kEsc;
+        confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == input::kKeyEnter;
+        cancelled = cancel.Pressed == 1 || field.state == kFieldCancelled || c == input::kKeyEsc;
         WaitForButtonsUp();
     }
 
