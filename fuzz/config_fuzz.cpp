@@ -1,9 +1,11 @@
-// The configuration reader on any bytes, with the program's own sections
-// and one of every value kind. Each variable is its own object of exactly
-// the size of its kind, so a value stored past its end is a fault the
-// address checks see; a text keeps within its capacity, a switch is 0 or 1,
-// and the description gives the heap back all it took.
+// The configuration reader and the rewrite on any bytes, with the
+// program's own sections and one of every value kind. Each variable is its
+// own object of exactly the size of its kind, so a value stored past its
+// end is a fault the address checks see; a text keeps within its capacity,
+// a switch is 0 or 1. A rewrite of a rewrite changes nothing more, and the
+// description gives the heap back all it took.
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/Heap.h"
@@ -60,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (short_text[0] > 8 || read_only_text[0] > 3 || scaling > 1 || swap > 1 || flag > 1)
         std::abort();
+    const std::string rewritten =
+        ConfigRewriteBytes(std::string_view(reinterpret_cast<const char*>(data), size), file);
+    if (ConfigRewriteBytes(rewritten, file) != rewritten) std::abort();
     ConfigFree(file);
     if (platform::HeapMemAvail() != heap_before) std::abort();
     return 0;

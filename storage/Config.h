@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/ShortText.h"
@@ -102,6 +103,9 @@ void ConfigRead(std::string_view file_name, ConfigFile& file);
 // The same reading over the bytes of a file already in memory.
 void ConfigReadBytes(std::string_view bytes, ConfigFile& file);
 void ConfigWrite(std::string_view file_name, ConfigFile& file);
+// The contents a rewrite makes of the old file's bytes (empty when there is
+// no file), which ConfigWrite then puts in the file's place.
+std::string ConfigRewriteBytes(std::string_view old, ConfigFile& file);
 void ConfigFree(ConfigFile& file);
 // Removes a temporary file a killed rewrite may have left beside the
 // configuration file. Called once at start, before the first rewrite; the

@@ -167,6 +167,30 @@ bool ReadWholeFile(const char* name, std::string* bytes, uint16_t* open_error) {
 
 }  // namespace
 
+std::string ConfigRewriteBytes(std::string_view old, ConfigFile& file) {
+    for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
+        s->written = 0;
+        for (ConfigKey* k = s->first_key; k != nullptr; k = k->next) k->written = 0;
+    }
+    ConfigSection* const remembered = file.current_section;
+    file.current_section = nullptr;
+
+    LineWriter writer;
+    ConfigLineReader reader;
+    ConfigLineReaderBytes(reader, old);
+    common::ShortText line;
+    while (ReadConfigLine(reader, &line)) RewriteLine(writer, file, line.view());
+    if (file.current_section != nullptr) FlushSection(writer, file.current_section);
+    for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
+        if (s->written != 0) continue;
+        WriteLine(writer, "");
+        WriteLine(writer, ConfigSectionName(s));
+        FlushSection(writer, s);
+    }
+    file.current_section = remembered;
+    return writer.bytes;
+}
+
 void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     if (file.first_section == nullptr) return;
     const ConfigFileHooks& files = ConfigUnit().files;
@@ -180,33 +204,10 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     const bool old_read = ReadWholeFile(config_name.chars, &old, &open_error);
     if (!old_read && open_error != platform::kDosFileNotFound) return;
 
-    for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
-        s->written = 0;
-        for (ConfigKey* k = s->first_key; k != nullptr; k = k->next) k->written = 0;
-    }
-    ConfigSection* const remembered = file.current_section;
-    file.current_section = nullptr;
-
-    LineWriter writer;
-    if (old_read) {
-        ConfigLineReader reader;
-        ConfigLineReaderBytes(reader, old);
-        common::ShortText line;
-        while (ReadConfigLine(reader, &line)) RewriteLine(writer, file, line.view());
-    }
-    if (file.current_section != nullptr) FlushSection(writer, file.current_section);
-    for (ConfigSection* s = file.first_section; s != nullptr; s = s->next) {
-        if (s->written != 0) continue;
-        WriteLine(writer, "");
-        WriteLine(writer, ConfigSectionName(s));
-        FlushSection(writer, s);
-    }
-    file.current_section = remembered;
-
-    if (old_read && writer.bytes == old) return;
+    const std::string contents = ConfigRewriteBytes(old, file);
+    if (old_read && contents == old) return;
     // The rewrite stays silent on failure: the old file is still whole.
-    files.Replace(config_name.chars, writer.bytes.data(), uint32_t(writer.bytes.size()),
-                  kConfigTempName);
+    files.Replace(config_name.chars, contents.data(), uint32_t(contents.size()), kConfigTempName);
 }
 
 void ConfigRemoveLeftover() { ConfigUnit().files.Delete(kConfigTempName); }

@@ -35,25 +35,11 @@ struct PsfFont {
     std::map<char32_t, uint32_t> by_code;  // code point -> glyph index
 };
 
-// Reads a PSF file, gzip-compressed or not. Fonts wider than 8 pixels are
-// refused, as the program's glyphs are one byte per row.
-inline bool ReadPsf(const std::string& path, PsfFont& font, std::string& error) {
-    gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[16384];
-    int n = 0;
-    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool read_ok = n == 0;
-    gzclose(file);
-    if (!read_ok) {
-        error = "cannot read " + path;
-        return false;
-    }
+// Reads the uncompressed bytes of a PSF file; path only names it in the
+// messages. Fonts wider than 8 pixels are refused, as the program's glyphs
+// are one byte per row.
+inline bool ReadPsfBytes(const std::vector<uint8_t>& bytes, const std::string& path, PsfFont& font,
+                         std::string& error) {
     auto u32 = [&](size_t at) {
         return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
                uint32_t(bytes[at + 3]) << 24;
@@ -128,6 +114,27 @@ inline bool ReadPsf(const std::string& path, PsfFont& font, std::string& error) 
         }
     }
     return true;
+}
+
+// Reads a PSF file, gzip-compressed or not.
+inline bool ReadPsf(const std::string& path, PsfFont& font, std::string& error) {
+    gzFile file = gzopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[16384];
+    int n = 0;
+    while ((n = gzread(file, buffer, sizeof buffer)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool read_ok = n == 0;
+    gzclose(file);
+    if (!read_ok) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return ReadPsfBytes(bytes, path, font, error);
 }
 
 // The glyph for a code point, or null when the font has none.
