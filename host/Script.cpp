@@ -78,153 +78,169 @@ std::string CodePointName(char32_t code) {
 // Coordinates and motions stay far inside int, whatever the script says.
 constexpr long kCoordinateLimit = 1000000;
 
+// One line on its way to steps: its words, the raw line for the commands
+// that take their text as written, the step filled so far, and where the
+// steps and a complaint go.
+struct LineParse {
+    std::string_view line;
+    Words w;
+    std::string_view command;
+    size_t argc = 0;  // words after the command
+    ScriptStep step;
+    std::vector<ScriptStep>* steps = nullptr;
+    std::string* message = nullptr;
+
+    bool Fail(std::string text) {
+        *message = std::move(text);
+        return false;
+    }
+    bool Expect(size_t count, const std::string& usage) {
+        if (argc == count) return true;
+        return Fail(std::string(argc < count ? "missing argument" : "too many arguments") +
+                    ", expected: " + usage);
+    }
+    bool Coordinate(size_t index, int* out) {
+        if (ParseInt(w.words[index], -kCoordinateLimit, kCoordinateLimit, out)) return true;
+        return Fail("not a whole number: " + Quoted(w.words[index]));
+    }
+    bool Add(StepKind kind) {
+        step.kind = kind;
+        steps->push_back(step);
+        return true;
+    }
+};
+
+// move X Y, motion DX DY.
+bool ParseMoveLine(LineParse& p) {
+    const bool move = p.command == "move";
+    if (!p.Expect(2, move ? "move X Y" : "motion DX DY")) return false;
+    if (!p.Coordinate(1, &p.step.x) || !p.Coordinate(2, &p.step.y)) return false;
+    return p.Add(move ? StepKind::Move : StepKind::Motion);
+}
+
+// press B, release B, click B [X Y]: a click is an optional move, a press
+// and a release.
+bool ParseButtonLine(LineParse& p) {
+    const bool click = p.command == "click";
+    if (p.argc == 0 || p.argc == 2 || p.argc > (click ? 3u : 1u)) {
+        return p.Fail(click ? "expected: click left|right|middle [X Y]"
+                            : "expected: " + std::string(p.command) + " left|right|middle");
+    }
+    if (!ParseButton(p.w.words[1], &p.step.bits)) {
+        return p.Fail("unknown button " + Quoted(p.w.words[1]) +
+                      ", expected left, right or middle");
+    }
+    if (click && p.argc == 3) {
+        ScriptStep move = p.step;
+        move.kind = StepKind::Move;
+        if (!p.Coordinate(2, &move.x) || !p.Coordinate(3, &move.y)) return false;
+        p.steps->push_back(move);
+    }
+    if (p.command != "release") p.Add(StepKind::Press);
+    if (p.command != "press") p.Add(StepKind::Release);
+    return true;
+}
+
+// key NAME. The key's word is taken as written, even a "#".
+bool ParseKeyLine(LineParse& p) {
+    std::string_view name = p.line.substr(p.line.find("key") + 3);
+    while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
+    size_t end = 0;
+    while (end < name.size() && !IsSpace(name[end])) ++end;
+    std::string_view after = name.substr(end);
+    name = name.substr(0, end);
+    if (name.empty()) return p.Fail("missing argument, expected: key NAME");
+    const Words trailing = SplitWords(after);
+    if (!trailing.words.empty()) return p.Fail("too many arguments, expected: key NAME");
+    if (!ParseKeyName(name, &p.step.key)) return p.Fail("unknown key " + Quoted(name));
+    if (!KeyStrokeOf(p.step.key, &p.step.stroke)) {
+        return p.Fail("the keyboard has no keystroke " + Quoted(name));
+    }
+    return p.Add(StepKind::Key);
+}
+
+// type TEXT: every character after the one space is a keystroke of its own;
+// nothing is added unless the whole text can be typed.
+bool ParseTypeLine(LineParse& p) {
+    std::string_view text = p.line.substr(p.line.find("type") + 4);
+    if (text.empty() || !IsSpace(text.front())) return p.Fail("missing text, expected: type TEXT");
+    text.remove_prefix(1);
+    if (text.empty()) return p.Fail("missing text, expected: type TEXT");
+    std::vector<ScriptStep> typed;
+    ScriptStep& step = p.step;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t code = 0;
+        if (!platform::DecodeUtf8(text, &pos, &code)) {
+            return p.Fail("the text is not valid UTF-8");
+        }
+        step.key = KeyName{};
+        step.key.character = code;
+        if (!CharacterStroke(code, &step.stroke)) {
+            return p.Fail("cannot type " + CodePointName(code) + " (no code page 852 form)");
+        }
+        step.kind = StepKind::Key;
+        typed.push_back(step);
+    }
+    p.steps->insert(p.steps->end(), typed.begin(), typed.end());
+    return true;
+}
+
+// hold M, unhold M.
+bool ParseHoldLine(LineParse& p) {
+    if (!p.Expect(1, std::string(p.command) + " Shift|Ctrl|Alt")) return false;
+    if (!ParseShiftWord(p.w.words[1], &p.step.bits)) {
+        return p.Fail("unknown modifier " + Quoted(p.w.words[1]) + ", expected Shift, Ctrl or Alt");
+    }
+    return p.Add(p.command == "hold" ? StepKind::Hold : StepKind::Unhold);
+}
+
+// shot FILE.png.
+bool ParseShotLine(LineParse& p) {
+    if (!p.Expect(1, "shot FILE.png")) return false;
+    p.step.path = std::string(p.w.words[1]);
+    return p.Add(StepKind::Shot);
+}
+
+// idle N.
+bool ParseIdleLine(LineParse& p) {
+    if (!p.Expect(1, "idle N")) return false;
+    if (!ParseInt(p.w.words[1], 0, 100000000, &p.step.x)) {
+        return p.Fail("not a poll count: " + Quoted(p.w.words[1]));
+    }
+    return p.Add(StepKind::Idle);
+}
+
+struct CommandParser {
+    std::string_view command;
+    bool (*parse)(LineParse& p);
+};
+constexpr CommandParser kCommands[] = {
+    {"move", ParseMoveLine},      {"motion", ParseMoveLine},  {"press", ParseButtonLine},
+    {"release", ParseButtonLine}, {"click", ParseButtonLine}, {"key", ParseKeyLine},
+    {"type", ParseTypeLine},      {"hold", ParseHoldLine},    {"unhold", ParseHoldLine},
+    {"shot", ParseShotLine},      {"idle", ParseIdleLine},
+};
+
 }  // namespace
 
 bool ParseScriptLine(std::string_view line, int line_number, std::vector<ScriptStep>* steps,
                      std::string* message) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const Words w = SplitWords(line);
-    if (w.words.empty()) return true;
-    const std::string_view command = w.words[0];
-    const size_t argc = w.words.size() - 1;
-    ScriptStep step;
-    step.line = line_number;
-    auto expect = [&](size_t count, const char* usage) {
-        if (argc == count) return true;
-        *message = std::string(argc < count ? "missing argument" : "too many arguments") +
-                   ", expected: " + usage;
-        return false;
-    };
-    auto coordinate = [&](size_t index, int* out) {
-        if (ParseInt(w.words[index], -kCoordinateLimit, kCoordinateLimit, out)) return true;
-        *message = "not a whole number: " + Quoted(w.words[index]);
-        return false;
-    };
-    if (command == "move" || command == "motion") {
-        const bool move = command == "move";
-        if (!expect(2, move ? "move X Y" : "motion DX DY")) return false;
-        if (!coordinate(1, &step.x) || !coordinate(2, &step.y)) return false;
-        step.kind = move ? StepKind::Move : StepKind::Motion;
-        steps->push_back(step);
-        return true;
+    LineParse p;
+    p.line = line;
+    p.w = SplitWords(line);
+    if (p.w.words.empty()) return true;
+    p.command = p.w.words[0];
+    p.argc = p.w.words.size() - 1;
+    p.step.line = line_number;
+    p.steps = steps;
+    p.message = message;
+    for (const CommandParser& c : kCommands) {
+        if (c.command == p.command) return c.parse(p);
     }
-    if (command == "press" || command == "release" || command == "click") {
-        const bool click = command == "click";
-        if (argc == 0 || argc == 2 || argc > (click ? 3u : 1u)) {
-            *message = click ? "expected: click left|right|middle [X Y]"
-                             : "expected: " + std::string(command) + " left|right|middle";
-            return false;
-        }
-        if (!ParseButton(w.words[1], &step.bits)) {
-            *message = "unknown button " + Quoted(w.words[1]) + ", expected left, right or middle";
-            return false;
-        }
-        if (click && argc == 3) {
-            ScriptStep move = step;
-            move.kind = StepKind::Move;
-            if (!coordinate(2, &move.x) || !coordinate(3, &move.y)) return false;
-            steps->push_back(move);
-        }
-        if (command != "release") {
-            step.kind = StepKind::Press;
-            steps->push_back(step);
-        }
-        if (command != "press") {
-            step.kind = StepKind::Release;
-            steps->push_back(step);
-        }
-        return true;
-    }
-    if (command == "key") {
-        // The key's word is taken as written, even a "#".
-        std::string_view name = line.substr(line.find("key") + 3);
-        while (!name.empty() && IsSpace(name.front())) name.remove_prefix(1);
-        size_t end = 0;
-        while (end < name.size() && !IsSpace(name[end])) ++end;
-        std::string_view after = name.substr(end);
-        name = name.substr(0, end);
-        if (name.empty()) {
-            *message = "missing argument, expected: key NAME";
-            return false;
-        }
-        const Words trailing = SplitWords(after);
-        if (!trailing.words.empty()) {
-            *message = "too many arguments, expected: key NAME";
-            return false;
-        }
-        if (!ParseKeyName(name, &step.key)) {
-            *message = "unknown key " + Quoted(name);
-            return false;
-        }
-        if (!KeyStrokeOf(step.key, &step.stroke)) {
-            *message = "the keyboard has no keystroke " + Quoted(name);
-            return false;
-        }
-        step.kind = StepKind::Key;
-        steps->push_back(step);
-        return true;
-    }
-    if (command == "type") {
-        std::string_view text = line.substr(line.find("type") + 4);
-        if (text.empty() || !IsSpace(text.front())) {
-            *message = "missing text, expected: type TEXT";
-            return false;
-        }
-        text.remove_prefix(1);
-        if (text.empty()) {
-            *message = "missing text, expected: type TEXT";
-            return false;
-        }
-        std::vector<ScriptStep> typed;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            char32_t code = 0;
-            if (!platform::DecodeUtf8(text, &pos, &code)) {
-                *message = "the text is not valid UTF-8";
-                return false;
-            }
-            step.key = KeyName{};
-            step.key.character = code;
-            if (!CharacterStroke(code, &step.stroke)) {
-                *message = "cannot type " + CodePointName(code) + " (no code page 852 form)";
-                return false;
-            }
-            step.kind = StepKind::Key;
-            typed.push_back(step);
-        }
-        steps->insert(steps->end(), typed.begin(), typed.end());
-        return true;
-    }
-    if (command == "hold" || command == "unhold") {
-        if (!expect(1, (std::string(command) + " Shift|Ctrl|Alt").c_str())) return false;
-        if (!ParseShiftWord(w.words[1], &step.bits)) {
-            *message = "unknown modifier " + Quoted(w.words[1]) + ", expected Shift, Ctrl or Alt";
-            return false;
-        }
-        step.kind = command == "hold" ? StepKind::Hold : StepKind::Unhold;
-        steps->push_back(step);
-        return true;
-    }
-    if (command == "shot") {
-        if (!expect(1, "shot FILE.png")) return false;
-        step.kind = StepKind::Shot;
-        step.path = std::string(w.words[1]);
-        steps->push_back(step);
-        return true;
-    }
-    if (command == "idle") {
-        if (!expect(1, "idle N")) return false;
-        if (!ParseInt(w.words[1], 0, 100000000, &step.x)) {
-            *message = "not a poll count: " + Quoted(w.words[1]);
-            return false;
-        }
-        step.kind = StepKind::Idle;
-        steps->push_back(step);
-        return true;
-    }
-    *message = "unknown command " + Quoted(command) +
-               " (move motion press release click key type hold unhold shot idle)";
-    return false;
+    return p.Fail("unknown command " + Quoted(p.command) +
+                  " (move motion press release click key type hold unhold shot idle)");
 }
 
 bool ParseScript(std::string_view text, const std::string& file, Script* out,
