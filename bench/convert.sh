@@ -1,0 +1,55 @@
+#!/bin/bash
+# What one conversion costs as a whole process: zuvrol --convert of a
+# 48 x 48 .KUR to PNG, against a C program that only links libpng and
+# libXcursor and exits (the least any converter linking them pays to
+# start). Each is run RUNS times in a row, five rounds, and the best round
+# counts. The output goes to a memory file system when there is one, so the
+# replacement's fsync calls (which only the disk decides) stay out of the
+# ratio; the same conversion onto the disk is reported beside it.
+#   bench/convert.sh [path/to/zuvrol] [runs]   (default build/zuvrol, 200)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+exe="$(realpath "${1:-$root/build/zuvrol}" 2>/dev/null || echo "${1:-}")"
+runs="${2:-200}"
+[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/test)" >&2; exit 1; }
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/convert.sh [zuvrol] [runs]" >&2; exit 2; }
+
+work="$(mktemp -d)"
+memory="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$work" "$memory"' EXIT
+
+printf 'int main(void) { return 0; }\n' >"$work/minimal.c"
+# --no-as-needed keeps both libraries although nothing of them is called.
+cc -O2 "$work/minimal.c" -o "$work/minimal" -Wl,--no-as-needed $(pkg-config --libs libpng xcursor)
+
+# A 48 x 48 cursor of several colours.
+{
+    printf '\x30\x30\x05\x05'
+    for ((row = 0; row < 48; ++row)); do
+        for ((column = 0; column < 48; column += 8)); do
+            printf '\x0f\x01\x02\x04\x0e\x0c\x00\x09'
+        done
+    done
+} >"$work/in.kur"
+
+# Milliseconds per run of the command, the best of five rounds.
+best_ms() {
+    local best=""
+    for round in 1 2 3 4 5; do
+        local start end
+        start=$(date +%s%N)
+        for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
+        end=$(date +%s%N)
+        local ns=$(((end - start) / runs))
+        if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
+    done
+    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
+}
+
+"$exe" --convert "$work/in.kur" "$memory/out.png" || { echo "the conversion failed" >&2; exit 1; }
+minimal=$(best_ms "$work/minimal")
+convert=$(best_ms "$exe" --convert "$work/in.kur" "$memory/out.png")
+disk=$(best_ms "$exe" --convert "$work/in.kur" "$work/out.png")
+echo "minimal program (libpng + libXcursor): $minimal ms"
+echo "zuvrol --convert KUR -> PNG:           $convert ms ($(awk -v a="$convert" -v b="$minimal" 'BEGIN { printf "%.2f", a / b }') x the minimal program)"
+echo "the same onto the disk, with fsync:     $disk ms"
