@@ -1,9 +1,13 @@
 // The file selection dialog's speed on a directory of 10,000 files:
-// opening the dialog until its first frame is drawn, against ReadDirectory
-// of the same directory (the dialog reads it twice, directories and files),
+// opening the dialog as the editor opens it, with its cursor file's name,
+// until its first frame is drawn, against readdir and fstatat of the same
+// directory in C and against ReadDirectory (the dialog reads it twice,
+// directories and files),
 // and a key that moves the selection: the move, the ten rows repainted and
 // the scroll bar brought up to date.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -43,6 +47,23 @@ bool Boot() {
     display::SelectFont(toolkit::DefaultFont(), true);
     return true;
 }
+
+// The yardstick: every entry of the directory read and described, in C.
+void BM_ReaddirAndFstatat10k(benchmark::State& state) {
+    const std::string& dir = bench::BigDirectory();
+    for (auto _ : state) {
+        DIR* d = opendir(dir.c_str());
+        const int fd = dirfd(d);
+        size_t count = 0;
+        while (const dirent* e = readdir(d)) {
+            struct stat st {};
+            if (fstatat(fd, e->d_name, &st, 0) == 0) ++count;
+        }
+        closedir(d);
+        benchmark::DoNotOptimize(count);
+    }
+}
+BENCHMARK(BM_ReaddirAndFstatat10k)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDirectory10k(benchmark::State& state) {
     if (!Boot()) return state.SkipWithError("the machine did not start");
@@ -94,7 +115,9 @@ void BM_OpenDialogUntilFirstFrame10k(benchmark::State& state) {
         first_frame = FirstFrame();
         platform::Vram()[kFirstRowPixel] = 0;
         first_frame.start = Clock::now();
-        toolkit::SelectFile("", "E:\\", state.range(0) ? "*.KUR" : "*.*", false);
+        // The editor's own call: its cursor file's name as the initial name.
+        toolkit::SelectFile("Soubor s kurzorem", "E:\\KURZOR.KUR", state.range(0) ? "*.KUR" : "*.*",
+                            false);
         state.SetIterationTime(
             std::chrono::duration<double>(first_frame.drawn - first_frame.start).count());
     }

@@ -68,6 +68,14 @@ bool IsDataName(const std::string& canonical) {
     });
 }
 
+// A name with a "$" in its extension is a scratch file in the DOS manner
+// ("ZUVRSAVE.$$$"), which the program creates under its own spelling and
+// looks for again at every start to remove a killed run's leftovers.
+bool IsScratchName(const std::string& canonical) {
+    const size_t dot = canonical.find('.');
+    return dot != std::string::npos && canonical.find('$', dot) != std::string::npos;
+}
+
 // Where a data file that is not in the current directory is looked for.
 std::vector<std::string> DataFilePlaces() {
     std::vector<std::string> places;
@@ -234,7 +242,7 @@ std::string DriveLabel(uint8_t drive) {
 std::string FindDataFile(const std::string& canonical) {
     if (!IsDataName(canonical)) return {};
     for (const std::string& place : DataFilePlaces()) {
-        const std::string host = FindHostName(place, canonical);
+        const std::string host = FindHostNameBySpelling(place, canonical);
         if (host.empty()) continue;
         struct stat st {};
         const std::string path = Join(place, host);
@@ -331,7 +339,13 @@ uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPat
     out->dos_directory = std::move(components);
     out->host_directory = std::move(host);
     if (!out->last.empty() && out->last.find_first_of("*?") == std::string::npos) {
-        out->host_name = LookupComponent(out->host_directory, out->last);
+        // The data files and the scratch files are looked for here at every
+        // start, in whatever directory the editor runs, and usually are not
+        // there; a listing of a big directory to be sure of that would cost
+        // more than the start itself. So only their spellings are tried.
+        out->host_name = IsDataName(out->last) || IsScratchName(out->last)
+                             ? FindHostNameBySpelling(out->host_directory, out->last)
+                             : LookupComponent(out->host_directory, out->last);
     }
     return kDosOk;
 }

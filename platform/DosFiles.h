@@ -117,6 +117,10 @@ uint16_t DosFindNext(DosFindData* found);                                       
 // nothing for it ("", ".", "..", forbidden characters, a path).
 bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name);
 
+// How many times a host directory was read whole since start (for tests and
+// benchmarks: a single name is found without it).
+uint64_t DosDirectoryListingsRead();
+
 // 36h. drive 0 = current, 1 = A. sectors_per_cluster is FFFFh for a drive
 // DOS rejects (no such drive, no medium); the other values are then 0.
 struct DosFreeSpace {

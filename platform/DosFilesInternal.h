@@ -53,6 +53,10 @@ struct Listing {
     // Identity of the directory when it was read, to notice changes.
     uint64_t device = 0, inode = 0;
     int64_t mtime_ns = 0, ctime_ns = 0;
+    // Read so soon after the directory's last change that a later change
+    // might leave its time stamps as they are: a miss in it is checked
+    // against a fresh listing.
+    bool racy = true;
 };
 // The listing of a host directory, from the cache when the directory has not
 // changed since. Never null.
@@ -60,8 +64,16 @@ const Listing& ListHostDirectory(const std::string& host_directory);
 // Drops cached listings (after this program changed a directory, or all).
 void ForgetListing(const std::string& host_directory);
 void ForgetAllListings();
-// The host name for a canonical DOS name in a directory, or empty.
+// The listing of a host directory if one is cached and the directory has
+// not changed since; null otherwise. Reads nothing.
+const Listing* ValidCachedListing(const std::string& host_directory);
+// The host name for a canonical DOS name in a directory, or empty. A cached
+// listing answers when it is valid; else the name's upper- and lower-case
+// spellings are looked for with lstat, and only then is the directory listed.
 std::string FindHostName(const std::string& host_directory, const std::string& dos_name);
+// Only the upper- and lower-case spellings, never a listing: for the data
+// files, looked for in the current directory at every start.
+std::string FindHostNameBySpelling(const std::string& host_directory, const std::string& dos_name);
 
 // ---- Drives and paths (DosDrives.cpp) ----
 

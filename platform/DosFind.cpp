@@ -1,6 +1,8 @@
 // Find first / find next (int 21h 4Eh / 4Fh).
 //
-// Find first takes a snapshot of the matching entries; find next hands them
+// Find first of a single name finds it as an open does, by its spellings
+// and only for an alias through the directory's listing. A search with
+// wildcards takes a snapshot of the matching entries; find next hands them
 // out one by one: "." and ".." first, as DOS does, then the others in
 // descending list order (extension, then name). The directory reader sorts
 // what it gets with a finger search that restarts at the first entry after
@@ -91,8 +93,30 @@ uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* foun
         const std::string label = dosfs::DriveLabel(path.drive);
         if (!label.empty() && dosfs::FcbMatches(fcb, label))
             search.entries.push_back(MakeEntry(label, kAttrVolume, nullptr));
+    } else if (std::memchr(fcb, '?', sizeof fcb) == nullptr && path.last != "." &&
+               path.last != "..") {
+        // One name: found as an open finds it, without listing the
+        // directory unless the name is an alias.
+        if (!path.host_name.empty()) {
+            // As in a listing, a link is described by what it points to.
+            struct stat st {};
+            if (stat(path.HostPath().c_str(), &st) != 0) return kDosNoMoreFiles;
+            if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+                const uint8_t attr =
+                    dosfs::AttributesOf(path.host_name, st.st_mode, st.st_uid, st.st_gid);
+                const bool wanted = (!(attr & kAttrDirectory) || (attributes & kAttrDirectory)) &&
+                                    (!(attr & kAttrHidden) || (attributes & kAttrHidden));
+                if (wanted) search.entries.push_back(MakeEntry(path.last, attr, &st));
+            }
+        }
     } else {
-        dosfs::ForgetListing(path.host_directory);
+        // A search must see every entry: a listing read so soon after the
+        // directory's last change that a later change may not show in its
+        // time stamps is read again.
+        if (const dosfs::Listing* cached = dosfs::ValidCachedListing(path.host_directory);
+            cached != nullptr && cached->racy) {
+            dosfs::ForgetListing(path.host_directory);
+        }
         const dosfs::Listing& listing = dosfs::ListHostDirectory(path.host_directory);
         if (listing.error) return listing.error;
         const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

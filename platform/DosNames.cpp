@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <list>
@@ -114,6 +115,10 @@ struct ListingCache {
 };
 ListingCache cache;
 constexpr size_t kCachedListings = 8;
+// A change made within this long after a listing was read may leave the
+// directory's time stamps as they were (coarse kernel clocks, file systems
+// that keep whole or even seconds).
+constexpr int64_t kRacyNs = 2000000000;
 
 bool SameIdentity(const Listing& listing, const struct stat& st) {
     return listing.device == uint64_t(st.st_dev) && listing.inode == uint64_t(st.st_ino) &&
@@ -121,7 +126,10 @@ bool SameIdentity(const Listing& listing, const struct stat& st) {
            listing.ctime_ns == int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 }
 
+uint64_t listings_read = 0;
+
 void ReadListing(Listing* listing) {
+    ++listings_read;
     listing->entries.clear();
     listing->by_dos.clear();
     listing->error = 0;
@@ -324,10 +332,14 @@ const Listing& ListHostDirectory(const std::string& host_directory) {
     Listing& listing = cache.recent.front();
     listing.host_directory = host_directory;
     if (exists) {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t read_ns = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
         listing.device = st.st_dev;
         listing.inode = st.st_ino;
         listing.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         listing.ctime_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        listing.racy = read_ns - std::max(listing.mtime_ns, listing.ctime_ns) < kRacyNs;
     }
     ReadListing(&listing);
     if (cache.recent.size() > kCachedListings) cache.recent.pop_back();
@@ -343,14 +355,56 @@ void ForgetAllListings() {
     cache.given.clear();
 }
 
+const Listing* ValidCachedListing(const std::string& host_directory) {
+    struct stat st {};
+    if (stat(host_directory.c_str(), &st) != 0) return nullptr;
+    for (const Listing& listing : cache.recent) {
+        if (listing.host_directory == host_directory)
+            return listing.error == 0 && SameIdentity(listing, st) ? &listing : nullptr;
+    }
+    return nullptr;
+}
+
+std::string FindHostNameBySpelling(const std::string& host_directory,
+                                   const std::string& dos_name) {
+    // The upper-case spelling comes first in byte order of all the
+    // spellings that differ only in case, so where it exists it is the one
+    // that owns the 8.3 name.
+    const std::string upper = Cp852ToUtf8(dos_name);
+    std::string lower = upper;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    }
+    struct stat st {};
+    const std::string base = host_directory.empty() || host_directory.back() != '/'
+                                 ? host_directory + "/"
+                                 : host_directory;
+    if (lstat((base + upper).c_str(), &st) == 0) return upper;
+    if (lower != upper && lstat((base + lower).c_str(), &st) == 0) return lower;
+    return {};
+}
+
 std::string FindHostName(const std::string& host_directory, const std::string& dos_name) {
+    // A listing that is still valid answers, so a name means what find
+    // first showed. Without one, the name's own spellings are tried with a
+    // plain stat, and only a name found under neither (an alias, a mixed-
+    // case spelling, or no file at all) costs a listing, which is cached.
+    if (const Listing* listing = ValidCachedListing(host_directory)) {
+        const auto it = listing->by_dos.find(dos_name);
+        if (it != listing->by_dos.end()) return listing->entries[it->second].host;
+        if (!listing->racy) return {};
+    } else if (std::string host = FindHostNameBySpelling(host_directory, dos_name);
+               !host.empty()) {
+        return host;
+    }
     // A directory changed by someone else within one tick of the file
-    // system's clock keeps its time stamps, so a miss is checked once more
-    // against a fresh listing before the name counts as absent.
+    // system's clock keeps its time stamps; a listing read that soon after
+    // the directory's last change is read again before a miss counts.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Listing& listing = ListHostDirectory(host_directory);
         const auto it = listing.by_dos.find(dos_name);
         if (it != listing.by_dos.end()) return listing.entries[it->second].host;
+        if (!listing.racy) break;
         if (attempt == 0) ForgetListing(host_directory);
     }
     return {};
@@ -359,6 +413,8 @@ std::string FindHostName(const std::string& host_directory, const std::string& d
 }  // namespace platform::dosfs
 
 namespace platform {
+
+uint64_t DosDirectoryListingsRead() { return dosfs::listings_read; }
 
 bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name) {
     // Find first takes "." and ".." as the directory itself, with no name

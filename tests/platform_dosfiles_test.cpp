@@ -169,6 +169,46 @@ TEST(DosFiles, MixedDirectoryListsWithAliasesThatOpenTheRightFiles) {
 // even when the newcomer sorts before it, so a path the program holds
 // through the alias (its current directory, a swap file's place) keeps
 // meaning the same directory.
+TEST(DosFiles, SingleNamesAreFoundWithoutListingTheDirectory) {
+    Tree tree;
+    tree.File("work/a.kur", "A");
+    tree.File("work/B.KUR", "B");
+    tree.File("work/Long name.kur", "L");
+    tree.Boot();
+    const uint64_t before = DosDirectoryListingsRead();
+    EXPECT_EQ(ReadDos("A.KUR"), "A");
+    EXPECT_EQ(ReadDos("b.kur"), "B");
+    DosFindData data;
+    ASSERT_EQ(DosFindFirst("A.KUR", 0x3F, &data), kDosOk);
+    EXPECT_STREQ(data.name, "A.KUR");
+    EXPECT_EQ(data.attributes, kAttrArchive);
+    EXPECT_EQ(data.size, 1u);
+    // The data files, looked for here at every start, by their spellings.
+    EXPECT_EQ(ReadDos("Q8TXTCZ.DAT"), ReadDos("Q8TXTCZ.DAT"));
+    EXPECT_EQ(DosDirectoryListingsRead(), before);
+
+    // An alias needs the listing, once; it is kept while the directory
+    // stays as it was.
+    std::string alias;
+    for (const auto& [name, attributes] : Find("*.KUR", 0x3F)) {
+        if (name != "A.KUR" && name != "B.KUR") alias = name;
+    }
+    ASSERT_FALSE(alias.empty());
+    EXPECT_EQ(ReadDos(alias.c_str()), "L");
+    EXPECT_EQ(DosDirectoryListingsRead(), before + 1);
+
+    // A file another program adds right after a listing is found at once,
+    // however coarse the directory's clock.
+    tree.File("work/new.kur", "N");
+    EXPECT_EQ(ReadDos("NEW.KUR"), "N");
+    tree.File("work/other.kur", "O");
+    EXPECT_EQ(Find("*.KUR", 0x3F).count("OTHER.KUR"), 1u);
+    // A name under none of its spellings may still be a mixed-case one.
+    tree.File("work/MixedUp.kur", "M");
+    EXPECT_EQ(ReadDos("MIXEDUP.KUR"), "M");
+    EXPECT_EQ(DosFindFirst("NONE.KUR", 0x3F, &data), kDosNoMoreFiles);
+}
+
 TEST(DosFiles, AnAliasKeepsItsHostNameForTheRunWhenACollidingNameArrives) {
     Tree tree;
     tree.File("work/longname-00252/inside.txt", "first");

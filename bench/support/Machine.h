@@ -80,7 +80,10 @@ inline bool StartToolkit(const platform::MachineOptions& options = Options(), bo
 }
 
 // 10,000 files with names like a user's: some 8.3, some long, in no order,
-// made once per process inside the scratch directory.
+// and KURZOR.KUR, made once per process inside the scratch directory. It is
+// left alone for two seconds before use, as a user's directory is: a
+// listing read sooner after a directory's last change is read again for
+// every search (its time stamps may not show a change made meanwhile).
 inline const std::string& BigDirectory() {
     static const std::string dir = [] {
         const std::string d = Scratch() + "/big";
@@ -92,6 +95,8 @@ inline const std::string& BigDirectory() {
                              : "f" + std::to_string(key % 10000000) + ".k" + std::to_string(i % 10);
             close(open((d + "/" + name).c_str(), O_CREAT | O_WRONLY, 0644));
         }
+        close(open((d + "/KURZOR.KUR").c_str(), O_CREAT | O_WRONLY, 0644));
+        sleep(2);
         return d;
     }();
     return dir;
