@@ -86,7 +86,7 @@ void BM_XmsStoreFetch64K(benchmark::State& state) {
         storage::XmsFetch(b.data(), handle, 0, kMoveBytes);
         benchmark::ClobberMemory();
     }
-    if (storage::XmsError != 0 || b[kMoveBytes - 1] != 1) state.SkipWithError("XMS move failed");
+    if (storage::XmsError() != 0 || b[kMoveBytes - 1] != 1) state.SkipWithError("XMS move failed");
     storage::XmsFree(handle);
 }
 BENCHMARK(BM_XmsStoreFetch64K);

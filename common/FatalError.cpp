@@ -15,20 +15,26 @@ constexpr std::string_view kCrLf = "\r\n";
 
 uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c; }
 
+struct FatalErrorState {
+    ConsoleKeyHooks console_keys;
+};
+FatalErrorState state;
+
 }  // namespace
 
-ConsoleKeyHooks ConsoleKeys;
+ConsoleKeyHooks& ConsoleKeys() { return state.console_keys; }
 
 void ConsoleFlushKeys() {
-    if (ConsoleKeys.FlushKeys != nullptr) {
-        ConsoleKeys.FlushKeys();
+    if (state.console_keys.FlushKeys != nullptr) {
+        state.console_keys.FlushKeys();
     } else {
         platform::DosFlushInput();
     }
 }
 
 uint8_t ConsoleReadChar() {
-    return ConsoleKeys.ReadChar != nullptr ? ConsoleKeys.ReadChar() : platform::DosRawInput();
+    const ConsoleKeyHooks& keys = state.console_keys;
+    return keys.ReadChar != nullptr ? keys.ReadChar() : platform::DosRawInput();
 }
 
 void ConsoleWrite(std::string_view text) {

@@ -29,7 +29,7 @@ struct ConsoleKeyHooks {
     void (*FlushKeys)() = nullptr;
     uint8_t (*ReadChar)() = nullptr;
 };
-extern ConsoleKeyHooks ConsoleKeys;
+ConsoleKeyHooks& ConsoleKeys();
 
 void ConsoleFlushKeys();
 // The next byte, waiting; an extended key gives 0 and then its scan code.

@@ -24,19 +24,25 @@ void DefaultStuffKeys(std::string_view text) {
 
 void DefaultFlushKeys() { platform::DosFlushInput(); }
 
+struct KeyboardState {
+    KeyboardHooks keys;
+};
+KeyboardState state;
+
 }  // namespace
 
-KeyboardHooks Keys;
+KeyboardHooks& Keys() { return state.keys; }
 
 void KeyboardInit() {
-    Keys.KeyPressed = DefaultKeyPressed;
-    Keys.ReadChar = DefaultReadChar;
-    Keys.StuffKeys = DefaultStuffKeys;
-    Keys.FlushKeys = DefaultFlushKeys;
+    state = KeyboardState{};
+    state.keys.KeyPressed = DefaultKeyPressed;
+    state.keys.ReadChar = DefaultReadChar;
+    state.keys.StuffKeys = DefaultStuffKeys;
+    state.keys.FlushKeys = DefaultFlushKeys;
     // The console questions below this unit answer through these hooks, too,
     // also after a caller has put another routine in.
-    common::ConsoleKeys.FlushKeys = [] { FlushKeys(); };
-    common::ConsoleKeys.ReadChar = [] { return ReadChar(); };
+    common::ConsoleKeys().FlushKeys = [] { FlushKeys(); };
+    common::ConsoleKeys().ReadChar = [] { return ReadChar(); };
 }
 
 KeyCode ReadKey() {

@@ -34,16 +34,17 @@ struct KeyboardHooks {
     void (*StuffKeys)(std::string_view text) = nullptr;  // as if typed
     void (*FlushKeys)() = nullptr;         // empties the type-ahead buffer
 };
-extern KeyboardHooks Keys;
+// The unit's hooks; a caller may put another routine in any of them.
+KeyboardHooks& Keys();
 
 // Installs the default hooks (DOS input status, raw input, BIOS store
 // keystroke, DOS flush).
 void KeyboardInit();
 
-inline bool KeyPressed() { return Keys.KeyPressed(); }
-inline uint8_t ReadChar() { return Keys.ReadChar(); }
-inline void StuffKeys(std::string_view text) { Keys.StuffKeys(text); }
-inline void FlushKeys() { Keys.FlushKeys(); }
+inline bool KeyPressed() { return Keys().KeyPressed(); }
+inline uint8_t ReadChar() { return Keys().ReadChar(); }
+inline void StuffKeys(std::string_view text) { Keys().StuffKeys(text); }
+inline void FlushKeys() { Keys().FlushKeys(); }
 
 // ReadChar, and 256 + a second ReadChar after a 0 byte. Waits.
 KeyCode ReadKey();

@@ -67,7 +67,7 @@ void InsertEntry(DirEntry*& list, DirEntry*& finger, DirEntry* entry) {
 
 }  // namespace
 
-int16_t& SearchStatus = state.search_status;
+int16_t& SearchStatus() { return state.search_status; }
 
 void SetFreeSpaceQuery(FreeSpaceQuery query) {
     state.free_space = query ? query : platform::DosGetFreeSpace;

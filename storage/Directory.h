@@ -44,7 +44,7 @@ struct DirEntry {
 // Status of the last directory search: 0 found, the DOS error when nothing
 // more was found, -1 when ReadDirectory stopped because the heap (or the
 // 16-bit count) was exhausted.
-extern int16_t& SearchStatus;
+int16_t& SearchStatus();
 
 // The DOS free-space answer (function 36h); tests put another in its place.
 using FreeSpaceQuery = platform::DosFreeSpace (*)(uint8_t drive);

@@ -98,7 +98,7 @@ uint8_t SwapMove(uint16_t number, uint32_t offset, uint8_t* memory, uint32_t len
 
 }  // namespace
 
-uint8_t& XmsError = state.error;
+uint8_t& XmsError() { return state.error; }
 
 void XmsInit() {
     const bool installed = state.exit_routine_installed;

@@ -48,7 +48,7 @@ struct XmsState {
 
 // The error code of the last driver call; callers test it after XmsAlloc,
 // XmsStore and XmsLargestFree.
-extern uint8_t& XmsError;
+uint8_t& XmsError();
 
 // Restores the unit's initial state (no driver chosen, no blocks). Blocks of
 // an earlier run are forgotten, not freed.

@@ -121,8 +121,8 @@ TEST_F(FatalTest, EndingModesExitWithCode0) {
 TEST_F(FatalTest, ASubstitutedKeySourceAnswers) {
     static int flushes = 0, reads = 0;
     flushes = reads = 0;
-    input::Keys.FlushKeys = [] { ++flushes; };
-    input::Keys.ReadChar = [] {
+    input::Keys().FlushKeys = [] { ++flushes; };
+    input::Keys().ReadChar = [] {
         ++reads;
         return uint8_t('y');
     };

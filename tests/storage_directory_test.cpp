@@ -95,7 +95,7 @@ TEST(ReadDirectory, SortsEveryArrivalOrderByExtensionThenName) {
     FreeDirectory(list);
     EXPECT_EQ(ReadDirectory(list, "*.*", true), 2);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(SearchStatus, platform::kDosNoMoreFiles);
+    EXPECT_EQ(SearchStatus(), platform::kDosNoMoreFiles);
     FreeDirectory(list);
 }
 
@@ -106,7 +106,7 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
     for (int i = 0; i < 1000; ++i) fake.entries.push_back({"F" + std::to_string(i), 0x20});
     DirEntry* list = nullptr;
     const uint16_t count = ReadDirectory(list, "*.*", false);
-    EXPECT_EQ(SearchStatus, -1);
+    EXPECT_EQ(SearchStatus(), -1);
     EXPECT_GT(count, 0);
     EXPECT_LT(count, 1000);
     EXPECT_EQ(Names(list).size(), count);
@@ -120,7 +120,7 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
     for (int i = 70000; i > 0; --i)
         fake.entries.push_back({"F" + std::to_string(100000 + i), 0x20});
     EXPECT_EQ(ReadDirectory(list, "*.*", false), 65535);
-    EXPECT_EQ(SearchStatus, -1);
+    EXPECT_EQ(SearchStatus(), -1);
     FreeDirectory(list);
 }
 
@@ -160,7 +160,7 @@ TEST(ReadDirectory, ListsARealDirectory) {
     FreeDirectory(list);
     EXPECT_EQ(ReadDirectory(list, "*.XYZ", false), 0);
     EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(SearchStatus, platform::kDosNoMoreFiles);
+    EXPECT_EQ(SearchStatus(), platform::kDosNoMoreFiles);
 
     EXPECT_TRUE(DeleteFile(long_name));
     EXPECT_FALSE(fs::exists(root + "/sub/Long Name.kur"));
@@ -210,7 +210,7 @@ TEST(ReadDirectoryAndFiles, EqualsTheTwoSearchesForEveryMask) {
         DirEntry *one_dirs = nullptr, *one_files = nullptr;
         uint16_t one_file_count = 0xFFFF;
         EXPECT_EQ(ReadDirectoryAndFiles(one_dirs, one_files, one_file_count, mask), dir_count);
-        EXPECT_NE(SearchStatus, -1);
+        EXPECT_NE(SearchStatus(), -1);
         EXPECT_EQ(one_file_count, file_count);
         EXPECT_EQ(Entries(one_dirs), Entries(dirs));
         EXPECT_EQ(Entries(one_files), Entries(files));

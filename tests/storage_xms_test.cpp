@@ -65,24 +65,24 @@ TEST_P(BothModes, OddLengthsMoveOneByteMoreAndZeroMovesNothing) {
     EXPECT_EQ(XmsSwapMode(), !GetParam());
     XmsHandle handle = 0;
     XmsAlloc(handle, 1);
-    ASSERT_EQ(XmsError, 0);
+    ASSERT_EQ(XmsError(), 0);
     const uint8_t source[6] = {'a', 'b', 'c', 'd', 'e', 'F'};
     XmsStore(handle, 10, source, 5);  // stores "abcdeF"
-    ASSERT_EQ(XmsError, 0);
+    ASSERT_EQ(XmsError(), 0);
     XmsStore(handle, 10, source, 0);
-    EXPECT_EQ(XmsError, 0);
+    EXPECT_EQ(XmsError(), 0);
     uint8_t target[8];
     std::memset(target, '.', sizeof target);
     XmsFetch(target, handle, 10, 3);  // fetches 4
-    ASSERT_EQ(XmsError, 0);
+    ASSERT_EQ(XmsError(), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(target), 8), "abcd....");
     XmsFetch(target, handle, 14, 2);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(target), 2), "eF");
-    XmsError = 0x55;
+    XmsError() = 0x55;
     XmsFetch(nullptr, handle, 0, 2);
-    EXPECT_EQ(XmsError, 0x55);  // a null buffer does nothing
+    EXPECT_EQ(XmsError(), 0x55);  // a null buffer does nothing
     XmsFree(handle);
-    EXPECT_EQ(XmsError, 0);
+    EXPECT_EQ(XmsError(), 0);
     EXPECT_EQ(XmsInspect().handle_list, nullptr);
 }
 
@@ -122,17 +122,17 @@ TEST(SwapFiles, NumbersCountUpAndFetchesPastTheDataFail) {
 
     const uint8_t bytes[4] = {1, 2, 3, 4};
     XmsStore(3, 100, bytes, 4);
-    ASSERT_EQ(XmsError, 0);
+    ASSERT_EQ(XmsError(), 0);
     EXPECT_EQ(fs::file_size(run.SwapDirectory() + "/3.$$$"), 104u);
     uint8_t back[4] = {};
     XmsFetch(back, 3, 102, 4);
-    EXPECT_EQ(XmsError, kXmsSwapFileFailed);
+    EXPECT_EQ(XmsError(), kXmsSwapFileFailed);
     EXPECT_EQ(back[0], 3);  // what was read stays
 
     XmsFree(7);
-    EXPECT_EQ(XmsError, kXmsSwapFileFailed);
+    EXPECT_EQ(XmsError(), kXmsSwapFileFailed);
     XmsLargestFree();
-    EXPECT_EQ(XmsError, 0);
+    EXPECT_EQ(XmsError(), 0);
 }
 
 TEST(SwapFiles, LiveInAPrivateDirectoryOfTheRunOrWithPortableWhereItStarted) {
@@ -141,7 +141,7 @@ TEST(SwapFiles, LiveInAPrivateDirectoryOfTheRunOrWithPortableWhereItStarted) {
         XmsRun run(false, 1024, portable);
         XmsHandle h = 0;
         XmsAlloc(h, 1);
-        ASSERT_EQ(XmsError, 0);
+        ASSERT_EQ(XmsError(), 0);
         EXPECT_EQ(run.SwapFiles(), std::vector<std::string>{"1.$$$"});
         if (portable) {
             // The swap directory stays where the run started.
@@ -157,7 +157,7 @@ TEST(SwapFiles, LiveInAPrivateDirectoryOfTheRunOrWithPortableWhereItStarted) {
             fs::create_directories(run.dir + "/sub");
             ASSERT_EQ(platform::DosChangeDirectory("S:\\SUB"), 0);
             XmsStore(h, 0, "ab", 2);
-            EXPECT_EQ(XmsError, 0);
+            EXPECT_EQ(XmsError(), 0);
         }
         XmsFree(h);
         EXPECT_TRUE(run.SwapFiles().empty());
@@ -167,9 +167,9 @@ TEST(SwapFiles, LiveInAPrivateDirectoryOfTheRunOrWithPortableWhereItStarted) {
 TEST(SwapFiles, UsedWhenTheDriverHasNoFreeMemory) {
     XmsRun run(true, 0);
     EXPECT_TRUE(XmsSwapMode());
-    EXPECT_NE(XmsError, 0);  // the failed query's error stays until the first call
+    EXPECT_NE(XmsError(), 0);  // the failed query's error stays until the first call
     EXPECT_LE(XmsLargestFree(), 65535);
-    EXPECT_EQ(XmsError, 0);
+    EXPECT_EQ(XmsError(), 0);
 }
 
 TEST(SwapFiles, AllocationWithoutHeapForTheRecordLeavesNoFile) {
@@ -178,7 +178,7 @@ TEST(SwapFiles, AllocationWithoutHeapForTheRecordLeavesNoFile) {
         platform::HeapAlloc(platform::HeapMaxAvail());
     XmsHandle h = 0;
     XmsAlloc(h, 1);
-    EXPECT_NE(XmsError, 0);
+    EXPECT_NE(XmsError(), 0);
     EXPECT_TRUE(run.SwapFiles().empty());
 }
 

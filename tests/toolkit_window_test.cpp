@@ -231,7 +231,7 @@ TEST_P(WindowNotice, UnsavedBackgroundClosesToTheNotice) {
         storage::XmsHandle hog = 0;
         while (storage::XmsLargestFree() > 0) {
             storage::XmsAlloc(hog, storage::XmsLargestFree());
-            ASSERT_EQ(storage::XmsError, storage::kXmsOk);
+            ASSERT_EQ(storage::XmsError(), storage::kXmsOk);
         }
     }
     const std::vector<uint8_t> before = Screen();

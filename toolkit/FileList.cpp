@@ -196,7 +196,7 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
     bool shared_read = false;
     if (!shared.empty()) {
         list.count = storage::ReadDirectoryAndFiles(list.first, all_files, all_count, shared);
-        shared_read = storage::SearchStatus != -1;
+        shared_read = storage::SearchStatus() != -1;
         if (!shared_read) {
             // Cut short by the heap: read as two searches, which decide
             // about the drives entry by the directories alone.
@@ -206,7 +206,7 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
         }
     }
     if (!shared_read) list.count = storage::ReadDirectory(list.first, "*.*", true);
-    if (storage::SearchStatus != -1 && (!list.first || list.first->name.view() != "..")) {
+    if (storage::SearchStatus() != -1 && (!list.first || list.first->name.view() != "..")) {
         DirEntry* drives = NewEntry();
         if (!drives) {
             storage::FreeDirectory(all_files);

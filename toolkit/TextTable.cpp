@@ -197,12 +197,12 @@ void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
         return;
     }
     const uint16_t largest_kb = storage::XmsLargestFree();
-    if (largest_kb < block_kb || storage::XmsError != 0) {
+    if (largest_kb < block_kb || storage::XmsError() != 0) {
         ReaderClose(reader);
         return;
     }
     storage::XmsAlloc(table.block, uint16_t(block_kb));
-    if (storage::XmsError != 0) {
+    if (storage::XmsError() != 0) {
         table.block = 0;
         ReaderClose(reader);
         return;
@@ -233,7 +233,7 @@ void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
         entry.position = position;
         entry.size = uint8_t(std::min<uint16_t>(stored_bytes, kTextEntryMaxSize));
         storage::XmsStore(table.block, position, line.data, stored_bytes);
-        if (storage::XmsError != 0) {
+        if (storage::XmsError() != 0) {
             // The block may hold part of this text or nothing: it must read
             // as empty, like every text after it.
             entry.size = 0;
@@ -274,7 +274,7 @@ void GetText(common::ShortText& result, uint16_t n, const TextTable& table) {
     storage::XmsFetch(buffer, table.block, entry.position, fetch_bytes);
     // A failed transfer, or a block that does not hold what the index says,
     // gives the empty text rather than stray bytes.
-    if (storage::XmsError != 0) return;
+    if (storage::XmsError() != 0) return;
     const uint16_t length = buffer[0];
     const bool fits = entry.size == kTextEntryMaxSize ? length >= kTextEntryMaxSize - 1
                                                       : length == entry.size - 1;

@@ -90,13 +90,13 @@ bool SaveBackground(const SaveArea& area, const TransferBuffer& buffer, storage:
     if (buffer.whole) {
         display::GetImage(area.x1, area.y1, area.x2, area.y2, buffer.bytes);
         storage::XmsStore(block, 0, buffer.bytes, uint16_t(area.size));
-        return storage::XmsError == storage::kXmsOk;
+        return storage::XmsError() == storage::kXmsOk;
     }
     for (int32_t r = area.y1; r <= area.y2; ++r) {
         display::GetImage(area.x1, int16_t(r), area.x2, int16_t(r), buffer.bytes);
         storage::XmsStore(block, uint32_t(r - area.y1) * area.row_bytes, buffer.bytes,
                           area.row_bytes);
-        if (storage::XmsError != storage::kXmsOk) return false;
+        if (storage::XmsError() != storage::kXmsOk) return false;
     }
     return true;
 }
@@ -108,14 +108,14 @@ bool RestoreBackground(const SaveArea& area, const TransferBuffer& buffer,
     const uint16_t rows = uint16_t(area.y2 - area.y1 + 1);
     if (buffer.whole) {
         storage::XmsFetch(buffer.bytes, block, 0, uint16_t(area.size));
-        if (storage::XmsError != storage::kXmsOk) return false;
+        if (storage::XmsError() != storage::kXmsOk) return false;
         display::PutImage(area.x1, area.y1, area.row_bytes, rows, buffer.bytes);
         return true;
     }
     for (int32_t r = area.y1; r <= area.y2; ++r) {
         storage::XmsFetch(buffer.bytes, block, uint32_t(r - area.y1) * area.row_bytes,
                           area.row_bytes);
-        if (storage::XmsError != storage::kXmsOk) return false;
+        if (storage::XmsError() != storage::kXmsOk) return false;
         display::PutImage(area.x1, int16_t(r), area.row_bytes, 1, buffer.bytes);
     }
     return true;
@@ -162,7 +162,7 @@ void OpenWindow(int16_t x, int16_t y, uint16_t width, uint16_t height, std::stri
     if (buffer.bytes != nullptr) {
         const uint32_t kb = area.size / 1024 + 1;
         if (kb <= UINT16_MAX) storage::XmsAlloc(window.saveHandle, uint16_t(kb));
-        if (kb > UINT16_MAX || storage::XmsError != storage::kXmsOk) window.saveHandle = 0;
+        if (kb > UINT16_MAX || storage::XmsError() != storage::kXmsOk) window.saveHandle = 0;
     }
 
     input::HidePointer();
