@@ -57,7 +57,26 @@ bool WriteRows(png_structp png, png_infop info, const IndexedImage& image, png_b
     return true;
 }
 
-bool ReadRows(png_structp png, png_infop info, IndexedImage* image, char* message) {
+// The file's bytes, handed to libpng as it asks for them; asking past the
+// end is a damaged file.
+struct ByteReader {
+    const uint8_t* bytes;
+    size_t size;
+    size_t position;
+};
+void ReadFromBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<ByteReader*>(png_get_io_ptr(png));
+    if (reader->size - reader->position < length) png_error(png, "the file ends early");
+    std::memcpy(out, reader->bytes + reader->position, length);
+    reader->position += length;
+}
+
+// Deflate packs at most 1032 bytes into one, so the rows of a file of
+// file_bytes take no more than that many times its size.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+bool ReadRows(png_structp png, png_infop info, size_t file_bytes, IndexedImage* image,
+              char* message) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
@@ -69,6 +88,14 @@ bool ReadRows(png_structp png, png_infop info, IndexedImage* image, char* messag
     const png_uint_32 height = png_get_image_height(png, info);
     if (width == 0 || height == 0 || width > 16384 || height > 16384) {
         std::snprintf(message, 256, "unreasonable size %ux%u", unsigned(width), unsigned(height));
+        return false;
+    }
+    // A size the file cannot hold is refused before its pixels are
+    // allocated: each row is its filter byte and its packed indices.
+    const uint64_t row_bytes = (uint64_t(width) * png_get_bit_depth(png, info) + 7) / 8 + 1;
+    if (row_bytes * height > uint64_t(file_bytes) * kMaxDeflateRatio) {
+        std::snprintf(message, 256, "the file is too short for %ux%u pixels", unsigned(width),
+                      unsigned(height));
         return false;
     }
     if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
@@ -134,17 +161,11 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     return true;
 }
 
-bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error) {
+bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, IndexedImage* image,
+                         std::string* error) {
     *image = IndexedImage{};
-    PngFile in;
-    in.file = std::fopen(path.c_str(), "rb");
-    if (in.file == nullptr) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    uint8_t signature[8] = {};
-    if (std::fread(signature, 1, 8, in.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        *error = path + ": not a PNG file";
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+        *error = "not a PNG file";
         return false;
     }
     char message[256] = "damaged PNG data";
@@ -153,18 +174,45 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* e
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        *error = path + ": out of memory";
+        *error = "out of memory";
         return false;
     }
-    png_init_io(png, in.file);
+    ByteReader reader{bytes, size, 8};
+    png_set_read_fn(png, &reader, ReadFromBytes);
     png_set_sig_bytes(png, 8);
-    const bool ok = ReadRows(png, info, image, message);
+    const bool ok = ReadRows(png, info, size, image, message);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
         *image = IndexedImage{};
-        *error = path + ": " + message;
+        *error = message;
     }
     return ok;
+}
+
+bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error) {
+    *image = IndexedImage{};
+    std::vector<uint8_t> bytes;
+    {
+        PngFile in;
+        in.file = std::fopen(path.c_str(), "rb");
+        if (in.file == nullptr) {
+            *error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        uint8_t buffer[16384];
+        size_t done = 0;
+        while ((done = std::fread(buffer, 1, sizeof buffer, in.file)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + done);
+        if (std::ferror(in.file)) {
+            *error = path + ": " + std::strerror(EIO);
+            return false;
+        }
+    }
+    if (!ReadIndexedPngBytes(bytes.data(), bytes.size(), image, error)) {
+        *error = path + ": " + *error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace host

@@ -18,5 +18,10 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
 // Reads an indexed PNG with 8-bit or smaller indices; false (with a message)
 // for any other or damaged file.
 bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error);
+// The same reader over a file's bytes in memory (the message then names no
+// file). A size the bytes cannot hold is refused before the pixels are
+// allocated.
+bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, IndexedImage* image,
+                         std::string* error);
 
 }  // namespace host

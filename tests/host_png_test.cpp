@@ -1,7 +1,9 @@
 // Indexed PNG files: what is written reads back the same, and a damaged or
-// foreign file is refused without a crash.
+// foreign file, or one declaring more pixels than it can hold, is refused
+// without a crash.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +74,26 @@ TEST_F(PngFiles, DamagedFilesAreRefused) {
     }
     host::IndexedImage image;
     EXPECT_FALSE(host::ReadIndexedPng(Path("none.png"), &image, &error));
+}
+
+// The header of a small file claiming 16384 x 16384 pixels: the rows could
+// not fit in the file even at deflate's best ratio, so the reader refuses
+// the size before it allocates 256 MB for them.
+TEST_F(PngFiles, ASizeTheFileCannotHoldIsRefusedBeforeReadingRows) {
+    std::string error;
+    ASSERT_TRUE(host::WriteIndexedPng(Path("small.png"), Pattern(4, 4, 2), &error));
+    std::ifstream in(Path("small.png"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    for (const int at : {16, 20}) bytes.replace(size_t(at), 4, std::string("\0\0\x40\0", 4));
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
+    for (int i = 0; i < 4; ++i) bytes[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+
+    host::IndexedImage image;
+    EXPECT_FALSE(host::ReadIndexedPngBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                           bytes.size(), &image, &error));
+    EXPECT_NE(error.find("too short for 16384x16384"), std::string::npos) << error;
+    EXPECT_TRUE(image.indices.empty());
 }
 
 }  // namespace
