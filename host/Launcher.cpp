@@ -2,7 +2,7 @@
 // small program that links the formats and nothing of the window, so a
 // script converting many cursors pays for no display libraries. Everything
 // else is the editor, a program of its own (zuvrol-editor, beside this one
-// in the build tree, in libexec once installed), which replaces this
+// in the build tree, in libexec/zuvrol once installed), which replaces this
 // process with the same arguments: same process, same exit code, same
 // signals.
 #include <unistd.h>
