@@ -362,10 +362,9 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, cons
     }
     const int error = HostReplaceFile(host, bytes, size, temp_host);
     dosfs::ForgetListing(path.host_directory);
-    if (error == 0) {
-        HostFilesChanged();
-        return kDosOk;
-    }
+    // A failed directory flush comes after the rename: the file changed.
+    if (error == 0 || LastReplaceFailure() == ReplaceStep::DirectoryFlush) HostFilesChanged();
+    if (error == 0) return kDosOk;
     if (error == ENOSPC || error == EDQUOT || error == EFBIG) return kDosDiskFull;
     return ErrorFromErrno(error, kDosPathNotFound);
 }

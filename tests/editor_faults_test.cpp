@@ -3,8 +3,14 @@
 // file-size limit; swap files without extended memory. Each run starts in a
 // fresh directory that is also its home and configuration directory, with
 // its own runtime directory for the swap files.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -145,6 +151,45 @@ TEST(EditorFaultsTest, ASaveOverTheFileSizeLimitIsAWriteError) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), kOldCursor);
     EXPECT_FALSE(fs::exists(dir.Path("ZUVRSAVE.$$$")));
+}
+
+// A user the password database does not know, without HOME: the settings
+// cannot be kept anywhere, which the editor says, and it still runs
+// without leaving a settings file in the directory it ran in.
+TEST(EditorFaultsTest, WithNoHomeDirectoryAtAllTheEditorRunsAndSaysSettingsAreNotKept) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a user without an entry";
+    constexpr uid_t kNobodyKnown = 54321;
+    if (getpwuid(kNobodyKnown) != nullptr) GTEST_SKIP() << "uid 54321 has an entry here";
+    const auto dir = Directory([](const std::string& d) {
+        std::ofstream(d + "/script.txt") << "key Esc\nkey Esc\n";
+        chmod(d.c_str(), 0777);
+        chmod((d + "/runtime").c_str(), 0777);
+    });
+    const std::string err_path = dir.Path("err.txt");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.dir.c_str()) != 0) _exit(125);
+        unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("XDG_RUNTIME_DIR", dir.Path("runtime").c_str(), 1);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        dup2(err, 2);
+        if (setgroups(0, nullptr) != 0 || setgid(kNobodyKnown) != 0 || setuid(kNobodyKnown) != 0) {
+            _exit(126);
+        }
+        alarm(120);
+        execl(ZUVROL_EXECUTABLE, ZUVROL_EXECUTABLE, "--headless", "--script", "script.txt",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Get(err_path).find("settings will not be kept"), std::string::npos) << Get(err_path);
+    EXPECT_EQ(Names(dir.dir), (std::vector<std::string>{"err.txt", "runtime", "script.txt"}));
 }
 
 }  // namespace

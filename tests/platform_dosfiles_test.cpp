@@ -2,6 +2,7 @@
 // aliases, find first/next, DOS semantics, drives, paths and the pinned
 // user files.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -502,6 +503,29 @@ TEST(DosFiles, UserFilesArePinnedAndDataFilesSearched) {
 }
 
 }  // namespace
+
+// A process without HOME (a service, a cron job) still keeps its settings
+// in the user's home directory, which the password database names.
+TEST(DosFiles, WithoutHomeTheHomeDirectoryComesFromThePasswordDatabase) {
+    Tree tree;
+    const passwd* entry = getpwuid(geteuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string home = entry->pw_dir;
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    tree.Boot();
+    EXPECT_EQ(DosConfigDirectory(), home + "/.config/zuvrol");
+    if (fs::is_directory(home)) {
+        EXPECT_EQ(DosDriveRoot(4), fs::canonical(home).string());
+    }
+    // XDG_CONFIG_HOME still wins; a relative one is ignored.
+    setenv("XDG_CONFIG_HOME", "relative", 1);
+    tree.Boot();
+    EXPECT_EQ(DosConfigDirectory(), home + "/.config/zuvrol");
+    setenv("XDG_CONFIG_HOME", tree.Path("config").c_str(), 1);
+    tree.Boot();
+    EXPECT_EQ(DosConfigDirectory(), tree.Path("config") + "/zuvrol");
+}
 
 namespace {
 int files_changed_calls = 0;
