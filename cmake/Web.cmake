@@ -19,13 +19,14 @@ target_include_directories(zuvrol_core SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/
 target_include_directories(zuvrol_platform SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
 
 add_library(zuvrol_web_host STATIC
-  host/Frame.cpp host/Headless.cpp host/Keys.cpp host/Script.cpp
-  host/WebHost.cpp host/WebInput.cpp host/WebPng.cpp ${native_font})
+  host/Frame.cpp host/Headless.cpp host/Keys.cpp host/Script.cpp host/WebPng.cpp ${native_font})
 target_include_directories(zuvrol_web_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zuvrol_web_host PUBLIC zuvrol_core)
 
 set(web_library ${CMAKE_SOURCE_DIR}/web/library.js)
-add_executable(zuvrol host/WebMain.cpp)
+# The page's entry points live in the executable itself, so that none is
+# left out for want of a caller inside the program.
+add_executable(zuvrol host/WebMain.cpp host/WebHost.cpp host/WebInput.cpp host/WebFiles.cpp)
 target_link_libraries(zuvrol PRIVATE zuvrol_web_host)
 set_target_properties(zuvrol PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
 target_link_options(zuvrol PRIVATE
@@ -36,7 +37,7 @@ target_link_options(zuvrol PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -lidbfs.js --js-library=${web_library}
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','stringToUTF8','lengthBytesUTF8']"
   "SHELL:--embed-file ${native_data}/vtdflt.fnt@/zuvrol/data/vtdflt.fnt"
   "SHELL:--embed-file ${native_data}/stdsipka.kur@/zuvrol/data/stdsipka.kur"
   "SHELL:--embed-file ${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT")

@@ -70,13 +70,23 @@ void ApplyEvent(const web::Event& event) {
 // rule of the window host).
 bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_input < kQuietPolls; }
 
-bool TakeEvents() {
+// Keys are handed over one at a time, each once the program waits again
+// with the one before taken (as the script player paces them): a page may
+// deliver a burst of typed keys at once, and the program empties the
+// type-ahead buffer after some keys, which would lose the rest of the
+// burst. The shift flags that follow a key wait with it.
+bool TakeEvents(platform::PollKind kind) {
     bool got = false;
     while (!ButtonUnread() && !state.events.empty()) {
         const web::Event event = state.events.front();
+        const bool key = event.kind == web::EventKind::Keystroke;
+        const bool waiting =
+            kind == platform::PollKind::RawKey || state.quiet_polls >= kQuietPolls;
+        if (key && (platform::KeyboardBufferedCount() > 0 || !waiting)) break;
         state.events.pop_front();
         ApplyEvent(event);
         got = true;
+        if (key) break;
     }
     return got || ButtonUnread();
 }
@@ -198,7 +208,7 @@ void WebPoll(platform::PollKind kind) {
         }
         return;
     }
-    bool got = TakeEvents();
+    bool got = TakeEvents(kind);
     if (!got && state.quiet_polls >= kQuietPolls) {
         int timeout_ms = kIdleWaitMs;
         if (state.need_present) {
@@ -207,11 +217,11 @@ void WebPoll(platform::PollKind kind) {
         }
         ++state.counters.waits;
         zuvrol_web_wait(timeout_ms);
-        got = TakeEvents();
+        got = TakeEvents(kind);
     } else {
         ++state.counters.yields;
         zuvrol_web_wait(0);
-        TakeEvents();
+        TakeEvents(kind);
     }
     if (kind == platform::PollKind::MouseState) {
         state.unread_mouse_input = false;

@@ -39,7 +39,13 @@ mergeInto(LibraryManager.library, {
         finished = true;
         if (timer) clearTimeout(timer);
         ZuvrolWeb.wake = null;
-        wakeUp();
+        try {
+          wakeUp();
+        } catch (error) {
+          // The program's end unwinds its stack as this exception; the page
+          // hears of the end from the host (zuvrol_web_ended).
+          if (!(error instanceof ExitStatus)) throw error;
+        }
       }
       if (timeout_ms <= 0) {
         ZuvrolWeb.yieldNow(finish);
@@ -73,6 +79,15 @@ mergeInto(LibraryManager.library, {
 
   zuvrol_web_ended: function (code) {
     Module['zuvrolEnded'](code);
+  },
+
+  zuvrol_web_exported: function (format, bytes, size, width, height, hot_x, hot_y) {
+    Module['zuvrolExported'](format, HEAPU8.slice(bytes, bytes + size), width, height,
+                             hot_x, hot_y);
+  },
+
+  zuvrol_web_export_failed: function (reason) {
+    Module['zuvrolExportFailed'](UTF8ToString(reason));
   },
 
   zuvrol_web_captured: function (captured) {

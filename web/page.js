@@ -8,6 +8,8 @@
 //   zuvrol.synced()     a promise that the storage is in the database
 //   zuvrol.files()      the names of the files on drive D:
 //   zuvrol.readFile(n)  / zuvrol.writeFile(n, bytes)
+//   zuvrol.idle()       whether the program waits with all input taken
+//   zuvrol.capture()    the picture now, as a screenshot
 // URL parameters: script=URL (a script in the headless format, played as
 // the headless host plays it), screenshot=NAME (the final screenshot's
 // name), scale=N (the picture's magnification), mouse=capture.
@@ -43,6 +45,11 @@
     writeFile: (name, bytes) => {
       FS.writeFile(home + '/' + name, bytes);
       syncFiles();
+    },
+    idle: () => zuvrol.exitCode === null && !!Module._zuvrol_web_idle && Module._zuvrol_web_idle() === 1,
+    capture: () => {
+      Module._zuvrol_web_capture();
+      return zuvrol.shots.capture;
     },
   };
   window.zuvrol = zuvrol;
@@ -128,6 +135,56 @@
     if (name) save(new Blob([zuvrol.readFile(name)]), name);
   });
 
+  // A string for the program's side, freed by the caller.
+  function cString(text) {
+    const size = Module.lengthBytesUTF8(text) + 1;
+    const pointer = Module._malloc(size);
+    Module.stringToUTF8(text, pointer, size);
+    return pointer;
+  }
+
+  let exportName = '';
+  function exportChosen(kind) {
+    const name = chosenFile();
+    if (!name) return;
+    exportName = name.replace(/\.[^.]*$/, '');
+    const path = cString(home + '/' + name);
+    Module._zuvrol_web_export(path, kind);
+    Module._free(path);
+  }
+  document.getElementById('export-cur').addEventListener('click', () => exportChosen(0));
+  document.getElementById('export-png').addEventListener('click', () => exportChosen(1));
+
+  // CRC-32 of PNG chunks (ISO 3309), for the hot spot's text chunks.
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  function crc32(bytes) {
+    let c = 0xFFFFFFFF;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  }
+  function textChunk(key, value) {
+    const data = new TextEncoder().encode('tEXt' + key + '\0' + value);
+    const chunk = new Uint8Array(12 + data.length - 4);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length - 4);
+    chunk.set(data, 4);
+    view.setUint32(4 + data.length, crc32(data));
+    return chunk;
+  }
+  // The browser's encoder writes no hot spot; the text chunks x_hot and
+  // y_hot go right after the header chunk, where readers look for them.
+  async function withHotSpot(blob, hotX, hotY) {
+    const png = new Uint8Array(await blob.arrayBuffer());
+    const afterHeader = 8 + 25;
+    return new Blob([png.slice(0, afterHeader), textChunk('x_hot', String(hotX)),
+                     textChunk('y_hot', String(hotY)), png.slice(afterHeader)],
+                    { type: 'image/png' });
+  }
+
   capture.checked = params.get('mouse') === 'capture';
   capture.addEventListener('change', () => {
     if (Module._zuvrol_web_set_capture) Module._zuvrol_web_set_capture(capture.checked ? 1 : 0);
@@ -188,6 +245,25 @@
       zuvrol.shots[name] = { width, height, indices, palette };
     },
     zuvrolFilesChanged: syncFiles,
+    zuvrolExported: function (format, bytes, width, height, hotX, hotY) {
+      if (format === 0) {
+        save(new Blob([bytes], { type: 'image/x-icon' }), exportName + '.cur');
+        say('Exported ' + exportName + '.cur');
+        return;
+      }
+      const image = document.createElement('canvas');
+      image.width = width;
+      image.height = height;
+      image.getContext('2d').putImageData(
+          new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), 0, 0);
+      image.toBlob(async (blob) => {
+        save(await withHotSpot(blob, hotX, hotY), exportName + '.png');
+        say('Exported ' + exportName + '.png');
+      }, 'image/png');
+    },
+    zuvrolExportFailed: function (reason) {
+      say('Cannot export: the file ' + reason + '.');
+    },
     zuvrolEnded: function (code) {
       zuvrol.exitCode = code;
       say('The editor has ended (code ' + code + '). Reload the page to start it again.');

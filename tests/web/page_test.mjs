@@ -1,0 +1,286 @@
+// The editor in a web page, in Debian's chromium, against the native
+// headless program: the same scripts give the same frames (palette indices
+// and DAC) in both; a cursor saved with F2 is still there after a reload;
+// an uploaded .KUR loads; a .CUR export downloads and icotool reads it; the
+// page's own mouse and keyboard events draw and save what the same script
+// does natively. Prints the page's idle CPU and start and frame times.
+// Usage: node page_test.mjs BUILD_WEB_DIR ZUVROL_EXECUTABLE DATA_DIR
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [web, zuvrol, data] = process.argv.slice(2);
+const require = createRequire(path.join(web, 'package.json'));
+const { chromium } = require('playwright-core');
+
+let failures = 0;
+function check(ok, what, detail = '') {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
+  if (!ok) failures++;
+  return ok;
+}
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'zuvrol-web-'));
+const home = path.join(tmp, 'home');
+const config = path.join(tmp, 'config');
+const shots = path.join(tmp, 'shots');
+for (const dir of [home, config, shots]) fs.mkdirSync(dir);
+
+// The scripts, each run natively and in the page. Screenshot names are the
+// native files; in the page they are only the names the page keeps them by.
+const shot = (name) => path.join(shots, name + '.png');
+const scripts = {
+  draw: [
+    // A new name: the editor says the file is not there yet.
+    'key Tab', 'type NEW.KUR', 'key Enter', 'key Enter',
+    'click left 55 55', 'click left 65 55', 'click left 95 75', 'click right 55 55',
+    `shot ${shot('draw-painted')}`,
+    'key b', `shot ${shot('draw-pen')}`, 'key Esc',
+    'key F2', `shot ${shot('draw-saved')}`,
+  ],
+  reload: [
+    `shot ${shot('reload-dialog')}`,
+    'key Tab', 'type NEW.KUR', 'key Enter', 'key F3', `shot ${shot('reload-loaded')}`,
+    'key Enter', 'key Tab', 'type UPLOAD.KUR', 'key Enter', 'key F3',
+    `shot ${shot('reload-uploaded')}`,
+  ],
+  input: ['key Tab', 'type REAL.KUR', 'key Enter', 'key Enter', 'click left 55 55', 'key F2'],
+};
+const shotNames = (script) => scripts[script].filter((line) => line.startsWith('shot '))
+  .map((line) => line.slice(5)).concat([shot(script + '-end')]);
+for (const [name, lines] of Object.entries(scripts)) {
+  fs.writeFileSync(path.join(tmp, name + '.txt'), lines.join('\n') + '\n');
+}
+
+function runNative(script) {
+  const started = process.hrtime.bigint();
+  const result = spawnSync(zuvrol, ['--headless', '--script', path.join(tmp, script + '.txt'),
+                                    '--screenshot', shot(script + '-end')],
+                           { cwd: home, env: { ...process.env, HOME: home, XDG_CONFIG_HOME: config },
+                             encoding: 'utf8' });
+  check(result.status === 0, `native run of ${script}`, result.stderr);
+  return Number(process.hrtime.bigint() - started) / 1e6;
+}
+
+// An indexed PNG as the native host writes it: IHDR, PLTE, IDAT.
+function readIndexedPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8, width = 0, height = 0, depth = 0;
+  let palette = Buffer.alloc(0);
+  const idat = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      depth = body[8];
+      if (depth !== 8 || body[9] !== 3) throw new Error(file + ': not 8-bit indexed');
+    } else if (type === 'PLTE') {
+      palette = Buffer.from(body);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const indices = Buffer.alloc(width * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (width + 1)];
+    for (let x = 0; x < width; x++) {
+      const value = raw[y * (width + 1) + 1 + x];
+      const left = x > 0 ? indices[y * width + x - 1] : 0;
+      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
+      const corner = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      indices[y * width + x] = (value + predicted) & 0xFF;
+    }
+  }
+  const full = Buffer.alloc(768);
+  palette.copy(full);
+  return { width, height, indices, palette: full };
+}
+
+function samePicture(what, page, native) {
+  if (!check(page !== null && page !== undefined, what + ': the page reported it')) return;
+  if (!check(page.width === native.width && page.height === native.height, what + ': size',
+             `${page.width}x${page.height} against ${native.width}x${native.height}`)) return;
+  let first = -1, count = 0;
+  for (let i = 0; i < native.indices.length; i++) {
+    if (page.indices[i] !== native.indices[i]) {
+      if (first < 0) first = i;
+      count++;
+    }
+  }
+  check(count === 0, what + ': palette indices', count === 0 ? '' :
+        `${count} pixels differ, the first at (${first % native.width}, ${Math.floor(first / native.width)})`);
+  check(Buffer.compare(page.palette, native.palette) === 0, what + ': DAC');
+}
+
+// A small server of the page and of the scripts (under /t/).
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.txt': 'text/plain' };
+const server = http.createServer((request, response) => {
+  const url = new URL(request.url, 'http://localhost');
+  const scriptFile = url.pathname.startsWith('/t/');
+  const base = scriptFile ? tmp : web;
+  const relative = decodeURIComponent(scriptFile ? url.pathname.slice(3) : url.pathname.slice(1));
+  const file = path.join(base, relative || 'index.html');
+  if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+// launch() gives the browser a fresh profile directory of its own.
+const browser = await chromium.launch({ executablePath: process.env.ZUVROL_CHROMIUM || '/usr/bin/chromium', args, headless: true });
+const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1100 } });
+const page = await context.newPage();
+page.on('pageerror', (error) => console.log('page error: ' + error.message));
+page.on('console', (message) => {
+  if (message.type() === 'error') console.log('page console: ' + message.text());
+});
+
+// The pictures the page kept, as transferable text.
+async function pageShot(name) {
+  const encoded = await page.evaluate((n) => {
+    const s = window.zuvrol.shots[n];
+    if (!s) return null;
+    const text = (bytes) => {
+      let out = '';
+      for (let i = 0; i < bytes.length; i += 8192) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+      return btoa(out);
+    };
+    return { width: s.width, height: s.height, indices: text(s.indices), palette: text(s.palette) };
+  }, name);
+  if (encoded === null) return null;
+  return { width: encoded.width, height: encoded.height,
+           indices: Buffer.from(encoded.indices, 'base64'), palette: Buffer.from(encoded.palette, 'base64') };
+}
+
+async function runInPage(script) {
+  await page.goto(`${origin}/?script=/t/${script}.txt&screenshot=${encodeURIComponent(shot(script + '-end'))}`);
+  const code = await page.evaluate(() => window.zuvrol.ended);
+  check(code === 0, `page run of ${script} ends with code 0`, String(code));
+  for (const name of shotNames(script)) {
+    samePicture(`${script}: ${path.basename(name)}`, await pageShot(name), readIndexedPng(name));
+  }
+}
+
+const pageFile = async (name) => {
+  const bytes = await page.evaluate((n) => window.zuvrol.files().includes(n)
+    ? Array.from(window.zuvrol.readFile(n)) : null, name);
+  return bytes === null ? null : Buffer.from(bytes);
+};
+function sameFile(what, bytes, file) {
+  if (!check(bytes !== null, what + ': the file is on drive D:')) return;
+  check(Buffer.compare(bytes, fs.readFileSync(file)) === 0, what + ': the same bytes as natively');
+}
+
+try {
+  // Natively first, in the order the page meets the same files.
+  runNative('draw');
+  fs.copyFileSync(path.join(data, 'stdsipka.kur'), path.join(home, 'UPLOAD.KUR'));
+  runNative('reload');
+  const nativeStartMs = runNative('input');
+
+  await runInPage('draw');
+  sameFile('F2 in the page', await pageFile('NEW.KUR'), path.join(home, 'NEW.KUR'));
+
+  await page.setInputFiles('#upload', { name: 'UPLOAD.KUR', mimeType: 'application/octet-stream',
+                                        buffer: fs.readFileSync(path.join(data, 'stdsipka.kur')) });
+  await page.waitForFunction(() => window.zuvrol.files().includes('UPLOAD.KUR'));
+  await page.evaluate(() => window.zuvrol.synced());
+
+  // After the reload the dialog lists, and F3 loads, the cursor F2 saved
+  // and the uploaded one.
+  await runInPage('reload');
+
+  await page.selectOption('#files', 'UPLOAD.KUR');
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-cur')]);
+  const exported = path.join(tmp, 'exported.cur');
+  await download.saveAs(exported);
+  check(download.suggestedFilename() === 'UPLOAD.cur', 'the export is named after the file',
+        download.suggestedFilename());
+  const converted = path.join(tmp, 'converted.cur');
+  const convert = spawnSync(zuvrol, ['--convert', path.join(home, 'UPLOAD.KUR'), converted],
+                            { encoding: 'utf8' });
+  check(convert.status === 0, 'native --convert to .CUR', convert.stderr);
+  check(Buffer.compare(fs.readFileSync(exported), fs.readFileSync(converted)) === 0,
+        'the page exports the .CUR --convert writes');
+  const listing = spawnSync('icotool', ['-l', exported], { encoding: 'utf8' });
+  check(listing.status === 0 && /--cursor/.test(listing.stdout) && !/--cursor[^\n]*\n.*--cursor/s.test(listing.stdout),
+        'icotool lists one cursor in the export', listing.stdout + listing.stderr);
+  const extract = spawnSync('icotool', ['-x', '-o', path.join(tmp, 'extracted.png'), exported], { encoding: 'utf8' });
+  check(extract.status === 0, 'icotool extracts the export', extract.stderr);
+
+  // The page's own input: keys and a click as a person gives them.
+  await page.goto(`${origin}/?scale=2`);
+  await page.waitForFunction(() => window.zuvrol.idle());
+  const firstFrameMs = await page.evaluate(() => window.zuvrol.firstFrameMs);
+  await page.focus('#canvas');
+  const idle = () => page.waitForFunction(() => window.zuvrol.idle());
+  await page.keyboard.press('Tab');
+  await idle();
+  await page.keyboard.type('REAL.KUR');
+  await idle();
+  await page.keyboard.press('Enter');
+  await idle();
+  await page.keyboard.press('Enter');
+  await idle();
+  const box = await page.locator('#canvas').boundingBox();
+  const scale = box.width / 640;
+  await page.mouse.click(box.x + (55 + 0.5) * scale, box.y + (55 + 0.5) * scale);
+  await idle();
+  await page.keyboard.press('F2');
+  await idle();
+  await page.evaluate(() => window.zuvrol.synced());
+  sameFile('F2 after the page\'s own input', await pageFile('REAL.KUR'), path.join(home, 'REAL.KUR'));
+  await page.evaluate(() => window.zuvrol.capture());
+  samePicture('the page\'s own input', await pageShot('capture'), readIndexedPng(shot('input-end')));
+
+  // Numbers, reported and not judged.
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const taskSeconds = async () => (await cdp.send('Performance.getMetrics')).metrics
+    .find((metric) => metric.name === 'TaskDuration').value;
+  const before = await taskSeconds();
+  const idleStarted = Date.now();
+  await page.waitForTimeout(10000);
+  const cpu = (await taskSeconds() - before) / ((Date.now() - idleStarted) / 1000);
+  const stats = await page.evaluate(() => window.zuvrol.stats);
+  console.log(`number: idle page renderer CPU over 10 s: ${(cpu * 100).toFixed(2)} %`);
+  console.log(`number: page start to first frame: ${firstFrameMs.toFixed(1)} ms ` +
+              `(native headless run of the input script, start to end: ${nativeStartMs.toFixed(1)} ms)`);
+  if (stats.fullFrames > 0) {
+    console.log(`number: page full-frame draw (putImageData of 640 x 480): ` +
+                `${(stats.fullFrameMs / stats.fullFrames).toFixed(3)} ms over ${stats.fullFrames} frames`);
+  }
+} finally {
+  await browser.close();
+  server.close();
+  if (failures === 0) fs.rmSync(tmp, { recursive: true, force: true });
+  else console.log('kept for a look: ' + tmp);
+}
+process.exit(failures === 0 ? 0 : 1);
