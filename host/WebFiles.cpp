@@ -15,6 +15,7 @@
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
 #include "platform/Keyboard.h"
+#include "platform/VideoMemory.h"
 
 extern "C" {
 // format: 0 .CUR bytes; 1 an RGBA image of width x height with its hot spot.
@@ -85,10 +86,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_capture() {
 }
 
 // True when the program waits for input with everything delivered: the
-// page's events taken, the keyboard buffer empty, and the picture quiet for
-// as many polls as a script waits.
+// page's events taken, the keyboard buffer empty, the picture finished (not
+// inside the pointer's drawing) and quiet for as many polls as a script
+// waits.
 extern "C" EMSCRIPTEN_KEEPALIVE int zuvrol_web_idle() {
     const host::web::WebState& state = host::web::state;
     return !state.ended && state.events.empty() && !state.need_present &&
+           !platform::PointerDrawing() &&
            platform::KeyboardBufferedCount() == 0 && state.quiet_polls >= host::kQuietPolls;
 }

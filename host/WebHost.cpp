@@ -196,12 +196,16 @@ void WebPoll(platform::PollKind kind) {
     // a frame is shown, so the pointer never lags a frame behind.
     const bool reaction_pending =
         state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
+    // While the program shows its pointer the picture is not finished.
+    const bool drawing = platform::PointerDrawing();
     const double now = NowMs();
-    if (state.need_present && !reaction_pending && now >= state.next_present_ms) Present();
+    if (state.need_present && !reaction_pending && !drawing && now >= state.next_present_ms) {
+        Present();
+    }
     if (state.options.scripted) {
         PlayScript(kind, changed);
         if (now - state.last_yield_ms >= kScriptYieldMs) {
-            if (state.need_present) Present();
+            if (state.need_present && !drawing) Present();
             ++state.counters.yields;
             zuvrol_web_wait(0);
             state.last_yield_ms = NowMs();

@@ -48,7 +48,8 @@ const scripts = {
     'key Enter', 'key Tab', 'type UPLOAD.KUR', 'key Enter', 'key F3',
     `shot ${shot('reload-uploaded')}`,
   ],
-  input: ['key Tab', 'type REAL.KUR', 'key Enter', 'key Enter', 'click left 55 55', 'key F2'],
+  input: ['key Tab', 'type REAL.KUR', 'key Enter', 'key Enter', 'click left 55 55', 'key F2',
+          'move 100 100'],
 };
 const shotNames = (script) => scripts[script].filter((line) => line.startsWith('shot '))
   .map((line) => line.slice(5)).concat([shot(script + '-end')]);
@@ -114,7 +115,42 @@ function readIndexedPng(file) {
   return { width, height, indices, palette: full };
 }
 
-function samePicture(what, page, native) {
+// The page's picture beside the native one, NAME-ACTUAL.png, for a look
+// at a mismatch.
+function writeIndexedPng(file, picture) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xFFFFFFFF;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (type, body) => {
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    out.write(type, 4, 'latin1');
+    body.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + body.length)), 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(picture.width, 0);
+  header.writeUInt32BE(picture.height, 4);
+  header[8] = 8;
+  header[9] = 3;
+  const raw = Buffer.alloc((picture.width + 1) * picture.height);
+  for (let y = 0; y < picture.height; y++) {
+    picture.indices.copy(raw, y * (picture.width + 1) + 1, y * picture.width, (y + 1) * picture.width);
+  }
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 13, 10, 26, 10]),
+    chunk('IHDR', header), chunk('PLTE', Buffer.from(picture.palette)),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
+function samePicture(what, page, native, file) {
   if (!check(page !== null && page !== undefined, what + ': the page reported it')) return;
   if (!check(page.width === native.width && page.height === native.height, what + ': size',
              `${page.width}x${page.height} against ${native.width}x${native.height}`)) return;
@@ -127,6 +163,7 @@ function samePicture(what, page, native) {
   }
   check(count === 0, what + ': palette indices', count === 0 ? '' :
         `${count} pixels differ, the first at (${first % native.width}, ${Math.floor(first / native.width)})`);
+  if (count !== 0) writeIndexedPng(file.replace(/\.png$/, '-ACTUAL.png'), page);
   check(Buffer.compare(page.palette, native.palette) === 0, what + ': DAC');
 }
 
@@ -184,7 +221,7 @@ async function runInPage(script) {
   const code = await page.evaluate(() => window.zuvrol.ended);
   check(code === 0, `page run of ${script} ends with code 0`, String(code));
   for (const name of shotNames(script)) {
-    samePicture(`${script}: ${path.basename(name)}`, await pageShot(name), readIndexedPng(name));
+    samePicture(`${script}: ${path.basename(name)}`, await pageShot(name), readIndexedPng(name), name);
   }
 }
 
@@ -255,10 +292,13 @@ try {
   await idle();
   await page.keyboard.press('F2');
   await idle();
+  await page.mouse.move(box.x + (100 + 0.5) * scale, box.y + (100 + 0.5) * scale);
+  await idle();
   await page.evaluate(() => window.zuvrol.synced());
   sameFile('F2 after the page\'s own input', await pageFile('REAL.KUR'), path.join(home, 'REAL.KUR'));
   await page.evaluate(() => window.zuvrol.capture());
-  samePicture('the page\'s own input', await pageShot('capture'), readIndexedPng(shot('input-end')));
+  samePicture('the page\'s own input', await pageShot('capture'), readIndexedPng(shot('input-end')),
+              shot('input-end'));
 
   // Numbers, reported and not judged.
   const cdp = await context.newCDPSession(page);
