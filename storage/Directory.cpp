@@ -16,8 +16,7 @@ namespace {
 
 struct DirectoryState {
     int16_t search_status = 0;  // SearchStatus
-    FreeSpaceQuery free_space = platform::DosGetFreeSpace;
-    DirectorySearch search;
+    DirectoryHooks services;
 };
 DirectoryState state;
 
@@ -69,11 +68,7 @@ void InsertEntry(DirEntry*& list, DirEntry*& finger, DirEntry* entry) {
 
 int16_t& SearchStatus() { return state.search_status; }
 
-void SetFreeSpaceQuery(FreeSpaceQuery query) {
-    state.free_space = query ? query : platform::DosGetFreeSpace;
-}
-
-void SetDirectorySearch(const DirectorySearch& search) { state.search = search; }
+DirectoryHooks& DirectoryServices() { return state.services; }
 
 void DirectoryInit() { state = DirectoryState(); }
 
@@ -130,7 +125,7 @@ void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
             const std::string* file_mask = nullptr) {
     const std::string pattern(mask.substr(0, kMaskChars));
     platform::DosFindData found;
-    state.search_status = int16_t(state.search.find_first(pattern.c_str(), attributes, &found));
+    state.search_status = int16_t(state.services.find_first(pattern.c_str(), attributes, &found));
     while (state.search_status == 0) {
         Run* run = RunFor(found, dirs, files, file_mask);
         if (run && std::string_view(found.name) != ".") {
@@ -142,7 +137,7 @@ void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
             InsertEntry(run->list, run->finger, entry);
             ++run->count;
         }
-        state.search_status = int16_t(state.search.find_next(&found));
+        state.search_status = int16_t(state.services.find_next(&found));
     }
 }
 
@@ -187,7 +182,7 @@ bool DeleteFile(std::string_view name) {
 }
 
 void DiskFreeSpace(char drive_letter, int32_t& amount, uint8_t& unit) {
-    const platform::DosFreeSpace space = state.free_space(DriveNumber(drive_letter));
+    const platform::DosFreeSpace space = state.services.free_space(DriveNumber(drive_letter));
     if (space.sectors_per_cluster == 0xFFFF) {
         amount = 0;
         unit = 0;

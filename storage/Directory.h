@@ -46,20 +46,18 @@ struct DirEntry {
 // 16-bit count) was exhausted.
 int16_t& SearchStatus();
 
-// The DOS free-space answer (function 36h); tests put another in its place.
-using FreeSpaceQuery = platform::DosFreeSpace (*)(uint8_t drive);
-void SetFreeSpaceQuery(FreeSpaceQuery query);
-
-// DOS find first / find next (functions 4Eh, 4Fh); tests put others in
-// their place to feed entries in any order.
-struct DirectorySearch {
+// The DOS services the unit asks: find first / find next (functions 4Eh,
+// 4Fh) and the free space (36h). Tests put others in their place to feed
+// entries in any order or to answer for a drive.
+struct DirectoryHooks {
     uint16_t (*find_first)(const char* pattern, uint8_t attributes,
                            platform::DosFindData* found) = platform::DosFindFirst;
     uint16_t (*find_next)(platform::DosFindData* found) = platform::DosFindNext;
+    platform::DosFreeSpace (*free_space)(uint8_t drive) = platform::DosGetFreeSpace;
 };
-void SetDirectorySearch(const DirectorySearch& search);
+DirectoryHooks& DirectoryServices();
 
-// Restores the initial state: SearchStatus 0, the DOS queries.
+// Restores the initial state: SearchStatus 0, the DOS services.
 void DirectoryInit();
 
 // Reads the entries of the current directory that match the mask (DOS

@@ -64,7 +64,7 @@ void Boot(size_t heap_bytes = 4u << 20) {
 
 TEST(ReadDirectory, SortsEveryArrivalOrderByExtensionThenName) {
     Boot();
-    SetDirectorySearch({FakeFirst, FakeNext});
+    DirectoryServices() = {FakeFirst, FakeNext};
     std::vector<std::string> order = {"..", "A.TXT", "AA.BAK", "B", "C.BAK", "SUB.D", "ZZ"};
     const std::vector<std::string> sorted = {"..", "B", "ZZ", "AA.BAK", "C.BAK", "SUB.D", "A.TXT"};
     std::sort(order.begin(), order.end());
@@ -101,7 +101,7 @@ TEST(ReadDirectory, SortsEveryArrivalOrderByExtensionThenName) {
 
 TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
     Boot(4096);
-    SetDirectorySearch({FakeFirst, FakeNext});
+    DirectoryServices() = {FakeFirst, FakeNext};
     fake.entries.clear();
     for (int i = 0; i < 1000; ++i) fake.entries.push_back({"F" + std::to_string(i), 0x20});
     DirEntry* list = nullptr;
@@ -115,7 +115,7 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
 
     // A count that would pass 16 bits also ends the list early.
     Boot(8u << 20);
-    SetDirectorySearch({FakeFirst, FakeNext});
+    DirectoryServices() = {FakeFirst, FakeNext};
     fake.entries.clear();
     for (int i = 70000; i > 0; --i)
         fake.entries.push_back({"F" + std::to_string(100000 + i), 0x20});
@@ -256,7 +256,7 @@ platform::DosFreeSpace FakeFreeSpace(uint8_t) { return answer; }
 
 TEST(DiskFreeSpace, ReducesToAnAmountAndAUnit) {
     Boot();
-    SetFreeSpaceQuery(FakeFreeSpace);
+    DirectoryServices().free_space = FakeFreeSpace;
     struct Case {
         uint16_t sectors, clusters, bytes;
         int32_t amount;
@@ -280,7 +280,7 @@ TEST(DiskFreeSpace, ReducesToAnAmountAndAUnit) {
         EXPECT_EQ(amount, c.amount) << c.sectors << " " << c.clusters;
         EXPECT_EQ(unit, c.unit) << c.sectors << " " << c.clusters;
     }
-    SetFreeSpaceQuery(nullptr);
+    DirectoryServices() = {};
     int32_t amount = -1;
     uint8_t unit = 99;
     DiskFreeSpace('Q', amount, unit);

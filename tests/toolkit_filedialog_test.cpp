@@ -151,7 +151,7 @@ class FileDialogTest : public testing::Test {
     void Start(int floppies = 0, std::vector<platform::DriveMapping> more = {}) {
         ASSERT_TRUE(support::StartToolkitOnDriveE(tree.string(), floppies, more));
         ASSERT_EQ(toolkit::GetText(110).view(), "Jednotky");
-        storage::SetDirectorySearch({HookFirst, HookNext});
+        storage::DirectoryServices() = {HookFirst, HookNext};
     }
 
     // Plays the script into SelectFile and checks what every run must
