@@ -157,9 +157,11 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
         return ImportFile(in, palette, hot, &(*cursors)["left_ptr"], failure);
     }
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(in, error)) {
-        if (Lower(entry.path().extension().string()) == ".kur" && entry.is_regular_file(error)) {
-            files.push_back(entry.path());
+    // Stepped with an error code: the range form would throw on a failed step.
+    for (fs::directory_iterator it(in, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (Lower(it->path().extension().string()) == ".kur" && it->is_regular_file(kind)) {
+            files.push_back(it->path());
         }
     }
     if (error) {

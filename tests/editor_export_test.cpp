@@ -100,8 +100,10 @@ TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
 TEST(EditorExportTest, ALoadedPaletteGivesThePngItsColours) {
     Bytes red(768, 0);
     red[3 * 15] = 63;  // index 15 pure red, everything else black
-    const auto run = RunEditor(std::string(kDrawing) + "key e\ntype A.PNG\nkey Enter\n",
-                               {"SHAPE.KUR", "RED.PAL"}, {{"RED.PAL", red}});
+    const auto run = RunEditor(std::string(kDrawing) +
+                                   "key a\nkey Tab\ntype RED.PAL\nkey Enter\n"
+                                   "key e\ntype A.PNG\nkey Enter\n",
+                               {"SHAPE.KUR"}, {{"RED.PAL", red}});
     const support::PngContents png = support::ReadRgbaPng(run.Path("A.PNG"));
     ASSERT_EQ(png.width, 6);
     ASSERT_EQ(png.height, 6);
