@@ -26,6 +26,10 @@ namespace {
 constexpr size_t kFileHeaderBytes = 16;
 constexpr size_t kTocEntryBytes = 12;
 constexpr size_t kImageHeaderBytes = 36;
+// Themes hold a few sizes of a few dozen animation frames each; a file with
+// more images than this is taken for damaged, since choosing among its
+// images compares them in pairs.
+constexpr uint32_t kMaxImages = 512;
 
 uint32_t U32(ByteView b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
@@ -111,9 +115,14 @@ bool CheckDeclaredSizes(ByteView bytes, std::string* reason) {
         return false;
     }
     uint64_t total = 0;
+    uint32_t images = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         const size_t entry = header + size_t(i) * kTocEntryBytes;
         if (U32(bytes, entry) != XCURSOR_IMAGE_TYPE) continue;
+        if (++images > kMaxImages) {
+            *reason = "the file holds more than " + std::to_string(kMaxImages) + " images";
+            return false;
+        }
         const uint32_t position = U32(bytes, entry + 8);
         if (uint64_t(position) + kImageHeaderBytes > bytes.size()) {
             *reason = "image " + std::to_string(i + 1) + " lies past the end of the file";

@@ -324,6 +324,15 @@ std::vector<BadInput> BadInputs() {
                      "32767 x 32767"});
     const Bytes toc = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 0x7FFFFFFF}, 4)});
     cases.push_back({"an Xcursor table of 2^31 entries", "in.xcur", toc, "table of contents"});
+    Bytes crowd = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 513}, 4)});
+    const uint32_t first_chunk = 16 + 513 * 12;
+    for (uint32_t i = 0; i < 513; ++i) {
+        crowd = Cat({crowd, Le({0xfffd0002, 1, first_chunk + i * 40}, 4)});
+    }
+    for (uint32_t i = 0; i < 513; ++i) {
+        crowd = Cat({crowd, Le({36, 0xfffd0002, 1, 1, 1, 1, 0, 0, 0, 0xFFFFFFFF}, 4)});
+    }
+    cases.push_back({"an Xcursor file of 513 images", "in.xcur", crowd, "more than 512 images"});
     cases.push_back({"an Xcursor file without images", "in.xcur",
                      Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 0}, 4)}), "no image"});
 
