@@ -113,9 +113,10 @@ void Present() {
         last = height - 1;
     }
     if (last >= first && width > 0) {
+        const double started = NowMs();
         ConvertRows(FramePixels(), width, first, last, state.palette,
                     state.pixels.data() + size_t(first) * width, width);
-        zuvrol_web_present(state.pixels.data(), width, height, first, last);
+        zuvrol_web_present(state.pixels.data(), width, height, first, last, NowMs() - started);
         state.counters.rows_converted += uint64_t(last - first + 1);
     }
     ++state.counters.presents;

@@ -63,8 +63,8 @@ mergeInto(LibraryManager.library, {
     if (ZuvrolWeb.wake) ZuvrolWeb.wake();
   },
 
-  zuvrol_web_present: function (pixels, width, height, first, last) {
-    Module['zuvrolPresent'](HEAPU8, pixels, width, height, first, last);
+  zuvrol_web_present: function (pixels, width, height, first, last, convert_ms) {
+    Module['zuvrolPresent'](HEAPU8, pixels, width, height, first, last, convert_ms);
   },
 
   zuvrol_web_shot: function (name, width, height, indices, palette) {

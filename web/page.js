@@ -34,7 +34,8 @@
     exitCode: null,
     ended: new Promise((resolve) => { endedResolve = resolve; }),
     firstFrameMs: null,
-    stats: { presents: 0, fullFrames: 0, fullFrameMs: 0 },
+    // Full frames: the conversion from indices and DAC, and the drawing.
+    stats: { presents: 0, fullFrames: 0, fullFrameMs: 0, fullConvertMs: 0 },
     synced: () => (syncing || syncAgain || !filesReady)
       ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(),
     files: () => FS.readdir(home).filter((name) => {
@@ -223,7 +224,7 @@
         }).finally(() => Module.removeRunDependency('zuvrol-script'));
       }
     }],
-    zuvrolPresent: function (heap, pointer, width, height, first, last) {
+    zuvrolPresent: function (heap, pointer, width, height, first, last, convertMs) {
       const started = performance.now();
       if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -239,6 +240,7 @@
       if (rows === height) {
         zuvrol.stats.fullFrames++;
         zuvrol.stats.fullFrameMs += now - started;
+        zuvrol.stats.fullConvertMs += convertMs;
       }
     },
     zuvrolShot: function (name, width, height, indices, palette) {

@@ -314,8 +314,9 @@ try {
   console.log(`number: page start to first frame: ${firstFrameMs.toFixed(1)} ms ` +
               `(native headless run of the input script, start to end: ${nativeStartMs.toFixed(1)} ms)`);
   if (stats.fullFrames > 0) {
-    console.log(`number: page full-frame draw (putImageData of 640 x 480): ` +
-                `${(stats.fullFrameMs / stats.fullFrames).toFixed(3)} ms over ${stats.fullFrames} frames`);
+    console.log(`number: page full frame of 640 x 480: conversion ` +
+                `${(stats.fullConvertMs / stats.fullFrames).toFixed(3)} ms, putImageData ` +
+                `${(stats.fullFrameMs / stats.fullFrames).toFixed(3)} ms, over ${stats.fullFrames} frames`);
   }
 } finally {
   await browser.close();
