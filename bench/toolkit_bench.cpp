@@ -61,8 +61,33 @@ void BM_TwoMemcpyPlusXmsMoves(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
 }
 
+// The same bytes as the frame buffer holds them: 201 rows of 301 bytes,
+// 640 bytes apart, each copied with its own memcpy out of the picture and
+// back, and the same two extended-memory moves.
+void BM_RowMemcpyPlusXmsMoves(benchmark::State& state) {
+    StartToolkit();
+    std::vector<uint8_t> buffer(kAreaBytes + 1);
+    std::vector<uint8_t> picture(640 * 480 + 4096, 5);
+    uint8_t* const area = picture.data() + 2048 + 140 * 640 + 170;
+    constexpr size_t kRow = kWindowWidth + 1;
+    storage::XmsHandle block = 0;
+    storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
+    for (auto _ : state) {
+        for (size_t y = 0; y <= kWindowHeight; ++y)
+            std::memcpy(buffer.data() + y * kRow, area + y * 640, kRow);
+        storage::XmsStore(block, 0, buffer.data(), uint16_t(kAreaBytes));
+        storage::XmsFetch(buffer.data(), block, 0, uint16_t(kAreaBytes));
+        for (size_t y = 0; y <= kWindowHeight; ++y)
+            std::memcpy(area + y * 640, buffer.data() + y * kRow, kRow);
+        benchmark::ClobberMemory();
+    }
+    storage::XmsFree(block);
+    state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
+}
+
 BENCHMARK(BM_OpenCloseWindow);
 BENCHMARK(BM_TwoMemcpyPlusXmsMoves);
+BENCHMARK(BM_RowMemcpyPlusXmsMoves);
 
 // The same window after one small heap block of 64 bytes: the transfer
 // buffer then lies elsewhere relative to the block's memory. On processors

@@ -4,6 +4,7 @@
 // at a time).
 #include "display/ImageBlock.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/Display.h"
@@ -61,6 +62,22 @@ void PutRows(const ClippedBlock& block, Copy copy) {
     uint32_t linear = LinearAddress(block.x, block.y);
     const uint8_t* source = block.first;
     platform::NoteVramWrite(linear, uint32_t(block.height - 1) * stride + width);
+    if (width == stride && block.source_stride == width) {
+        // Whole rows, back to back on the screen and in the block: one run
+        // of bytes, copied a bank at a time (the banks are chosen in the
+        // same order and number as row by row).
+        uint32_t left = width * uint32_t(block.height);
+        while (left > 0) {
+            const auto bank = uint16_t(linear >> 16);
+            if (bank != s.CurrentBank) SetWriteBank(bank);
+            const uint32_t piece = std::min(left, 0x10000 - (linear & 0xFFFF));
+            copy(s.write_pointer + (linear & 0xFFFF), source, piece);
+            source += piece;
+            linear += piece;
+            left -= piece;
+        }
+        return;
+    }
     for (int32_t row = 0; row < block.height; ++row) {
         const auto bank = uint16_t(linear >> 16);
         if (bank != s.CurrentBank) SetWriteBank(bank);
@@ -105,6 +122,24 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
     const uint32_t stride = uint32_t(s.ScreenMaxX) + 1;
     const uint32_t width = uint32_t(x2 - x1 + 1);
     uint32_t linear = LinearAddress(x1, y1);
+    if (width == stride) {
+        // Whole rows: one run of bytes, read a bank at a time.
+        uint32_t left = width * uint32_t(y2 - y1 + 1);
+        while (left > 0) {
+            const auto bank = uint16_t(linear >> 16);
+            if (bank != read_bank) {
+                SetReadBank(bank);
+                read_bank = bank;
+            }
+            const uint32_t piece = std::min(left, 0x10000 - (linear & 0xFFFF));
+            CopyBytes(buffer, s.read_pointer + (linear & 0xFFFF), piece);
+            buffer += piece;
+            linear += piece;
+            left -= piece;
+        }
+        if (shared_window) s.CurrentBank = read_bank;
+        return;
+    }
     for (int32_t y = y1; y <= y2; ++y, linear += stride, buffer += width) {
         const auto bank = uint16_t(linear >> 16);
         if (bank != read_bank) {

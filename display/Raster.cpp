@@ -78,11 +78,15 @@ void FillBoxRaw(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) 
         }
         return;
     }
-    // A row that already holds the colour is left alone, so repainting a
-    // box unchanged (the editor repaints the cell under a held button at
-    // every pass) writes nothing a host would have to look at.
+    // A narrow row that already holds the colour is left alone, so
+    // repainting a small box unchanged (the editor repaints the cell under
+    // a held button at every pass) writes nothing a host would have to look
+    // at. Wide rows are simply written: reading them first costs more than
+    // a host's look at what they changed.
+    constexpr uint32_t kCheckedWidth = 64;
     for (int32_t y = y1; y <= y2; ++y, linear += stride) {
-        if (!SpanHolds(linear, width, colour)) FillSpan(linear, width, colour);
+        if (width > kCheckedWidth || !SpanHolds(linear, width, colour))
+            FillSpan(linear, width, colour);
     }
 }
 

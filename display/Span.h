@@ -99,7 +99,16 @@ inline bool SpanHolds(uint32_t linear, uint32_t n, uint8_t colour) {
     const uint8_t* at = WritePointerAt(linear);
     const uint32_t in_bank = 0x10000 - (linear & 0xFFFF);
     if (n > in_bank) return false;  // rare; such a span is simply written
-    for (uint32_t i = 0; i < n; ++i) {
+    // Eight bytes at a time; a span being painted over usually differs in
+    // its first word already.
+    const uint64_t pattern = 0x0101010101010101ull * colour;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t unit;
+        std::memcpy(&unit, at + i, 8);
+        if (unit != pattern) return false;
+    }
+    for (; i < n; ++i) {
         if (at[i] != colour) return false;
     }
     return true;

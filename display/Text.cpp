@@ -8,6 +8,7 @@
 // what is drawn is exactly the clipped part of the unbounded text.
 #include "display/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -90,32 +91,60 @@ bool ParseCodeNumber(const char* chars, int32_t& value) {
 
 int32_t MarkupScaled(int32_t n) { return n * int32_t(state.MarkupScalePercent) / 100; }
 
-// One glyph with its top-left corner at (x, y) under the current scales.
-void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawMode mode) {
-    const int32_t sx = state.TextScaleX, sy = state.TextScaleY;
-    if (sx == 0 || sy == 0) return;
-    const int32_t rows = state.FontHeight;
+// A glyph cell at (x, y) that is wholly visible at scale 1 x 1 is drawn
+// by the row writer below.
+bool WholeCell(int32_t x, int32_t y) {
     const DisplayState& d = Display();
-    const bool xor_mode = (mode & kDrawXor) != 0;
-    if (sx == 1 && sy == 1 && x >= d.ClipX1 && x + 7 <= d.ClipX2 && y >= d.ClipY1 &&
-        y + rows - 1 <= d.ClipY2) {
-        // The whole cell is visible: each glyph row becomes one 8-byte
-        // masked write of exactly the pixels HLine would paint, with one
-        // address and bank test per row. A row across a bank boundary goes
-        // run by run through the span writers instead.
-        DisplayState& w = Display();
-        const uint32_t pitch = uint32_t(w.ScreenMaxX) + 1;
-        const uint64_t ink = 0x0101010101010101ull * colour;
-        uint32_t linear = LinearAddress(x, y);
-        if (rows > 0) platform::NoteVramWrite(linear, uint32_t(rows - 1) * pitch + 8);
-        for (int32_t r = 0; r < rows; ++r, linear += pitch) {
-            const uint8_t bits = glyph[r];
+    return state.TextScaleX == 1 && state.TextScaleY == 1 && x >= d.ClipX1 && x + 7 <= d.ClipX2 &&
+           y >= d.ClipY1 && y + state.FontHeight - 1 <= d.ClipY2;
+}
+
+// Glyphs of one line waiting to be written by rows: all wholly visible at
+// scale 1 x 1, on the same top row, in one mode.
+struct GlyphBatch {
+    int32_t y = 0;
+    DrawMode mode = 0;
+    size_t count = 0;
+    int32_t x[256];
+    const uint8_t* glyph[256];
+    uint8_t colour[256];
+};
+
+// Writes the batch row by row across all its glyphs, so that the banks are
+// switched only where the line's rows cross a bank boundary, not twice per
+// glyph. Each glyph row becomes one 8-byte masked write of exactly the
+// pixels HLine would paint; a row across a bank boundary goes run by run
+// through the span writers instead. Pixels that two cells share get their
+// writes in glyph order, as glyph by glyph.
+void WriteGlyphRows(GlyphBatch& batch) {
+    if (batch.count == 0) return;
+    DisplayState& w = Display();
+    const int32_t rows = state.FontHeight;
+    const uint32_t pitch = uint32_t(w.ScreenMaxX) + 1;
+    const bool xor_mode = (batch.mode & kDrawXor) != 0;
+    const uint32_t first = LinearAddress(batch.x[0], batch.y);
+    int32_t leftmost = batch.x[0], rightmost = batch.x[0];
+    for (size_t i = 1; i < batch.count; ++i) {
+        leftmost = std::min(leftmost, batch.x[i]);
+        rightmost = std::max(rightmost, batch.x[i]);
+    }
+    if (rows > 0) {
+        platform::NoteVramWrite(first - uint32_t(batch.x[0] - leftmost),
+                                uint32_t(rows - 1) * pitch + uint32_t(rightmost - leftmost) + 8);
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint32_t row_start = LinearAddress(0, batch.y + r);
+        for (size_t i = 0; i < batch.count; ++i) {
+            const uint8_t bits = batch.glyph[i][r];
             if (bits == 0) continue;
+            const uint32_t linear = row_start + uint32_t(batch.x[i]);
+            const uint8_t colour = batch.colour[i];
             if ((linear & 0xFFFF) + 8 <= 0x10000) {
                 const auto bank = uint16_t(linear >> 16);
                 if (bank != w.CurrentBank) SetWriteBank(bank);
                 uint8_t* at = w.write_pointer + (linear & 0xFFFF);
                 const uint64_t mask = kInkMask[bits];
+                const uint64_t ink = 0x0101010101010101ull * colour;
                 uint64_t pixels;
                 std::memcpy(&pixels, at, 8);
                 pixels = xor_mode ? pixels ^ (ink & mask) : (pixels & ~mask) | (ink & mask);
@@ -123,14 +152,34 @@ void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawM
                 continue;
             }
             const GlyphRuns& runs = kRuns[bits];
-            for (int i = 0; i < runs.count; ++i) {
+            for (int k = 0; k < runs.count; ++k) {
                 if (xor_mode) {
-                    XorSpan(linear + runs.start[i], runs.length[i], colour);
+                    XorSpan(linear + runs.start[k], runs.length[k], colour);
                 } else {
-                    FillSpan(linear + runs.start[i], runs.length[i], colour);
+                    FillSpan(linear + runs.start[k], runs.length[k], colour);
                 }
             }
         }
+    }
+    batch.count = 0;
+}
+
+// One glyph with its top-left corner at (x, y) under the current scales,
+// cut at the clip rectangle.
+void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawMode mode) {
+    const int32_t sx = state.TextScaleX, sy = state.TextScaleY;
+    if (sx == 0 || sy == 0) return;
+    const int32_t rows = state.FontHeight;
+    const DisplayState& d = Display();
+    if (WholeCell(x, y)) {
+        GlyphBatch one;
+        one.y = y;
+        one.mode = mode;
+        one.count = 1;
+        one.x[0] = x;
+        one.glyph[0] = glyph;
+        one.colour[0] = colour;
+        WriteGlyphRows(one);
         return;
     }
     for (int32_t r = 0; r < rows; ++r) {
@@ -176,6 +225,9 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
 
     int32_t left = x, right = x, top = y, bottom = y;
     bool seen = false;
+    // Wholly visible glyphs are written a line at a time (WriteGlyphRows).
+    static GlyphBatch batch;
+    batch.count = 0;
     const size_t n = text.size();
     size_t p = 0;
     while (p < n) {
@@ -243,7 +295,20 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
         }
         if (draw) {
             if (glyph >= 0 && glyph <= 255) {
-                DrawGlyph(x, y, state.FontGlyphs + size_t(glyph) * state.FontHeight, colour, mode);
+                const uint8_t* bits = state.FontGlyphs + size_t(glyph) * state.FontHeight;
+                if (WholeCell(x, y)) {
+                    if (batch.count > 0 && (batch.y != y || batch.count == 256))
+                        WriteGlyphRows(batch);
+                    batch.y = y;
+                    batch.mode = mode;
+                    batch.x[batch.count] = x;
+                    batch.glyph[batch.count] = bits;
+                    batch.colour[batch.count] = colour;
+                    ++batch.count;
+                } else {
+                    WriteGlyphRows(batch);
+                    DrawGlyph(x, y, bits, colour, mode);
+                }
             }
         } else {
             const int32_t cell_right = x + 8 * int32_t(state.TextScaleX) - 1;
@@ -263,6 +328,7 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
         p = next;
         if (draw && x > d.ClipX2) break;
     }
+    if (draw) WriteGlyphRows(batch);
     if (!draw) {
         state.TextExtent = {Clamp16(right - left + 1), Clamp16(bottom - top + 1),
                             Clamp16(left - call_x), Clamp16(top - call_y)};

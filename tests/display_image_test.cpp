@@ -2,6 +2,8 @@
 // round trips across bank boundaries with shared and separate windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,18 @@ TEST_P(ImageTest, GetThenPutLeavesTheScreenUnchangedAcrossABankBoundary) {
     }
     FillBox(200, 100, 300, 103, 0, kDrawCopy);
     PutImage(200, 100, 101, 4, block.data());
+    EXPECT_EQ(before, Screen());
+
+    // A band of whole rows across the boundary, also put transparently
+    // (its zero bytes leave the screen as it is).
+    std::vector<uint8_t> band(kWidth * 5);
+    GetImage(0, 100, 639, 104, band.data());
+    EXPECT_TRUE(std::equal(band.begin(), band.end(), before.begin() + 100 * kWidth));
+    FillBox(0, 100, 639, 104, 0, kDrawCopy);
+    PutImage(0, 100, 640, 5, band.data());
+    EXPECT_EQ(before, Screen());
+    FillBox(0, 100, 639, 104, 0, kDrawCopy);
+    PutImageTransparent(0, 100, 640, 5, band.data());
     EXPECT_EQ(before, Screen());
 
     // Whole screen both ways, through all five banks.
