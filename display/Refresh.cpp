@@ -24,7 +24,7 @@
 namespace display {
 namespace {
 
-RefreshState refresh;
+RefreshState state;
 
 constexpr size_t kModeInfoBytes = 256;
 constexpr uint8_t kSyncNegative = 0x0C, kDoubleScan = 0x01;
@@ -140,7 +140,7 @@ void ConsoleLineWithRate(std::string_view before, uint16_t rate, std::string_vie
 // confirm. Enter takes the default timing, R or r keeps the rate, Esc ends
 // the program; every other key is ignored.
 void AskAboutRate() {
-    const uint16_t rate = refresh.RefreshRate;
+    const uint16_t rate = state.RefreshRate;
     ConsoleLine("");
     ConsoleLine("Vas monitor bud nema rozhrani DDC nebo nebyla nalezena zadna vhodna");
     ConsoleLine("obnovovaci frekvence, kterou by zvladal.");
@@ -170,7 +170,7 @@ void AskAboutRate() {
             continue;
         }
         if (key == kEnterChar) {
-            refresh.RefreshRate = 0;
+            state.RefreshRate = 0;
             return;
         }
         if (key == kEscChar) platform::DosTerminate(0);
@@ -180,13 +180,13 @@ void AskAboutRate() {
 
 }  // namespace
 
-RefreshState& Refresh() { return refresh; }
+RefreshState& Refresh() { return state; }
 
 void RefreshInit() {
     // The description only lives within one mode set and is released at
     // its end, so there is nothing to free here (and after a machine reset
     // its records would belong to a heap that no longer exists).
-    refresh = RefreshState{};
+    state = RefreshState{};
 }
 
 uint16_t FindDdcRefresh(uint16_t mode, uint16_t wanted) {
@@ -237,55 +237,55 @@ void ComputeCrtcTiming(uint8_t* block, uint16_t mode) {
     // a small clock that would pass the adapter's limit. Neither may a rate
     // whose 0.01 Hz count does not fit the block's 16-bit field be set, as
     // the adapter would then be told another rate than the one timed.
-    const uint64_t wanted_clock = uint64_t(h_total) * refresh.RefreshRate * uint64_t(v_total);
+    const uint64_t wanted_clock = uint64_t(h_total) * state.RefreshRate * uint64_t(v_total);
     const uint32_t max_clock = ModeMaxPixelClock(mode);
     if (wanted_clock > 0xFFFFFFFFu || (max_clock > 0 && wanted_clock > max_clock) ||
-        uint32_t(refresh.RefreshRate) * 100 > 0xFFFF) {
-        refresh.RefreshRate = 0;
+        uint32_t(state.RefreshRate) * 100 > 0xFFFF) {
+        state.RefreshRate = 0;
         return;
     }
     uint32_t closest = 0;
     if (platform::VbeClosestPixelClock(uint32_t(wanted_clock), mode, &closest) !=
         platform::kVbeOk) {
-        refresh.RefreshRate = 0;
+        state.RefreshRate = 0;
         return;
     }
     PutDword(block, 0x0D, closest);
-    PutWord(block, 0x11, uint32_t(refresh.RefreshRate) * 100);
+    PutWord(block, 0x11, uint32_t(state.RefreshRate) * 100);
 }
 
 void PrepareRefreshSetting() {
-    storage::ConfigInit(refresh.config);
-    storage::ConfigAddSection("[VESA]", refresh.config);
-    storage::ConfigAddKey("frekvence", &refresh.RefreshRate, storage::CfgUInt16, refresh.config);
+    storage::ConfigInit(state.config);
+    storage::ConfigAddSection("[VESA]", state.config);
+    storage::ConfigAddKey("frekvence", &state.RefreshRate, storage::CfgUInt16, state.config);
 }
 
 bool DecideRefreshRate(uint16_t mode, uint8_t* crtc_block) {
     // Adapters before VBE 3.0 cannot take a timing; the file is not read.
     if (Display().VbeVersion < 0x0300) {
-        refresh.RefreshRate = 0;
+        state.RefreshRate = 0;
         return false;
     }
-    storage::ConfigRead(storage::ConfigUnit().ConfigFileName.view(), refresh.config);
-    if (refresh.RefreshRate == 0) return false;
+    storage::ConfigRead(storage::ConfigUnit().ConfigFileName.view(), state.config);
+    if (state.RefreshRate == 0) return false;
 
-    const uint16_t reported = FindDdcRefresh(mode, refresh.RefreshRate);
+    const uint16_t reported = FindDdcRefresh(mode, state.RefreshRate);
     if (reported != 0) {
-        refresh.RefreshRate = reported;
+        state.RefreshRate = reported;
     } else {
         AskAboutRate();
     }
-    if (ModeMaxPixelClock(mode) == 0) refresh.RefreshRate = 0;
-    if (refresh.RefreshRate == 0) return false;
+    if (ModeMaxPixelClock(mode) == 0) state.RefreshRate = 0;
+    if (state.RefreshRate == 0) return false;
 
     ComputeCrtcTiming(crtc_block, mode);
-    return refresh.RefreshRate != 0;
+    return state.RefreshRate != 0;
 }
 
 void WriteRefreshSetting(bool rate_in_force) {
-    if (!rate_in_force) refresh.RefreshRate = 0;
-    storage::ConfigWrite(storage::ConfigUnit().ConfigFileName.view(), refresh.config);
-    storage::ConfigFree(refresh.config);
+    if (!rate_in_force) state.RefreshRate = 0;
+    storage::ConfigWrite(storage::ConfigUnit().ConfigFileName.view(), state.config);
+    storage::ConfigFree(state.config);
 }
 
 }  // namespace display

@@ -30,7 +30,7 @@ struct PointerState {
     int16_t save_x = 0, save_y = 0;
     uint32_t shape = 0;  // counts the shapes made current
 };
-PointerState pointer;
+PointerState state;
 
 // Brackets every screen access: the visible page and the full-screen clip.
 struct ScreenAccess {
@@ -58,16 +58,16 @@ struct ScreenAccess {
 
 void PlaceSaveRectangle(int16_t x, int16_t y) {
     const display::DisplayState& s = display::Display();
-    int32_t sx = int32_t(x) - pointer.hot_x;
-    int32_t sy = int32_t(y) - pointer.hot_y;
+    int32_t sx = int32_t(x) - state.hot_x;
+    int32_t sy = int32_t(y) - state.hot_y;
     if (sx < 0) sx = 0;
     if (sy < 0) sy = 0;
-    const int32_t max_x = int32_t(s.ScreenMaxX) - pointer.width + 1;
-    const int32_t max_y = int32_t(s.ScreenMaxY) - pointer.height + 1;
+    const int32_t max_x = int32_t(s.ScreenMaxX) - state.width + 1;
+    const int32_t max_y = int32_t(s.ScreenMaxY) - state.height + 1;
     if (sx > max_x) sx = max_x;
     if (sy > max_y) sy = max_y;
-    pointer.save_x = int16_t(sx);
-    pointer.save_y = int16_t(sy);
+    state.save_x = int16_t(sx);
+    state.save_y = int16_t(sy);
 }
 
 // A shape larger than the screen (a large shape in a small mode) has no
@@ -75,35 +75,35 @@ void PlaceSaveRectangle(int16_t x, int16_t y) {
 // is not drawn at all.
 bool FitsScreen() {
     const display::DisplayState& s = display::Display();
-    return pointer.width <= s.ScreenMaxX + 1 && pointer.height <= s.ScreenMaxY + 1;
+    return state.width <= s.ScreenMaxX + 1 && state.height <= s.ScreenMaxY + 1;
 }
 
 void SaveAndDraw(int16_t x, int16_t y) {
-    pointer.drawn_x = x;
-    pointer.drawn_y = y;
+    state.drawn_x = x;
+    state.drawn_y = y;
     PlaceSaveRectangle(x, y);
-    display::GetImage(pointer.save_x, pointer.save_y, int16_t(pointer.save_x + pointer.width - 1),
-                      int16_t(pointer.save_y + pointer.height - 1), pointer.save);
-    display::PutImageTransparent(int16_t(x - pointer.hot_x), int16_t(y - pointer.hot_y),
-                                 pointer.width, pointer.height, pointer.image);
+    display::GetImage(state.save_x, state.save_y, int16_t(state.save_x + state.width - 1),
+                      int16_t(state.save_y + state.height - 1), state.save);
+    display::PutImageTransparent(int16_t(x - state.hot_x), int16_t(y - state.hot_y),
+                                 state.width, state.height, state.image);
 }
 
 // Where the pointer is drawn, for the host's view of the pointer's writes
 // (platform/VideoMemory.h): a show that draws the same shape at the place
 // the hide before it cleared has changed nothing.
 platform::PointerPlace Place() {
-    return {pointer.shape, int16_t(pointer.drawn_x - pointer.hot_x),
-            int16_t(pointer.drawn_y - pointer.hot_y), pointer.width, pointer.height};
+    return {state.shape, int16_t(state.drawn_x - state.hot_x),
+            int16_t(state.drawn_y - state.hot_y), state.width, state.height};
 }
 
 void Restore() {
-    display::PutImage(pointer.save_x, pointer.save_y, pointer.width, pointer.height, pointer.save);
+    display::PutImage(state.save_x, state.save_y, state.width, state.height, state.save);
 }
 
 void ReleaseSaveBuffer() {
-    platform::HeapFree(pointer.save, pointer.save_bytes);
-    pointer.save = nullptr;
-    pointer.save_bytes = 0;
+    platform::HeapFree(state.save, state.save_bytes);
+    state.save = nullptr;
+    state.save_bytes = 0;
 }
 
 template <typename Source>
@@ -135,14 +135,14 @@ void ReadCursorShapeFrom(CursorShape& shape, Source& source) {
 
 }  // namespace
 
-void PointerInit() { pointer = PointerState{}; }
+void PointerInit() { state = PointerState{}; }
 
-bool PointerShown() { return pointer.shown; }
+bool PointerShown() { return state.shown; }
 
-bool PointerDrawnAt(int16_t x, int16_t y) { return pointer.drawn_x == x && pointer.drawn_y == y; }
+bool PointerDrawnAt(int16_t x, int16_t y) { return state.drawn_x == x && state.drawn_y == y; }
 
 void ShowPointer() {
-    if (pointer.image == nullptr || pointer.shown || !FitsScreen()) return;
+    if (state.image == nullptr || state.shown || !FitsScreen()) return;
     // The mouse read polls the host while the pointer is still off the
     // screen; the bracket tells it that this picture is not finished.
     platform::PointerDrawBegin();
@@ -151,13 +151,13 @@ void ShowPointer() {
         ScreenAccess access;
         SaveAndDraw(Mouse().x, Mouse().y);
     }
-    pointer.shown = true;
+    state.shown = true;
     platform::PointerDrawEnd(true, Place());
 }
 
 void HidePointer() {
-    if (!pointer.shown) return;
-    pointer.shown = false;
+    if (!state.shown) return;
+    state.shown = false;
     platform::PointerDrawBegin();
     {
         ScreenAccess access;
@@ -167,44 +167,44 @@ void HidePointer() {
 }
 
 void MovePointer(int16_t x, int16_t y) {
-    if (!pointer.shown) return;
+    if (!state.shown) return;
     platform::PointerDrawBegin();
     {
         ScreenAccess access;
         Restore();
         if (FitsScreen()) SaveAndDraw(x, y);
     }
-    pointer.shown = FitsScreen();
-    platform::PointerDrawEnd(pointer.shown, Place());
+    state.shown = FitsScreen();
+    platform::PointerDrawEnd(state.shown, Place());
 }
 
 void SetPointerShape(const CursorShape& shape) {
     if (shape.image == nullptr || shape.width == 0 || shape.height == 0) return;
-    const bool was_shown = pointer.shown;
+    const bool was_shown = state.shown;
     HidePointer();
     ReleaseSaveBuffer();
-    ++pointer.shape;
-    pointer.width = shape.width;
-    pointer.height = shape.height;
-    pointer.hot_x = shape.hot_x;
-    pointer.hot_y = shape.hot_y;
+    ++state.shape;
+    state.width = shape.width;
+    state.height = shape.height;
+    state.hot_x = shape.hot_x;
+    state.hot_y = shape.hot_y;
     const size_t size = size_t(shape.width) * shape.height;
     // The heap hands out whole 16-byte paragraphs, hence the OR 15.
     if (platform::HeapMaxAvail() >= (size | 15))
-        pointer.save = static_cast<uint8_t*>(platform::HeapAlloc(size));
-    if (pointer.save == nullptr) {
-        pointer.image = nullptr;
+        state.save = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (state.save == nullptr) {
+        state.image = nullptr;
         return;
     }
-    pointer.save_bytes = size;
-    pointer.image = shape.image;
+    state.save_bytes = size;
+    state.image = shape.image;
     if (was_shown) ShowPointer();
 }
 
 void PointerShutdown() {
     HidePointer();
     ReleaseSaveBuffer();
-    pointer.image = nullptr;
+    state.image = nullptr;
 }
 
 void ReadCursorShape(CursorShape& shape, storage::FileVar& file) {
@@ -233,7 +233,7 @@ void FreeCursorShape(CursorShape& shape) {
     if (shape.image == nullptr) return;
     // The pointer shares the pixels of its current shape; freeing them under
     // it would leave it drawing from released memory.
-    if (shape.image == pointer.image) PointerShutdown();
+    if (shape.image == state.image) PointerShutdown();
     platform::HeapFree(shape.image, size_t(shape.width) * shape.height);
     shape.image = nullptr;
 }

@@ -11,7 +11,7 @@
 namespace storage {
 namespace {
 
-ConfigUnitState unit;
+ConfigUnitState state;
 
 // A record and its name share one heap block, sized exactly for the name.
 template <typename Record>
@@ -65,11 +65,11 @@ uint8_t FoldCase(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 0x20) : 
 
 }  // namespace
 
-ConfigUnitState& ConfigUnit() { return unit; }
+ConfigUnitState& ConfigUnit() { return state; }
 
-void ConfigUnitInit() { unit = ConfigUnitState{}; }
+void ConfigUnitInit() { state = ConfigUnitState{}; }
 
-void SetConfigFileName(std::string_view name) { unit.ConfigFileName.Assign(name.substr(0, 12)); }
+void SetConfigFileName(std::string_view name) { state.ConfigFileName.Assign(name.substr(0, 12)); }
 
 std::string_view ConfigKeyName(const ConfigKey* key) { return RecordName(key); }
 std::string_view ConfigSectionName(const ConfigSection* section) { return RecordName(section); }
@@ -164,7 +164,7 @@ ConfigLineClass ClassifyConfigLine(std::string_view line) {
 }
 
 std::string_view TrimConfigName(std::string_view name) {
-    return unit.TrimNames ? TrimSpaces(name) : name;
+    return state.TrimNames ? TrimSpaces(name) : name;
 }
 
 void SplitConfigKeyLine(std::string_view line, std::string_view* name, std::string_view* value) {
@@ -176,13 +176,13 @@ void SplitConfigKeyLine(std::string_view line, std::string_view* name, std::stri
     }
     *name = TrimConfigName(line.substr(0, equals));
     *value = line.substr(equals + 1);
-    if (unit.TrimValues) *value = TrimSpaces(*value);
+    if (state.TrimValues) *value = TrimSpaces(*value);
 }
 
 bool ConfigNamesMatch(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a == b) return true;
-    if (unit.NamesCaseSensitive) return false;
+    if (state.NamesCaseSensitive) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (FoldCase(uint8_t(a[i])) != FoldCase(uint8_t(b[i]))) return false;
     }
@@ -214,7 +214,7 @@ bool NextByte(ConfigLineReader& reader, uint8_t* byte) {
         if (!reader.from_file) return false;
         uint16_t done = 0;
         const uint16_t error =
-            unit.files.Read(reader.handle, reader.buffer, uint16_t(sizeof reader.buffer), &done);
+            state.files.Read(reader.handle, reader.buffer, uint16_t(sizeof reader.buffer), &done);
         if (error != platform::kDosOk) {
             reader.failed = true;
             return false;

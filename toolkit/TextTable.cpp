@@ -28,7 +28,7 @@ struct TextTableState {
     bool dialogs_use_default_font = false;
 };
 
-TextTableState g_state;
+TextTableState state;
 
 constexpr uint8_t kEndOfFileByte = 0x1A;
 
@@ -294,16 +294,16 @@ void FreeTextTable(TextTable& table) {
     }
 }
 
-TextTable& ToolkitTexts() { return g_state.table; }
-common::ShortText& TextTableFileName() { return g_state.file_name; }
-bool& DialogCancelled() { return g_state.dialog_cancelled; }
-bool& DialogsUseDefaultFont() { return g_state.dialogs_use_default_font; }
+TextTable& ToolkitTexts() { return state.table; }
+common::ShortText& TextTableFileName() { return state.file_name; }
+bool& DialogCancelled() { return state.dialog_cancelled; }
+bool& DialogsUseDefaultFont() { return state.dialogs_use_default_font; }
 
-void TextTableInit() { g_state = TextTableState{}; }
+void TextTableInit() { state = TextTableState{}; }
 
 common::ShortText GetText(uint16_t n) {
     common::ShortText result;
-    GetText(result, n, g_state.table);
+    GetText(result, n, state.table);
     return result;
 }
 

@@ -17,15 +17,15 @@ struct ToolkitState {
     display::BitmapFont default_font;
     input::CursorShape standard_pointer;
 };
-ToolkitState toolkit;
+ToolkitState state;
 
 }  // namespace
 
-display::BitmapFont& DefaultFont() { return toolkit.default_font; }
-input::CursorShape& StandardPointer() { return toolkit.standard_pointer; }
+display::BitmapFont& DefaultFont() { return state.default_font; }
+input::CursorShape& StandardPointer() { return state.standard_pointer; }
 
 void ToolkitInit() {
-    toolkit = ToolkitState{};
+    state = ToolkitState{};
     TextTableInit();
 }
 
@@ -33,15 +33,15 @@ void ToolkitStartup(const ToolkitLoads& loads) {
     // Step 1, the default font, selected with its own scale and spacing. A
     // missing file leaves a font without glyphs, which draws nothing.
     if (loads.font) {
-        display::LoadFont(toolkit.default_font, kDefaultFontFile);
-        display::SelectFont(toolkit.default_font, true);
+        display::LoadFont(state.default_font, kDefaultFontFile);
+        display::SelectFont(state.default_font, true);
     }
 
     // Step 2, the standard pointer. A shape that failed to load has no
     // image, and SetPointerShape leaves the pointer as it is.
     if (loads.pointer) {
-        input::LoadCursorShape(toolkit.standard_pointer, kStandardPointerFile);
-        input::SetPointerShape(toolkit.standard_pointer);
+        input::LoadCursorShape(state.standard_pointer, kStandardPointerFile);
+        input::SetPointerShape(state.standard_pointer);
     }
 
     // Step 3, the text table, from TextTableFileName with empty start and
@@ -54,11 +54,11 @@ void ToolkitStartup(const ToolkitLoads& loads) {
 
 void ToolkitShutdown() {
     if (ToolkitTexts().count != 0) FreeTextTable(ToolkitTexts());
-    display::FreeFont(toolkit.default_font);
+    display::FreeFont(state.default_font);
 
     // The pointer goes before its shape: it shares the shape's pixels.
     input::PointerShutdown();
-    input::FreeCursorShape(toolkit.standard_pointer);
+    input::FreeCursorShape(state.standard_pointer);
 }
 
 }  // namespace toolkit
