@@ -1,5 +1,7 @@
 #include "formats/Kur.h"
 
+#include <algorithm>
+
 namespace formats {
 
 bool ImportKur(ByteView bytes, const std::optional<HotSpot>& hot_spot, CursorShape* shape,
@@ -29,9 +31,12 @@ bool ImportKur(ByteView bytes, const std::optional<HotSpot>& hot_spot, CursorSha
 }
 
 Bytes ExportKur(const CursorShape& shape) {
-    Bytes bytes = {uint8_t(shape.width), uint8_t(shape.height), uint8_t(int8_t(shape.hot_x)),
-                   uint8_t(int8_t(shape.hot_y))};
-    bytes.insert(bytes.end(), shape.pixels.begin(), shape.pixels.end());
+    Bytes bytes(4 + shape.pixels.size());
+    bytes[0] = uint8_t(shape.width);
+    bytes[1] = uint8_t(shape.height);
+    bytes[2] = uint8_t(int8_t(shape.hot_x));
+    bytes[3] = uint8_t(int8_t(shape.hot_y));
+    std::copy(shape.pixels.begin(), shape.pixels.end(), bytes.begin() + 4);
     return bytes;
 }
 

@@ -66,6 +66,7 @@ constexpr const char* kDrawing =
     "key Right\nkey Right\nkey Down\n";
 
 TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
+    if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
     const auto run = RunEditor(std::string(kDrawing) +
                                    "key e\n"
                                    "shot dialog.png\n"
@@ -85,7 +86,9 @@ TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
         for (int x = 0; x < 6; ++x) {
             const bool white = (x == 3 && y == 4) || (x == 5 && y == 5);
             EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4 + 3], white ? 255 : 0) << x << "," << y;
-            if (white) EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4], 255);
+            if (white) {
+                EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4], 255);
+            }
         }
     }
     // Read back, it is the file F2 saved.

@@ -18,6 +18,7 @@
 #include "formats/Xcursor.h"
 #include "platform/Dac.h"
 #include "support/Cursors.h"
+#include "support/Support.h"
 
 namespace {
 
@@ -133,6 +134,7 @@ TEST(FormatsImportTest, AHotSpotTooFarFromTheDrawingIsRefusedAndTheCallersWins) 
 // Cursors and icons that icotool builds from a PNG, at every depth it
 // writes and as a stored PNG.
 TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
+    if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
     const std::string dir = (fs::temp_directory_path() / "zuvrol-icotool-XXXXXX").string();
     std::string made = dir;
     ASSERT_NE(mkdtemp(made.data()), nullptr);
@@ -207,15 +209,8 @@ TEST(FormatsImportTest, PngsOfOtherLayoutsAndTheFormatsAreRecognisedByContent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = (fs::temp_directory_path() / "zuvrol-import-test.png").string();
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = 3;
-        image.height = 1;
-        image.format = c.format;
-        ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, c.pixels.data(), 0, nullptr), 0);
-        const Bytes bytes = support::ReadBytes(path);
-        fs::remove(path);
+        const Bytes bytes = support::EncodePng(3, 1, c.format, c.pixels);
+        ASSERT_FALSE(bytes.empty());
         ASSERT_EQ(formats::DetectFormat(bytes, "x.kur"), formats::Format::Png);
         formats::CursorShape shape;
         std::string reason;

@@ -2,6 +2,7 @@
 // we did not write: icotool for .CUR, libXcursor for Xcursor files and
 // themes, libpng for PNG. Round trips back to .KUR must give the same bytes.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -89,6 +90,7 @@ void ExpectPixels(const Bytes& actual, const Bytes& expected, const std::string&
 }
 
 TEST(HostConvertTest, CurFilesAreCursorsIcotoolReadsPixelForPixelAndComeBackByteExact) {
+    if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
     const uint8_t* palette = platform::VgaDefaultPalette();
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
@@ -228,11 +230,7 @@ struct PngBuilder {
 };
 
 Bytes RgbaPng(int width, int height, const Bytes& rgba) {
-    const std::string path = (fs::temp_directory_path() / "zuvrol-convert-test.png").string();
-    EXPECT_TRUE(support::WriteRgbaPng(path, width, height, rgba));
-    Bytes bytes = support::ReadBytes(path);
-    fs::remove(path);
-    return bytes;
+    return support::EncodePng(width, height, PNG_FORMAT_RGBA, rgba);
 }
 
 Bytes Le(std::initializer_list<uint32_t> values, int bytes_each) {

@@ -50,6 +50,8 @@ struct PngContents {
 // test failure and empty contents.
 PngContents ReadRgbaPng(const std::string& path);
 bool WriteRgbaPng(const std::string& path, int width, int height, const Bytes& rgba);
+// The same PNG in memory, in any of libpng's simple formats (PNG_FORMAT_*).
+Bytes EncodePng(int width, int height, uint32_t format, const Bytes& pixels);
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
