@@ -80,7 +80,8 @@ uint16_t DosGetAttributes(const char* name, uint8_t* attributes);  // 4300h
 // target in one step, the directory flushed. On any failure the target
 // is untouched, the temporary file removed, and a DOS error code returned.
 // temp_name, a bare DOS name, fixes the temporary file's name (a leftover of
-// a killed run is then found by it); without it a unique name is used. A
+// a killed run is then found by it; while a file of that name exists, a
+// unique name is used instead); without it a unique name is used. A
 // target that is a directory or read-only is refused (5), as create does.
 // See HostFiles.h for the host calls and their test seam.
 uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size,

@@ -7,8 +7,11 @@
 //   leaving an empty file under the target's name (delayed allocation
 //   commits the rename before the data); fsync of the directory afterwards
 //   makes the rename itself durable.
-// - A fixed temporary name is removed before it is created exclusively and
-//   without following links, so a leftover link cannot redirect the write.
+// - A fixed temporary name is created exclusively and without following
+//   links. When the name is taken (another run saving the same file, or
+//   what a killed run left) a unique name is used instead: removing the
+//   other file could let that run rename a half-written file over the
+//   target. Leftovers go at the next start (the program removes them).
 // - File systems that cannot fsync a directory (or a file) answer EINVAL;
 //   that is not a failure of the replacement.
 // - A symbolic link as the target is followed: the file it names is
@@ -83,8 +86,19 @@ int CreateTemp(const std::string& directory, const std::string& target_name,
     if (!temp_name.empty() && temp_name != target_name &&
         temp_name.find('/') == std::string::npos) {
         *temp_path = prefix + temp_name;
-        unlink(temp_path->c_str());
-        return open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        // A file of that name may be another run's temporary file in the
+        // middle of its own replacement; it is left alone, and this one
+        // takes a unique name instead.
+        if (fd >= 0 || errno != EEXIST) return fd;
+        // Anything but a file there (a directory, a link) means the
+        // temporary file cannot be made, as DOS's create would fail.
+        struct stat st {};
+        if (lstat(temp_path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            errno = EEXIST;
+            return -1;
+        }
     }
     std::string pattern = prefix + "." + target_name + ".XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);

@@ -19,8 +19,10 @@ namespace platform {
 // 0, or the errno value of the failed step.
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size);
 // The same with a fixed temporary file: temp_name is a bare host name in the
-// target's directory (a leftover of that name is replaced). Empty, or the
-// target's own name, picks a fresh unique name as the call above does.
+// target's directory. Empty, the target's own name, or a name already taken
+// (another run's temporary file, a leftover) picks a fresh unique name
+// ".<target>.XXXXXX" as the call above does; a directory or a link of that
+// name fails the create step, as a DOS create of the name would.
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
                     const std::string& temp_name);
 

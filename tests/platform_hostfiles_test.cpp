@@ -185,7 +185,8 @@ TEST(DosReplaceFile, UsesTheFixedTemporaryNameAndDosRules) {
     options.host_current_directory = dir.root;
     ASSERT_TRUE(MachineReset(options));
     dir.Put("SHAPE.KUR", kOld);
-    // A leftover of a killed run under the temporary name is replaced.
+    // A file under the temporary name (another run's temporary file, or a
+    // leftover) is left alone; a unique name is used instead.
     dir.Put("zuvrsave.$$$", "leftover");
     {
         Faults faults(2);  // the write
@@ -194,10 +195,12 @@ TEST(DosReplaceFile, UsesTheFixedTemporaryNameAndDosRules) {
             kDosOk);
         EXPECT_EQ(Faults::failed_step, ReplaceStep::Write);
     }
-    EXPECT_EQ(dir.Names(), std::set<std::string>{"SHAPE.KUR"});
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"SHAPE.KUR", "zuvrsave.$$$"}));
     EXPECT_EQ(dir.Get("SHAPE.KUR"), kOld);
     ASSERT_EQ(DosReplaceFile("W:\\shape.kur", "ab", 2, "ZUVRSAVE.$$$"), kDosOk);
     EXPECT_EQ(dir.Get("SHAPE.KUR"), "ab");
+    EXPECT_EQ(dir.Get("zuvrsave.$$$"), "leftover");
+    fs::remove(dir.Path("zuvrsave.$$$"));
     // A new file is spelled as the program spelled it; a target with the
     // temporary file's own name still gets a temporary file of its own.
     ASSERT_EQ(DosReplaceFile("W:\\New.kur", "cd", 2, "ZUVRSAVE.$$$"), kDosOk);
