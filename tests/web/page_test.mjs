@@ -290,13 +290,16 @@ try {
   const scale = box.width / 640;
   await page.mouse.click(box.x + (55 + 0.5) * scale, box.y + (55 + 0.5) * scale);
   await idle();
+  // A key may reach the page a moment after press() returns; the saved
+  // file tells that F2 was taken.
   await page.keyboard.press('F2');
+  await page.waitForFunction(() => window.zuvrol.files().includes('REAL.KUR'));
   await idle();
   await page.mouse.move(box.x + (100 + 0.5) * scale, box.y + (100 + 0.5) * scale);
-  await idle();
+  // The picture is taken in the same moment the program is seen waiting.
+  await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
   await page.evaluate(() => window.zuvrol.synced());
   sameFile('F2 after the page\'s own input', await pageFile('REAL.KUR'), path.join(home, 'REAL.KUR'));
-  await page.evaluate(() => window.zuvrol.capture());
   samePicture('the page\'s own input', await pageShot('capture'), readIndexedPng(shot('input-end')),
               shot('input-end'));
 
