@@ -193,6 +193,50 @@ TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
     fs::remove_all(made);
 }
 
+// A cursor of several sizes written by icotool: its twice-enlarged image
+// counts as the original, a larger drawing of its own is taken instead.
+TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
+    if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
+    const std::string dir = (fs::temp_directory_path() / "zuvrol-sizes-XXXXXX").string();
+    std::string made = dir;
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const uint8_t* palette6 = platform::VgaDefaultPalette();
+    const support::TestCursor small = support::PatternCursor(10, 10, 0, 0);
+    const support::TestCursor other = support::PatternCursor(30, 20, 0, 0);
+    support::TestCursor twice = small;
+    twice.width = twice.height = 20;
+    twice.pixels.clear();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) twice.pixels.push_back(small.pixels[size_t(y / 2 * 10 + x / 2)]);
+    }
+    for (const auto& [name, cursor] : {std::pair{"small", &small}, {"twice", &twice}, {"other", &other}}) {
+        ASSERT_TRUE(support::WriteRgbaPng(made + "/" + name + ".png", cursor->width, cursor->height,
+                                          support::ExpectedRgba(*cursor, palette6)));
+    }
+    struct Case {
+        const char* files;
+        const support::TestCursor* expected;
+    };
+    const Case cases[] = {
+        {"twice.png small.png", &small},
+        {"small.png twice.png other.png", &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        const std::string command = "cd " + made + " && icotool -c --cursor -X 1 -Y 1 -o out.cur " +
+                                    c.files;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        formats::CursorShape shape;
+        std::string reason;
+        ASSERT_TRUE(formats::ImportCur(support::ReadBytes(made + "/out.cur"), DefaultPalette(),
+                                       std::nullopt, &shape, &reason))
+            << reason;
+        EXPECT_EQ(shape.width, c.expected->width);
+        EXPECT_EQ(shape.pixels, c.expected->pixels);
+    }
+    fs::remove_all(made);
+}
+
 TEST(FormatsImportTest, PngsOfOtherLayoutsAndTheFormatsAreRecognisedByContent) {
     struct Case {
         const char* what;

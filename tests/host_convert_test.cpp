@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,10 +29,11 @@ using support::TestCursor;
 
 // Runs zuvrol with these arguments in a fresh directory holding the files.
 support::RunResult Convert(const std::vector<std::string>& args,
-                           const std::vector<std::pair<std::string, Bytes>>& files) {
+                           const std::vector<std::pair<std::string, Bytes>>& files,
+                           const std::vector<std::string>& env = {}) {
     std::vector<std::string> all = {"--convert"};
     all.insert(all.end(), args.begin(), args.end());
-    return support::RunExecutable(all, {}, [&](const std::string& dir) {
+    return support::RunExecutable(all, env, [&](const std::string& dir) {
         for (const auto& [name, bytes] : files) support::WriteBytes(dir + "/" + name, bytes);
     });
 }
@@ -366,6 +368,22 @@ TEST(HostConvertTest, AFailedConversionLeavesTheFileThatWasThere) {
     const auto run = Convert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::ReadBytes(run.Path("old.kur")), (Bytes{1, 1, 0, 0, 9}));
+}
+
+// Killed at any step of writing OUT, the file there is the old one whole or
+// the new one whole.
+TEST(HostConvertTest, KilledWhileWritingTheOutputLeavesTheOldOrTheNewFileWhole) {
+    const Bytes old = {1, 1, 0, 0, 7};
+    const Bytes fresh = {2, 1, 1, 0, 9, 10};
+    const char* const steps[] = {"create", "write", "flush", "close", "rename", "directory-flush"};
+    for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(steps[step]);
+        const auto run = Convert({"in.kur", "out.kur", "--hotspot", "1,0"},
+                                 {{"in.kur", {2, 1, 0, 0, 9, 10}}, {"out.kur", old}},
+                                 {"ZUVROL_TEST_KILL_BEFORE=" + std::string(steps[step])});
+        EXPECT_EQ(run.signal, SIGKILL);
+        EXPECT_EQ(support::ReadBytes(run.Path("out.kur")), step <= 4 ? old : fresh);
+    }
 }
 
 TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
