@@ -33,8 +33,6 @@ constexpr uint8_t kNormalBack = 7, kNormalText = 16;
 constexpr uint8_t kLitBack = 1, kLitText = 15;
 constexpr uint8_t kEtchDark = 8, kEtchLight = 15;
 constexpr int32_t kSeparatorBand = 6;
-constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50;
-constexpr uint8_t kEnter = 13, kEsc = 27;
 
 struct MenuEntry {
     uint8_t length = 0;
@@ -189,8 +187,6 @@ MenuBox LayOut(int16_t x, int16_t y, EntryList& list) {
     return {int16_t(left), int16_t(top), uint16_t(w), uint16_t(std::min<int32_t>(h, UINT16_MAX))};
 }
 
-}  // namespace
-
 // One pass of the menu's loop, after WaitForChange:
 //
 //   input                      outcome
@@ -204,6 +200,56 @@ MenuBox LayOut(int16_t x, int16_t y, EntryList& list) {
 //   motion, other buttons      the entry under the pointer is highlighted;
 //                              off every entry, nothing is lit and the
 //                              first entry is current
+//
+// Returns true when the menu is finished; chosen then holds the outcome.
+bool MenuPass(const EntryList& list, const MenuBox& box, Highlight& highlight, uint8_t& chosen) {
+    if (input::KeyPressed()) {
+        const input::KeyCode key = input::ReadKey();
+        if (key == input::kKeyUp || key == input::kKeyDown) {
+            highlight.MoveTo(StepFrom(highlight.current, key == input::kKeyDown), true);
+            return false;
+        }
+        if (key == input::kKeyEnter && !highlight.current->separator()) {
+            chosen = highlight.current->number;
+            return true;
+        }
+        return key == input::kKeyEsc;
+    }
+    if ((input::Mouse().buttons & input::kButtonLeft) != 0) {
+        if (!input::PointerInBox(box.x, box.y, int16_t(std::min<int32_t>(box.x + box.w, INT16_MAX)),
+                                 int16_t(std::min<int32_t>(box.y + box.h, INT16_MAX)))) {
+            return true;
+        }
+        const MenuEntry* e = EntryUnderPointer(list);
+        if (e == nullptr || e->separator()) return false;
+        chosen = e->number;
+        return true;
+    }
+    const MenuEntry* under = EntryUnderPointer(list);
+    if (under != nullptr) {
+        highlight.MoveTo(under, !under->separator());
+    } else {
+        highlight.MoveTo(list.first, false);
+    }
+    return false;
+}
+
+// Opens the menu's window and draws the entries, the first one lit.
+Highlight OpenMenu(const EntryList& list, const MenuBox& box, Window& window) {
+    Highlight highlight;
+    highlight.pointer_shown = input::PointerShown();
+    OpenWindow(box.x, box.y, box.w, box.h, "", window);
+    for (const MenuEntry* e = list.first; e != nullptr; e = e->next) {
+        DrawEntry(*e, e == list.first, false);
+    }
+    highlight.current = list.first;
+    highlight.lit = true;
+    if (highlight.pointer_shown) input::ShowPointer();
+    return highlight;
+}
+
+}  // namespace
+
 uint8_t PopupMenu(int16_t x, int16_t y, std::string_view items) {
     items = TrimMenuText(items);
     if (items.empty()) return 0;
@@ -221,54 +267,12 @@ uint8_t PopupMenu(int16_t x, int16_t y, std::string_view items) {
         return 0;
     }
     const MenuBox box = LayOut(x, y, list);
-
-    Highlight highlight;
-    highlight.pointer_shown = input::PointerShown();
     Window window;
-    OpenWindow(box.x, box.y, box.w, box.h, "", window);
-    for (const MenuEntry* e = list.first; e != nullptr; e = e->next) {
-        DrawEntry(*e, e == list.first, false);
-    }
-    highlight.current = list.first;
-    highlight.lit = true;
-    if (highlight.pointer_shown) input::ShowPointer();
-
+    Highlight highlight = OpenMenu(list, box, window);
     uint8_t chosen = 0;
-    bool finished = false;
-    while (!finished) {
+    do {
         input::WaitForChange();
-        if (input::KeyPressed()) {
-            const uint8_t c = input::ReadChar();
-            if (c == 0) {
-                const uint8_t scan = input::ReadChar();
-                if (scan == kScanUp || scan == kScanDown) {
-                    highlight.MoveTo(StepFrom(highlight.current, scan == kScanDown), true);
-                }
-            } else if (c == kEnter && !highlight.current->separator()) {
-                chosen = highlight.current->number;
-                finished = true;
-            } else if (c == kEsc) {
-                finished = true;
-            }
-        } else if ((input::Mouse().buttons & input::kButtonLeft) != 0) {
-            if (!input::PointerInBox(box.x, box.y,
-                                     int16_t(std::min<int32_t>(box.x + box.w, INT16_MAX)),
-                                     int16_t(std::min<int32_t>(box.y + box.h, INT16_MAX)))) {
-                finished = true;
-            } else if (const MenuEntry* e = EntryUnderPointer(list);
-                       e != nullptr && !e->separator()) {
-                chosen = e->number;
-                finished = true;
-            }
-        } else {
-            const MenuEntry* under = EntryUnderPointer(list);
-            if (under != nullptr) {
-                highlight.MoveTo(under, !under->separator());
-            } else {
-                highlight.MoveTo(list.first, false);
-            }
-        }
-    }
+    } while (!MenuPass(list, box, highlight, chosen));
 
     CloseWindow(window);
     FreeEntries(list);
