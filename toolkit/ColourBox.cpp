@@ -87,7 +87,14 @@ bool IsLetter(input::KeyCode key, uint16_t n) {
     return GetText(n).view() == std::string_view(&c, 1);
 }
 
-}  // namespace
+// The box's controls: the grid of swatches and its two buttons.
+struct ColourControls {
+    Grid grid;
+    Button confirm, cancel;
+};
+
+// What one pass of the loop decided.
+enum class PassOutcome : uint8_t { Going, Confirmed, Cancelled };
 
 // One pass of the box's loop, after the marker and the number are drawn:
 //
@@ -98,11 +105,45 @@ bool IsLetter(input::KeyCode key, uint16_t n) {
 //   Left / Right                       previous / next colour, round all 256
 //   Up / Down                          same column, row above / below, round
 //   Home / End                         first / last colour of the row
+PassOutcome ColourPass(ColourControls& controls, uint8_t& chosen) {
+    const Grid& grid = controls.grid;
+    if (input::Mouse().buttons != 0) {
+        if (input::PointerInBox(grid.left, grid.top, int16_t(grid.left + kGridPixels - 1),
+                                int16_t(grid.top + kGridPixels - 1))) {
+            const input::MouseState& m = input::Mouse();
+            chosen = uint8_t((m.y - grid.top) / kSwatch * 16 + (m.x - grid.left) / kSwatch);
+        }
+        PollButton(controls.confirm);
+        PollButton(controls.cancel);
+        if (controls.confirm.Pressed == 1) return PassOutcome::Confirmed;
+        if (controls.cancel.Pressed == 1) return PassOutcome::Cancelled;
+        return PassOutcome::Going;
+    }
+    const input::KeyCode key = input::ReadKey();
+    if (key == input::kKeyEnter || IsLetter(key, kConfirmLetterText)) return PassOutcome::Confirmed;
+    if (key == input::kKeyEsc || IsLetter(key, kCancelLetterText)) return PassOutcome::Cancelled;
+    chosen = MovedBy(key, chosen);
+    return PassOutcome::Going;
+}
+
+// Every swatch and the two buttons, in the dialog font.
+void DrawControls(ColourControls& controls) {
+    const Grid& grid = controls.grid;
+    for (int c = 0; c < 256; ++c) DrawSwatch(grid, uint8_t(c));
+    InitButton(grid.left, int16_t(grid.top + 162), GetText(kConfirmLabelText),
+               GetText(kConfirmHintText), 1, controls.confirm);
+    InitButton(int16_t(grid.left + 105), int16_t(grid.top + 162), GetText(kCancelLabelText),
+               GetText(kCancelHintText), 1, controls.cancel);
+}
+
+}  // namespace
+
 uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
     common::ShortText title(prompt.substr(0, kColourPromptMax));
     DialogCancelled() = false;
     const display::DisplayState& d = display::Display();
-    Grid grid;
+    ColourControls controls;
+    Grid& grid = controls.grid;
     grid.left = int16_t(d.ScreenMaxX / 2 - 80);
     grid.top = int16_t(d.ScreenMaxY / 2 - 45);
     input::WaitForRelease();
@@ -124,46 +165,19 @@ uint8_t ChooseColour(std::string_view prompt, uint8_t initial) {
 
     const display::SavedTextStyle button_style = display::SaveTextStyle();
     display::SelectFont(DefaultFont(), true);
-    for (int c = 0; c < 256; ++c) DrawSwatch(grid, uint8_t(c));
-    Button confirm, cancel;
-    InitButton(grid.left, int16_t(grid.top + 162), GetText(kConfirmLabelText),
-               GetText(kConfirmHintText), 1, confirm);
-    InitButton(int16_t(grid.left + 105), int16_t(grid.top + 162), GetText(kCancelLabelText),
-               GetText(kCancelHintText), 1, cancel);
+    DrawControls(controls);
 
-    bool finished = false;
-    while (!finished) {
+    PassOutcome outcome = PassOutcome::Going;
+    while (outcome == PassOutcome::Going) {
         input::HidePointer();
         DrawMarker(grid, current);
         input::ShowPointer();
         input::WaitForRelease();
         input::WaitForInput();
-        if (input::Mouse().buttons != 0) {
-            if (input::PointerInBox(grid.left, grid.top, int16_t(grid.left + kGridPixels - 1),
-                                    int16_t(grid.top + kGridPixels - 1))) {
-                const input::MouseState& m = input::Mouse();
-                chosen = uint8_t((m.y - grid.top) / kSwatch * 16 + (m.x - grid.left) / kSwatch);
-            }
-            PollButton(confirm);
-            PollButton(cancel);
-            if (confirm.Pressed == 1) {
-                finished = true;
-            } else if (cancel.Pressed == 1) {
-                chosen = initial;
-                DialogCancelled() = true;
-                finished = true;
-            }
-        } else {
-            const input::KeyCode key = input::ReadKey();
-            if (key == input::kKeyEnter || IsLetter(key, kConfirmLetterText)) {
-                finished = true;
-            } else if (key == input::kKeyEsc || IsLetter(key, kCancelLetterText)) {
-                chosen = initial;
-                DialogCancelled() = true;
-                finished = true;
-            } else {
-                chosen = MovedBy(key, chosen);
-            }
+        outcome = ColourPass(controls, chosen);
+        if (outcome == PassOutcome::Cancelled) {
+            chosen = initial;
+            DialogCancelled() = true;
         }
         input::HidePointer();
         DrawSwatch(grid, current);
