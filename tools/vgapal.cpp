@@ -10,21 +10,15 @@
 #include <cstdio>
 
 #include "platform/Dac.h"
+#include "platform/HostFiles.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: vgapal OUT.PAL\n");
         return 2;
     }
-    std::FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = std::fwrite(platform::VgaDefaultPalette(), 1, 768, out) == 768;
-    if (std::fclose(out) != 0 || !written) {
+    if (platform::HostReplaceFile(argv[1], platform::VgaDefaultPalette(), 768) != 0) {
         std::fprintf(stderr, "vgapal: %s: cannot write the palette\n", argv[1]);
-        std::remove(argv[1]);
         return 1;
     }
     return 0;
