@@ -431,6 +431,13 @@ int SdlStart(const HostOptions& options, std::string* message) {
             "\nRun zuvrol --headless to use it without a display.";
         return 1;
     }
+    // On X11 the window surface is a shared-memory image the X server
+    // copies from; SDL would otherwise put a texture and an OpenGL context
+    // behind it, which without a GPU is Mesa's software rasteriser and its
+    // threads for every frame. Other drivers (Wayland) have no surface of
+    // their own and keep SDL's choice.
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     640 * options.scale, 480 * options.scale, SDL_WINDOW_RESIZABLE);
     if (state.window != nullptr && SDL_GetWindowSurface(state.window) == nullptr) {
