@@ -251,6 +251,92 @@ std::string FindDataFile(const std::string& canonical) {
     return {};
 }
 
+namespace {
+
+// A bare name of the user's files (pinned to the configuration directory)
+// or of the swap files (the run's private directory), outside portable
+// mode. Returns false when path is no such name; otherwise *status is the
+// outcome of resolving it.
+bool ResolvePinnedName(std::string_view path, ResolvedPath* out, uint16_t* status) {
+    std::string canonical;
+    if (drives.portable || path.find_first_of("\\/") != std::string_view::npos ||
+        !CanonicalDosName(path, false, &canonical)) {
+        return false;
+    }
+    const bool config = std::find(std::begin(kPinnedNames), std::end(kPinnedNames), canonical) !=
+                        std::end(kPinnedNames);
+    const bool swap = !config && IsSwapName(canonical);
+    if (!config && !swap) return false;
+    out->pinned = true;
+    out->host_directory = config ? drives.config_directory : RunDirectory(true);
+    // No home directory known, or no private directory possible: these
+    // files are not kept anywhere else.
+    if (out->host_directory.empty()) {
+        *status = kDosPathNotFound;
+        return true;
+    }
+    out->last = canonical;
+    out->spelled = SpelledDosName(path);
+    out->host_name = FindHostName(out->host_directory, canonical);
+    *status = kDosOk;
+    return true;
+}
+
+// Applies the directory part of path to components (the drive's current
+// directory, or empty for a path from the root) and leaves its last
+// segment in *last: empty when the path names a directory itself.
+uint16_t WalkDosSegments(std::string_view path, std::vector<std::string>* components,
+                         std::string_view* last) {
+    std::vector<std::string_view> segments;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        const size_t end = std::min(path.find_first_of("\\/", pos), path.size());
+        segments.push_back(path.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    // A leading separator gives an empty first segment, a trailing one an
+    // empty last segment (the directory itself).
+    *last = segments.back();
+    segments.pop_back();
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const std::string_view s = segments[i];
+        if (s.empty() && i == 0) continue;
+        if (s.empty()) return kDosPathNotFound;
+        if (s == ".") continue;
+        if (s == "..") {
+            if (components->empty()) return kDosPathNotFound;
+            components->pop_back();
+            continue;
+        }
+        std::string component;
+        if (!CanonicalDosName(s, false, &component)) return kDosPathNotFound;
+        components->push_back(std::move(component));
+    }
+    if (*last == ".") {
+        *last = {};
+    } else if (*last == "..") {
+        if (components->empty()) return kDosPathNotFound;
+        components->pop_back();
+        *last = {};
+    }
+    return kDosOk;
+}
+
+// The host directory of the DOS directory below the drive's root; empty
+// when a component is missing or is no directory.
+std::string HostDirectoryOf(const std::string& root, const std::vector<std::string>& components) {
+    std::string host = root;
+    for (const std::string& component : components) {
+        const std::string host_name = LookupComponent(host, component);
+        if (host_name.empty()) return {};
+        host = Join(host, host_name);
+        if (!IsDirectory(host)) return {};
+    }
+    return host;
+}
+
+}  // namespace
+
 uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPath* out) {
     *out = ResolvedPath();
     std::string_view path = name;
@@ -265,77 +351,24 @@ uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPat
     }
     NoteDriveUsed(drive);
     out->drive = drive;
-
-    // Bare names of the user's files and of the swap files.
-    std::string canonical;
-    if (!has_drive && !drives.portable && path.find_first_of("\\/") == std::string_view::npos &&
-        CanonicalDosName(path, false, &canonical)) {
-        const bool config = std::find(std::begin(kPinnedNames), std::end(kPinnedNames),
-                                      canonical) != std::end(kPinnedNames);
-        const bool swap = !config && IsSwapName(canonical);
-        if (config || swap) {
-            out->pinned = true;
-            out->host_directory = config ? drives.config_directory : RunDirectory(true);
-            // No home directory known, or no private directory possible:
-            // these files are not kept anywhere else.
-            if (out->host_directory.empty()) return kDosPathNotFound;
-            out->last = canonical;
-            out->spelled = SpelledDosName(path);
-            out->host_name = FindHostName(out->host_directory, canonical);
-            return kDosOk;
-        }
-    }
+    uint16_t status = kDosOk;
+    if (!has_drive && ResolvePinnedName(path, out, &status)) return status;
 
     const std::string& root = DriveRoot(drive);
     if (root.empty()) return drive <= 2 ? kDosDriveNotReady : kDosInvalidDrive;
-
     std::vector<std::string> components;
     if (path.empty() || (path[0] != '\\' && path[0] != '/')) components = drives.directory[drive];
-    std::vector<std::string_view> segments;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        const size_t end = std::min(path.find_first_of("\\/", pos), path.size());
-        segments.push_back(path.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    // A leading separator gives an empty first segment, a trailing one an
-    // empty last segment (the directory itself).
-    std::string_view last = segments.back();
-    segments.pop_back();
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const std::string_view s = segments[i];
-        if (s.empty() && i == 0) continue;
-        if (s.empty()) return kDosPathNotFound;
-        if (s == ".") continue;
-        if (s == "..") {
-            if (components.empty()) return kDosPathNotFound;
-            components.pop_back();
-            continue;
-        }
-        std::string component;
-        if (!CanonicalDosName(s, false, &component)) return kDosPathNotFound;
-        components.push_back(std::move(component));
-    }
-    if (last == ".") {
-        last = {};
-    } else if (last == "..") {
-        if (components.empty()) return kDosPathNotFound;
-        components.pop_back();
-        last = {};
-    }
+    std::string_view last;
+    status = WalkDosSegments(path, &components, &last);
+    if (status != kDosOk) return status;
     if (!last.empty()) {
         if (!CanonicalDosName(last, allow_wildcards, &out->last)) return kDosPathNotFound;
         out->spelled = SpelledDosName(last);
     }
     if (DirectoryLength(components) > kDosMaxDirectory) return kDosPathNotFound;
 
-    std::string host = root;
-    for (const std::string& component : components) {
-        const std::string host_name = LookupComponent(host, component);
-        if (host_name.empty()) return kDosPathNotFound;
-        host = Join(host, host_name);
-        if (!IsDirectory(host)) return kDosPathNotFound;
-    }
+    std::string host = HostDirectoryOf(root, components);
+    if (host.empty()) return kDosPathNotFound;
     out->dos_directory = std::move(components);
     out->host_directory = std::move(host);
     if (!out->last.empty() && out->last.find_first_of("*?") == std::string::npos) {
