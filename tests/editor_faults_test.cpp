@@ -96,6 +96,14 @@ TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAl
         EXPECT_EQ(next.exit_code, 0) << next.err;
         EXPECT_EQ(Get(dir.Path("zuvrol/ZUVROL.CFG")), rewritten);
         EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
+
+        // A start that changes nothing writes nothing: the same file stays.
+        struct stat before {}, after {};
+        ASSERT_EQ(stat(dir.Path("zuvrol/ZUVROL.CFG").c_str(), &before), 0);
+        EXPECT_EQ(Again(dir, script, {}).exit_code, 0);
+        ASSERT_EQ(stat(dir.Path("zuvrol/ZUVROL.CFG").c_str(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     }
 }
 
