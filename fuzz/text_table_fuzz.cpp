@@ -3,34 +3,13 @@
 // empty; freeing the table gives the heap and extended memory back all
 // they lent.
 #include <cstdlib>
+#include <utility>
 
 #include "common/ShortText.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "storage/Xms.h"
 #include "toolkit/TextTable.h"
-
-namespace {
-
-void LoadReadAndFree(const uint8_t* data, size_t size, const common::ShortText& start,
-                     const common::ShortText& end) {
-    const size_t heap_before = platform::HeapMemAvail();
-    const uint16_t xms_before = storage::XmsTotalFree();
-    toolkit::TextTable table;
-    toolkit::LoadTextTableBytes(data, size, start, end, table);
-    // Each text is at least its line end, except the last line.
-    if (table.count > size + 1) std::abort();
-    common::ShortText text;
-    for (uint32_t n = 0; n <= uint32_t(table.count) + 1; ++n) {
-        toolkit::GetText(text, uint16_t(n), table);
-        if ((n == 0 || n > table.count) && !text.empty()) std::abort();
-    }
-    toolkit::FreeTextTable(table);
-    if (platform::HeapMemAvail() != heap_before || storage::XmsTotalFree() != xms_before)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool machine_started = [] {
@@ -40,7 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return !storage::XmsSwapMode();
     }();
     if (!machine_started) std::abort();
-    LoadReadAndFree(data, size, common::ShortText(), common::ShortText());
-    LoadReadAndFree(data, size, common::ShortText("[texty]"), common::ShortText("[konec]"));
+    using common::ShortText;
+    for (const auto& [start, end] : {std::pair(ShortText(), ShortText()),
+                                     std::pair(ShortText("[texty]"), ShortText("[konec]"))}) {
+        const size_t heap_before = platform::HeapMemAvail();
+        const uint16_t xms_before = storage::XmsTotalFree();
+        toolkit::TextTable table;
+        toolkit::LoadTextTableBytes(data, size, start, end, table);
+        // Each text is at least its line end, except the last line.
+        if (table.count > size + 1) std::abort();
+        ShortText text;
+        for (uint32_t n = 0; n <= uint32_t(table.count) + 1; ++n) {
+            toolkit::GetText(text, uint16_t(n), table);
+            if ((n == 0 || n > table.count) && !text.empty()) std::abort();
+        }
+        toolkit::FreeTextTable(table);
+        if (platform::HeapMemAvail() != heap_before || storage::XmsTotalFree() != xms_before)
+            std::abort();
+    }
     return 0;
 }
