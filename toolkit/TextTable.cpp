@@ -159,53 +159,44 @@ bool SkipToStart(LineReader& reader, const common::ShortText& start_marker) {
     }
 }
 
-void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
-              const common::ShortText& end_marker, TextTable& table) {
-    table.count = 0;
-    table.index = nullptr;
-    table.block = 0;
-
-    if (!ReaderOpen(reader)) return;
-    if (ReaderAtEnd(reader) || !SkipToStart(reader, start_marker)) {
-        ReaderClose(reader);
-        return;
-    }
-
-    // Counting pass. The count is kept wide and the pass stops as soon as
-    // the table is known to be too large, so no number of lines can wrap it
-    // into a small, wrong table.
+// What the counting pass found: the number of texts and their bytes with
+// their length bytes.
+struct TableSize {
     uint32_t line_count = 0;
     uint32_t byte_total = 0;
+};
+
+// Counting pass, from the line after the start marker. The count is kept
+// wide and the pass stops as soon as the table is known to be too large, so
+// no number of lines can wrap it into a small, wrong table. False when the
+// file cannot be read to its end or its end marker.
+bool CountTexts(LineReader& reader, const common::ShortText& end_marker, TableSize* size) {
     common::ShortText line;
     for (;;) {
         const bool read_ok = ReadTextLine(reader, line);
-        if (!end_marker.empty() && line == end_marker) break;
-        if (!read_ok) {
-            ReaderClose(reader);
-            return;
-        }
-        ++line_count;
-        byte_total += line.length() + 1u;
-        if (line_count > kTextTableMaxCount || ReaderAtEnd(reader)) break;
+        if (!end_marker.empty() && line == end_marker) return true;
+        if (!read_ok) return false;
+        ++size->line_count;
+        size->byte_total += line.length() + 1u;
+        if (size->line_count > kTextTableMaxCount || ReaderAtEnd(reader)) return true;
     }
+}
 
-    const uint32_t index_bytes = line_count * uint32_t(sizeof(TextIndexEntry));
-    const uint32_t block_kb = byte_total / 1024 + 1;
-    if (line_count < 1 || index_bytes > kTextIndexMaxBytes ||
+// The extended-memory block for the texts and the index on the heap; false,
+// with nothing held, when either cannot be had.
+bool AllocateTable(const TableSize& size, TextTable& table) {
+    const uint32_t index_bytes = size.line_count * uint32_t(sizeof(TextIndexEntry));
+    const uint32_t block_kb = size.byte_total / 1024 + 1;
+    if (size.line_count < 1 || index_bytes > kTextIndexMaxBytes ||
         platform::HeapMaxAvail() < index_bytes) {
-        ReaderClose(reader);
-        return;
+        return false;
     }
     const uint16_t largest_kb = storage::XmsLargestFree();
-    if (largest_kb < block_kb || storage::XmsError() != 0) {
-        ReaderClose(reader);
-        return;
-    }
+    if (largest_kb < block_kb || storage::XmsError() != 0) return false;
     storage::XmsAlloc(table.block, uint16_t(block_kb));
     if (storage::XmsError() != 0) {
         table.block = 0;
-        ReaderClose(reader);
-        return;
+        return false;
     }
     table.index = static_cast<TextIndexEntry*>(platform::HeapAlloc(index_bytes));
     if (table.index == nullptr) {
@@ -213,18 +204,17 @@ void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
         // the block must not outlive a table that cannot reach it.
         storage::XmsFree(table.block);
         table.block = 0;
-        ReaderClose(reader);
-        return;
+        return false;
     }
     std::memset(table.index, 0, index_bytes);
-    table.count = uint16_t(line_count);
+    table.count = uint16_t(size.line_count);
+    return true;
+}
 
-    // Storing pass, from the start of the file again.
-    ReaderClose(reader);
-    if (!ReaderOpen(reader) || !SkipToStart(reader, start_marker)) {
-        ReaderClose(reader);
-        return;
-    }
+// Storing pass, from the line after the start marker: each text into the
+// block, its place into the index.
+void StoreTexts(LineReader& reader, TextTable& table) {
+    common::ShortText line;
     uint32_t position = 0;
     for (uint16_t i = 1; i <= table.count; ++i) {
         if (!ReadTextLine(reader, line)) break;
@@ -241,6 +231,25 @@ void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
         }
         position += stored_bytes;
     }
+}
+
+void LoadFrom(LineReader& reader, const common::ShortText& start_marker,
+              const common::ShortText& end_marker, TextTable& table) {
+    table.count = 0;
+    table.index = nullptr;
+    table.block = 0;
+
+    if (!ReaderOpen(reader)) return;
+    TableSize size;
+    const bool counted = !ReaderAtEnd(reader) && SkipToStart(reader, start_marker) &&
+                         CountTexts(reader, end_marker, &size);
+    if (!counted || !AllocateTable(size, table)) {
+        ReaderClose(reader);
+        return;
+    }
+    // The texts are stored from the start of the file again.
+    ReaderClose(reader);
+    if (ReaderOpen(reader) && SkipToStart(reader, start_marker)) StoreTexts(reader, table);
     ReaderClose(reader);
 }
 
