@@ -38,6 +38,9 @@ const scripts = {
     // A new name: the editor says the file is not there yet.
     'key Tab', 'type NEW.KUR', 'key Enter', 'key Enter',
     'click left 55 55', 'click left 65 55', 'click left 95 75', 'click right 55 55',
+    // The hot spot inside the drawing, off its corner, so that the exports
+    // must carry it.
+    ...Array(7).fill('key Right'), ...Array(6).fill('key Down'),
     `shot ${shot('draw-painted')}`,
     'key b', `shot ${shot('draw-pen')}`, 'key Esc',
     'key F2', `shot ${shot('draw-saved')}`,
@@ -240,7 +243,11 @@ try {
   runNative('draw');
   fs.copyFileSync(path.join(data, 'stdsipka.kur'), path.join(home, 'UPLOAD.KUR'));
   runNative('reload');
-  const nativeStartMs = runNative('input');
+  runNative('input');
+  // The native start: a run whose script is empty ends when the editor
+  // first waits.
+  fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
+  const nativeStartMs = runNative('empty');
 
   await runInPage('draw');
   sameFile('F2 in the page', await pageFile('NEW.KUR'), path.join(home, 'NEW.KUR'));
@@ -254,14 +261,14 @@ try {
   // and the uploaded one.
   await runInPage('reload');
 
-  await page.selectOption('#files', 'UPLOAD.KUR');
+  await page.selectOption('#files', 'NEW.KUR');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-cur')]);
   const exported = path.join(tmp, 'exported.cur');
   await download.saveAs(exported);
-  check(download.suggestedFilename() === 'UPLOAD.cur', 'the export is named after the file',
+  check(download.suggestedFilename() === 'NEW.cur', 'the export is named after the file',
         download.suggestedFilename());
   const converted = path.join(tmp, 'converted.cur');
-  const convert = spawnSync(zuvrol, ['--convert', path.join(home, 'UPLOAD.KUR'), converted],
+  const convert = spawnSync(zuvrol, ['--convert', path.join(home, 'NEW.KUR'), converted],
                             { encoding: 'utf8' });
   check(convert.status === 0, 'native --convert to .CUR', convert.stderr);
   check(Buffer.compare(fs.readFileSync(exported), fs.readFileSync(converted)) === 0,
@@ -271,6 +278,18 @@ try {
         'icotool lists one cursor in the export', listing.stdout + listing.stderr);
   const extract = spawnSync('icotool', ['-x', '-o', path.join(tmp, 'extracted.png'), exported], { encoding: 'utf8' });
   check(extract.status === 0, 'icotool extracts the export', extract.stderr);
+
+  // PNG through the browser's encoder, read back by libpng in the native
+  // --convert with the hot spot from the page's text chunks.
+  const [pngDownload] = await Promise.all([page.waitForEvent('download'), page.click('#export-png')]);
+  const exportedPng = path.join(tmp, 'exported.png');
+  await pngDownload.saveAs(exportedPng);
+  const fromPng = path.join(tmp, 'from-png.kur'), fromKur = path.join(tmp, 'from-kur.kur');
+  const back = spawnSync(zuvrol, ['--convert', exportedPng, fromPng], { encoding: 'utf8' });
+  check(back.status === 0, 'native --convert reads the page\'s PNG', back.stderr);
+  spawnSync(zuvrol, ['--convert', path.join(home, 'NEW.KUR'), fromKur]);
+  check(fs.existsSync(fromPng) && Buffer.compare(fs.readFileSync(fromPng), fs.readFileSync(fromKur)) === 0,
+        'the page\'s PNG holds the cursor and its hot spot');
 
   // The page's own input: keys and a click as a person gives them.
   await page.goto(`${origin}/?scale=2`);
@@ -315,7 +334,7 @@ try {
   const stats = await page.evaluate(() => window.zuvrol.stats);
   console.log(`number: idle page renderer CPU over 10 s: ${(cpu * 100).toFixed(2)} %`);
   console.log(`number: page start to first frame: ${firstFrameMs.toFixed(1)} ms ` +
-              `(native headless run of the input script, start to end: ${nativeStartMs.toFixed(1)} ms)`);
+              `(native headless start to the first wait and exit: ${nativeStartMs.toFixed(1)} ms)`);
   if (stats.fullFrames > 0) {
     console.log(`number: page full frame of 640 x 480: conversion ` +
                 `${(stats.fullConvertMs / stats.fullFrames).toFixed(3)} ms, putImageData ` +
