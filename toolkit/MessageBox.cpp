@@ -272,6 +272,59 @@ void WaitForButtonsUp() {
     } while (input::MouseButtons() != 0);
 }
 
+// The field's length: what the caller asks, at most what a field holds and
+// what fits across the screen, so the window never reaches past it.
+uint8_t FieldLength(uint8_t asked) {
+    const int32_t advance = std::max<int32_t>(display::Text().TextAdvance, 1);
+    const int32_t fits = (int32_t(display::Display().ScreenMaxX) - 10) / advance;
+    return uint8_t(std::clamp<int32_t>(std::min<int32_t>(asked, kFieldTextMax), 0,
+                                       std::max<int32_t>(fits, 0)));
+}
+
+struct InputControls {
+    EditField field;
+    Button confirm, cancel;
+};
+
+// The buttons in the dialog font, below the field; the caller's style is
+// back in effect afterwards.
+void PlaceInputButtons(const Window& window, const display::SavedTextStyle& field_style,
+                       InputControls& controls) {
+    SelectDialogFont();
+    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 20);
+    InitButton(Coordinate(int32_t(WindowRight(window)) - 102), button_y,
+               GetText(kInputConfirmLabel), GetText(kInputConfirmHint), kInputButtonExtra,
+               controls.confirm);
+    InitButton(Coordinate(int32_t(ButtonRight(controls.confirm)) + 6), button_y,
+               GetText(kInputCancelLabel), GetText(kInputCancelHint), kInputButtonExtra,
+               controls.cancel);
+    display::PeekSavedTextStyle(field_style);
+}
+
+// While the field has the input it takes the keys itself and reports Enter
+// and Esc as its states; the box reads keys only after Tab or a click
+// outside the field. True when the box was confirmed, false when cancelled.
+bool WaitForInputAnswer(const display::SavedTextStyle& field_style, InputControls& controls) {
+    EditField& field = controls.field;
+    input::WaitForRelease();
+    for (;;) {
+        input::WaitForInput();
+        PollEditField(field);
+        SelectDialogFont();
+        PollButton(controls.confirm);
+        PollButton(controls.cancel);
+        display::PeekSavedTextStyle(field_style);
+        const bool field_has_input = field.state == kFieldEditing || field.state == kFieldCancelled;
+        const uint8_t c = field_has_input ? 0 : ReadBoxChar();
+        const bool confirmed = controls.confirm.Pressed == 1 || field.state == kFieldConfirmed ||
+                               c == input::kKeyEnter;
+        const bool cancelled =
+            controls.cancel.Pressed == 1 || field.state == kFieldCancelled || c == input::kKeyEsc;
+        WaitForButtonsUp();
+        if (confirmed || cancelled) return confirmed;
+    }
+}
+
 }  // namespace
 
 void ShowMessage(std::string_view text) { RunBox(text, BoxKind::Message); }
@@ -300,11 +353,7 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
            display::TextWidthOfChars(title.length()) < kPromptMinWidth) {
         title.Append(' ');
     }
-    // The window, and so the field, never reaches past the screen.
-    const int32_t advance = std::max<int32_t>(text.TextAdvance, 1);
-    const int32_t fits = (int32_t(display::Display().ScreenMaxX) - 10) / advance;
-    const uint8_t max_len = uint8_t(std::clamp<int32_t>(std::min<int32_t>(maxLen, kFieldTextMax), 0,
-                                                        std::max<int32_t>(fits, 0)));
+    const uint8_t max_len = FieldLength(maxLen);
     const uint8_t n = std::max(title.length(), max_len);
 
     const display::DisplayState& d = display::Display();
@@ -312,42 +361,17 @@ void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen
     OpenWindow(Coordinate(d.ScreenMaxX / 2 - (display::TextWidthOfChars(n) / 2 + 5)),
                Coordinate(d.ScreenMaxY / 2 - 30), Extent(int32_t(n) * text.TextAdvance + 10),
                Extent(2 * display::TextHeight() + 35), title, window);
-    EditField field;
+    InputControls controls;
     InitEditField(Coordinate(int32_t(window.x) + 2), Coordinate(int32_t(window.clientTop) + 3),
-                  max_len, initial_text, true, fileNameFilter, field);
+                  max_len, initial_text, true, fileNameFilter, controls.field);
 
     const display::SavedTextStyle field_style = display::SaveTextStyle();
-    SelectDialogFont();
-    const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 20);
-    Button confirm, cancel;
-    InitButton(Coordinate(int32_t(WindowRight(window)) - 102), button_y,
-               GetText(kInputConfirmLabel), GetText(kInputConfirmHint), kInputButtonExtra, confirm);
-    InitButton(Coordinate(int32_t(ButtonRight(confirm)) + 6), button_y, GetText(kInputCancelLabel),
-               GetText(kInputCancelHint), kInputButtonExtra, cancel);
-    display::PeekSavedTextStyle(field_style);
-
-    // While the field has the input it takes the keys itself and reports
-    // Enter and Esc as its states; the box reads keys only after Tab or a
-    // click outside the field.
-    input::WaitForRelease();
-    bool confirmed = false, cancelled = false;
-    while (!confirmed && !cancelled) {
-        input::WaitForInput();
-        PollEditField(field);
-        SelectDialogFont();
-        PollButton(confirm);
-        PollButton(cancel);
-        display::PeekSavedTextStyle(field_style);
-        const bool field_has_input = field.state == kFieldEditing || field.state == kFieldCancelled;
-        const uint8_t c = field_has_input ? 0 : ReadBoxChar();
-        confirmed = confirm.Pressed == 1 || field.state == kFieldConfirmed || c == input::kKeyEnter;
-        cancelled = cancel.Pressed == 1 || field.state == kFieldCancelled || c == input::kKeyEsc;
-        WaitForButtonsUp();
-    }
+    PlaceInputButtons(window, field_style, controls);
+    const bool confirmed = WaitForInputAnswer(field_style, controls);
 
     display::RestoreSavedTextStyle(field_style);
     if (confirmed) {
-        result = field.text;
+        result = controls.field.text;
     } else {
         result = initial_text;
         DialogCancelled() = true;
