@@ -122,8 +122,7 @@ bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
             const int y = top_down ? r : int(height) - 1 - r;
             const size_t mask_row = mask_at + size_t(r) * and_stride;
             for (int x = 0; x < width; ++x) {
-                const bool clear =
-                    has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
+                const bool clear = has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
                 image->rgba[(size_t(y) * width + x) * 4 + 3] = clear ? 0 : 255;
             }
         }
@@ -134,8 +133,8 @@ bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
 }  // namespace
 
 bool IsCur(ByteView bytes) {
-    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 && (bytes[2] == 1 || bytes[2] == 2) &&
-           bytes[3] == 0;
+    return bytes.size() >= 4 && bytes[0] == 0 && bytes[1] == 0 &&
+           (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
 }
 
 bool ExportCur(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason) {
@@ -234,8 +233,9 @@ bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reas
         const ByteView payload = bytes.subspan(U32(bytes, entry + 12), U32(bytes, entry + 8));
         RgbaImage& image = (*images)[i];
         bool has_hot_spot = false;
-        const bool ok = IsPng(payload) ? DecodePng(payload, kMaxCurSide, &image, &has_hot_spot, reason)
-                                       : DecodeBitmap(payload, &image, reason);
+        const bool ok = IsPng(payload)
+                            ? DecodePng(payload, kMaxCurSide, &image, &has_hot_spot, reason)
+                            : DecodeBitmap(payload, &image, reason);
         if (!ok) {
             if (count > 1) *reason = "image " + std::to_string(i + 1) + ": " + *reason;
             images->clear();

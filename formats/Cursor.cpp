@@ -179,8 +179,9 @@ bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
         }
     }
     if (chosen < 0) {
-        *reason = any_drawn ? "the image is larger than 48 x 48 after trimming its transparent border"
-                            : "the image has no visible pixels";
+        *reason = any_drawn
+                      ? "the image is larger than 48 x 48 after trimming its transparent border"
+                      : "the image has no visible pixels";
         return false;
     }
     const RgbaImage& image = images[size_t(chosen)];

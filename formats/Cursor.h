@@ -72,7 +72,6 @@ RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int sca
 // the reason, when nothing fits, nothing is drawn, or the hot spot lies too
 // far from the drawing for a signed byte.
 bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
-                   std::string* reason);
+                   const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason);
 
 }  // namespace formats

@@ -57,10 +57,14 @@ std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name) {
 bool Import(Format format, ByteView bytes, const Palette& palette,
             const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason) {
     switch (format) {
-        case Format::Kur: return ImportKur(bytes, hot_spot, shape, reason);
-        case Format::Cur: return ImportCur(bytes, palette, hot_spot, shape, reason);
-        case Format::Png: return ImportPng(bytes, palette, hot_spot, shape, reason);
-        case Format::Xcursor: return ImportXcursor(bytes, palette, hot_spot, shape, reason);
+        case Format::Kur:
+            return ImportKur(bytes, hot_spot, shape, reason);
+        case Format::Cur:
+            return ImportCur(bytes, palette, hot_spot, shape, reason);
+        case Format::Png:
+            return ImportPng(bytes, palette, hot_spot, shape, reason);
+        case Format::Xcursor:
+            return ImportXcursor(bytes, palette, hot_spot, shape, reason);
     }
     return false;
 }
@@ -68,10 +72,15 @@ bool Import(Format format, ByteView bytes, const Palette& palette,
 bool Export(Format format, const CursorShape& shape, const Palette& palette, Bytes* out,
             std::string* reason) {
     switch (format) {
-        case Format::Kur: *out = ExportKur(shape); return true;
-        case Format::Cur: return ExportCur(shape, palette, out, reason);
-        case Format::Png: return ExportPng(shape, palette, out, reason);
-        case Format::Xcursor: return ExportXcursor(shape, palette, out, reason);
+        case Format::Kur:
+            *out = ExportKur(shape);
+            return true;
+        case Format::Cur:
+            return ExportCur(shape, palette, out, reason);
+        case Format::Png:
+            return ExportPng(shape, palette, out, reason);
+        case Format::Xcursor:
+            return ExportXcursor(shape, palette, out, reason);
     }
     return false;
 }
@@ -88,8 +97,7 @@ std::string ThemeIndex(std::string_view theme_name) {
     for (char& c : name) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
     }
-    return "[Icon Theme]\nName=" + name +
-           "\nComment=Mouse pointers drawn with Zuvrol\n";
+    return "[Icon Theme]\nName=" + name + "\nComment=Mouse pointers drawn with Zuvrol\n";
 }
 
 std::vector<std::string_view> ThemeAliases(std::string_view cursor_name) {

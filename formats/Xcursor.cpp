@@ -37,8 +37,8 @@ uint32_t U32(ByteView b, size_t at) {
 }
 
 struct Buffer {
-    Bytes* bytes = nullptr;             // written to, when writing
-    const uint8_t* data = nullptr;      // read from, when reading
+    Bytes* bytes = nullptr;         // written to, when writing
+    const uint8_t* data = nullptr;  // read from, when reading
     size_t size = 0, position = 0;
 };
 
@@ -86,8 +86,8 @@ XcursorImage* MakeImage(const RgbaImage& rgba) {
     // Alpha is 0 or 255 only, so the premultiplied form is the plain one.
     for (size_t i = 0; i < size_t(rgba.width) * rgba.height; ++i) {
         const uint8_t* p = &rgba.rgba[i * 4];
-        image->pixels[i] = XcursorPixel(p[3]) << 24 | XcursorPixel(p[0]) << 16 |
-                           XcursorPixel(p[1]) << 8 | p[2];
+        image->pixels[i] =
+            XcursorPixel(p[3]) << 24 | XcursorPixel(p[0]) << 16 | XcursorPixel(p[1]) << 8 | p[2];
     }
     return image;
 }

@@ -126,10 +126,14 @@ std::optional<OutFormat> FormatByExtension(const std::string& path) {
 
 formats::Format ShapeFormat(OutFormat format) {
     switch (format) {
-        case OutFormat::Kur: return formats::Format::Kur;
-        case OutFormat::Cur: return formats::Format::Cur;
-        case OutFormat::Png: return formats::Format::Png;
-        default: return formats::Format::Xcursor;
+        case OutFormat::Kur:
+            return formats::Format::Kur;
+        case OutFormat::Cur:
+            return formats::Format::Cur;
+        case OutFormat::Png:
+            return formats::Format::Png;
+        default:
+            return formats::Format::Xcursor;
     }
 }
 
@@ -275,9 +279,9 @@ bool WriteTheme(const std::string& out, const std::map<std::string, formats::Cur
     ::chmod(temp.c_str(), 0755);
     bool ok = FillTheme(temp, name, cursors, palette, failure);
     if (ok) {
-        const int result = exists ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD,
-                                                target.c_str(), RENAME_EXCHANGE)
-                                  : ::rename(temp.c_str(), target.c_str());
+        const int result =
+            exists ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE)
+                   : ::rename(temp.c_str(), target.c_str());
         ok = result == 0;
         if (!ok) failure->reason = std::strerror(errno);
         ok = ok && SyncPath(parent.string(), O_RDONLY | O_DIRECTORY);
@@ -318,8 +322,7 @@ int RunConvert(int argc, const char* const* argv) {
     app.add_option("OUT", out, "The file (or theme directory) to write")->required();
     app.add_option("--palette", palette_file, "The colours: a .PAL file (768 bytes or more)")
         ->type_name("FILE.PAL");
-    app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")
-        ->type_name("X,Y");
+    app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")->type_name("X,Y");
     app.add_option("--format", format_name, "kur, cur, png, xcursor or theme")->type_name("F");
     try {
         app.parse(argc, argv);

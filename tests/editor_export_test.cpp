@@ -97,7 +97,8 @@ TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
         [&](const std::string& dir) { fs::copy_file(run.Path("A.CUR"), dir + "/A.CUR"); });
     ASSERT_EQ(back.exit_code, 0) << back.err;
     EXPECT_EQ(support::ReadBytes(back.Path("BACK.KUR")), support::ReadBytes(run.Path("SHAPE.KUR")));
-    EXPECT_EQ(support::ReadBytes(back.Path("BACK.KUR")), (Bytes{3, 2, 0xFD, 0xFC, 15, 0, 0, 0, 0, 15}));
+    EXPECT_EQ(support::ReadBytes(back.Path("BACK.KUR")),
+              (Bytes{3, 2, 0xFD, 0xFC, 15, 0, 0, 0, 0, 15}));
 }
 
 TEST(EditorExportTest, ALoadedPaletteGivesThePngItsColours) {
@@ -124,7 +125,8 @@ TEST(EditorExportTest, AnEmptyGridAnUnknownExtensionAndAWriteErrorAreToldAndWrit
         const char* target;
     };
     const Case cases[] = {
-        {"empty grid", "key Enter\nkey e\nshot message.png\nkey Enter\nshot after.png\n", "SHAPE.CUR"},
+        {"empty grid", "key Enter\nkey e\nshot message.png\nkey Enter\nshot after.png\n",
+         "SHAPE.CUR"},
         {"unknown extension",
          std::string(kDrawing) + "key e\ntype A.BMP\nkey Enter\nshot message.png\nkey Enter\n"
                                  "move 520 350\nshot after.png\n",

@@ -3,12 +3,11 @@
 // bitmap depth and as PNG payloads, and PNG colour types.
 #include <gtest/gtest.h>
 #include <png.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,16 +51,16 @@ formats::CursorShape ImportOne(const formats::RgbaImage& image,
 
 TEST(FormatsImportTest, AlphaDecidesTransparencyAndTheNearestLowestIndexTheColour) {
     // Half-transparent pixels: below 128 is nothing, from 128 on a colour.
-    const formats::CursorShape edge = ImportOne(Image(
-        3, 1, {255, 255, 255, 127, 255, 255, 255, 128, 0, 0, 170, 255}));
+    const formats::CursorShape edge =
+        ImportOne(Image(3, 1, {255, 255, 255, 127, 255, 255, 255, 128, 0, 0, 170, 255}));
     EXPECT_EQ(edge.width, 2);
     EXPECT_EQ(edge.pixels, (Bytes{15, 1}));
     EXPECT_EQ(edge.hot_x, -1);
 
     // Black is index 16 (index 0 is never a colour); an exact colour its
     // index; a colour near white white.
-    const formats::CursorShape near = ImportOne(
-        Image(3, 1, {0, 0, 0, 255, 85, 255, 85, 255, 250, 252, 255, 200}));
+    const formats::CursorShape near =
+        ImportOne(Image(3, 1, {0, 0, 0, 255, 85, 255, 85, 255, 250, 252, 255, 200}));
     EXPECT_EQ(near.pixels, (Bytes{16, 10, 15}));
 
     // Two entries at the same distance: the lower one.
@@ -124,8 +123,8 @@ TEST(FormatsImportTest, AHotSpotTooFarFromTheDrawingIsRefusedAndTheCallersWins) 
     std::string reason;
     EXPECT_FALSE(formats::ImagesToShape({image}, DefaultPalette(), std::nullopt, &shape, &reason));
     EXPECT_EQ(reason, "the hot spot lies more than 127 pixels from the drawing");
-    ASSERT_TRUE(formats::ImagesToShape({image}, DefaultPalette(), formats::HotSpot{290, -3},
-                                       &shape, &reason))
+    ASSERT_TRUE(formats::ImagesToShape({image}, DefaultPalette(), formats::HotSpot{290, -3}, &shape,
+                                       &reason))
         << reason;
     EXPECT_EQ(shape.hot_x, -9);
     EXPECT_EQ(shape.hot_y, -3);
@@ -175,8 +174,8 @@ TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
                                     (c.raw ? "" : " " + png);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         // The depth asked for is the one written.
-        const std::string list = "icotool -l " + cur + " | grep -q -- --bit-depth=" +
-                                 std::to_string(c.depth) + "' '";
+        const std::string list =
+            "icotool -l " + cur + " | grep -q -- --bit-depth=" + std::to_string(c.depth) + "' '";
         ASSERT_EQ(std::system(list.c_str()), 0) << list;
         formats::CursorShape shape;
         std::string reason;
@@ -207,9 +206,11 @@ TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
     twice.width = twice.height = 20;
     twice.pixels.clear();
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 20; ++x) twice.pixels.push_back(small.pixels[size_t(y / 2 * 10 + x / 2)]);
+        for (int x = 0; x < 20; ++x)
+            twice.pixels.push_back(small.pixels[size_t(y / 2 * 10 + x / 2)]);
     }
-    for (const auto& [name, cursor] : {std::pair{"small", &small}, {"twice", &twice}, {"other", &other}}) {
+    for (const auto& [name, cursor] :
+         {std::pair{"small", &small}, {"twice", &twice}, {"other", &other}}) {
         ASSERT_TRUE(support::WriteRgbaPng(made + "/" + name + ".png", cursor->width, cursor->height,
                                           support::ExpectedRgba(*cursor, palette6)));
     }
@@ -223,8 +224,8 @@ TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
-        const std::string command = "cd " + made + " && icotool -c --cursor -X 1 -Y 1 -o out.cur " +
-                                    c.files;
+        const std::string command =
+            "cd " + made + " && icotool -c --cursor -X 1 -Y 1 -o out.cur " + c.files;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         formats::CursorShape shape;
         std::string reason;
@@ -291,7 +292,8 @@ TEST(FormatsImportTest, DeclaredSizesTheFileCannotHoldAllocateNothing) {
         u32le(&xcursor, v);
     }
     // A PNG whose text chunk declares 1.9 GB, found by fuzzing, inside a CUR.
-    const Bytes cur = support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur");
+    const Bytes cur =
+        support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur");
     ASSERT_FALSE(cur.empty());
     const Bytes png(cur.begin() + 22, cur.end());
 
@@ -302,8 +304,10 @@ TEST(FormatsImportTest, DeclaredSizesTheFileCannotHoldAllocateNothing) {
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     formats::CursorShape shape;
     std::string png_reason, cur_reason, xcursor_reason;
-    const bool png_read = formats::ImportPng(png, DefaultPalette(), std::nullopt, &shape, &png_reason);
-    const bool cur_read = formats::ImportCur(cur, DefaultPalette(), std::nullopt, &shape, &cur_reason);
+    const bool png_read =
+        formats::ImportPng(png, DefaultPalette(), std::nullopt, &shape, &png_reason);
+    const bool cur_read =
+        formats::ImportCur(cur, DefaultPalette(), std::nullopt, &shape, &cur_reason);
     const bool xcursor_read =
         formats::ImportXcursor(xcursor, DefaultPalette(), std::nullopt, &shape, &xcursor_reason);
     setrlimit(RLIMIT_AS, &old);

@@ -66,15 +66,18 @@ struct ShapeCase {
 // corner, inside, above and left of the image, far below and right of it,
 // and at the ends of the signed byte.
 constexpr ShapeCase kShapes[] = {
-    {"one pixel", 1, 1, 0, 0},        {"largest", 48, 48, 20, 30},
-    {"odd, hot above left", 7, 13, -5, -3}, {"odd, hot far out", 9, 4, 60, 60},
-    {"one pixel, hot far out", 1, 1, 60, 60}, {"byte's ends", 48, 47, -128, 127},
+    {"one pixel", 1, 1, 0, 0},
+    {"largest", 48, 48, 20, 30},
+    {"odd, hot above left", 7, 13, -5, -3},
+    {"odd, hot far out", 9, 4, 60, 60},
+    {"one pixel, hot far out", 1, 1, 60, 60},
+    {"byte's ends", 48, 47, -128, 127},
 };
 
 std::string CaseText(const ShapeCase& c) {
     std::ostringstream text;
-    text << c.name << " (" << c.width << " x " << c.height << ", hot " << c.hot_x << ","
-         << c.hot_y << ")";
+    text << c.name << " (" << c.width << " x " << c.height << ", hot " << c.hot_x << "," << c.hot_y
+         << ")";
     return text.str();
 }
 
@@ -105,9 +108,9 @@ TEST(HostConvertTest, CurFilesAreCursorsIcotoolReadsPixelForPixelAndComeBackByte
                       " --height=" + std::to_string(e.height) +
                       " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(e.hot_x) +
                       " --hotspot-y=" + std::to_string(e.hot_y) + "\n");
-        ASSERT_EQ(std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("out.cur"))
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("out.cur")).c_str()),
+            0);
         const support::PngContents extracted = support::ReadRgbaPng(run.Path("x.png"));
         EXPECT_EQ(extracted.width, e.width);
         EXPECT_EQ(extracted.height, e.height);
@@ -135,8 +138,8 @@ TEST(HostConvertTest, PngFilesAreRgbaWithTheHotSpotInTextAndComeBackByteExact) {
         EXPECT_EQ(png.text.at("y_hot"), std::to_string(e.hot_y));
         ExpectPixels(png.rgba, support::ExpectedRgba(cursor, palette), "libpng's pixels");
 
-        const auto back = Convert({"in.png", "back.kur"},
-                                  {{"in.png", support::ReadBytes(run.Path("OUT.PNG"))}});
+        const auto back =
+            Convert({"in.png", "back.kur"}, {{"in.png", support::ReadBytes(run.Path("OUT.PNG"))}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -164,15 +167,16 @@ TEST(HostConvertTest, XcursorFilesHoldBothSizesForLibXcursorAndComeBackByteExact
             Bytes rgba;
             for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
                 const XcursorPixel p = image.pixels[i];
-                rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p),
-                                         uint8_t(p >> 24)});
+                rgba.insert(rgba.end(),
+                            {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
             }
             ExpectPixels(rgba, support::ExpectedRgba(cursor, palette, scale),
                          "libXcursor's pixels at " + std::to_string(scale) + "x");
         }
         XcursorImagesDestroy(images);
 
-        const auto back = Convert({"in", "back.kur"}, {{"in", support::ReadBytes(run.Path("out"))}});
+        const auto back =
+            Convert({"in", "back.kur"}, {{"in", support::ReadBytes(run.Path("out"))}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -195,8 +199,9 @@ TEST(HostConvertTest, APaletteFileGivesTheColoursAndTheHotSpotOptionReplacesTheF
     EXPECT_EQ(png.text.at("x_hot"), "0");
     EXPECT_EQ(png.text.at("y_hot"), "5");
     // Read back with the same palette, the colours find their indices again.
-    const auto back = Convert({"in.png", "back.kur", "--palette", "my.pal"},
-                              {{"in.png", support::ReadBytes(run.Path("out.png"))}, {"my.pal", pal}});
+    const auto back =
+        Convert({"in.png", "back.kur", "--palette", "my.pal"},
+                {{"in.png", support::ReadBytes(run.Path("out.png"))}, {"my.pal", pal}});
     ASSERT_EQ(back.exit_code, 0) << back.err;
     EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), (Bytes{2, 1, 0xFD, 5, 15, 7}));
 }
@@ -268,8 +273,8 @@ std::vector<BadInput> BadInputs() {
         png = support::ReadBytes(p.Path("out.png"));
     }
     std::vector<BadInput> cases;
-    cases.push_back({"a PNG cut in half", "in.png", Bytes(png.begin(), png.begin() + png.size() / 2),
-                     "ends early"});
+    cases.push_back({"a PNG cut in half", "in.png",
+                     Bytes(png.begin(), png.begin() + png.size() / 2), "ends early"});
     PngBuilder huge;
     huge.Header(65535, 65535);
     huge.Zeros(1 << 20);
@@ -290,16 +295,17 @@ std::vector<BadInput> BadInputs() {
     text.Put32(&text.bytes, 0x73360100);
     text.bytes.insert(text.bytes.end(), {'t', 'E', 'X', 't', 'x', '_', 'h', 'o', 't', 0, '1'});
     cases.push_back({"a PNG text chunk declaring 1.9 GB", "in.png", text.bytes, "ends early"});
-    cases.push_back({"the same inside a CUR", "in.cur",
-                     support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur"),
-                     "ends early"});
+    cases.push_back(
+        {"the same inside a CUR", "in.cur",
+         support::ReadBytes(ZUVROL_SOURCE_DIR "/tests/fixtures/cur/text_chunk_of_2_gb.cur"),
+         "ends early"});
     Bytes wide(60 * 2 * 4, 255);  // 60 x 2 opaque white
     cases.push_back({"a drawing wider than 48", "wide.png", RgbaPng(60, 2, wide), "48 x 48"});
     cases.push_back({"nothing drawn", "clear.png", RgbaPng(3, 3, Bytes(36, 0)), "no visible"});
 
     cases.push_back({"a CUR without entries", "in.cur", Le({0, 2, 0}, 2), "no image"});
-    cases.push_back({"a CUR cut inside its directory", "in.cur", Bytes(cur.begin(), cur.begin() + 12),
-                     "directory"});
+    cases.push_back({"a CUR cut inside its directory", "in.cur",
+                     Bytes(cur.begin(), cur.begin() + 12), "directory"});
     Bytes past = cur;
     past[18] = 0xFF;  // the payload's offset far past the end
     cases.push_back({"a CUR whose offset lies past the end", "in.cur", past, "outside the file"});
@@ -310,18 +316,19 @@ std::vector<BadInput> BadInputs() {
     cases.push_back({"a CUR bitmap declaring 32767 rows", "in.cur", tall, "declared size"});
     const Bytes many = Cat({Le({0, 2, 2000}, 2), Bytes(2000 * 16, 0)});
     cases.push_back({"a CUR declaring 2000 images", "in.cur", many, "2000 images"});
-    Bytes twice = Cat({Le({0, 2, 2}, 2), Bytes(cur.begin() + 6, cur.begin() + 22),
-                       Bytes(cur.begin() + 6, cur.begin() + 22), Bytes(cur.begin() + 22, cur.end())});
+    Bytes twice =
+        Cat({Le({0, 2, 2}, 2), Bytes(cur.begin() + 6, cur.begin() + 22),
+             Bytes(cur.begin() + 6, cur.begin() + 22), Bytes(cur.begin() + 22, cur.end())});
     twice[18] = twice[34] = 38;  // both entries at the one payload
     cases.push_back({"CUR entries sharing their data", "in.cur", twice, "overlap"});
 
     cases.push_back({"an Xcursor file cut short", "in.xcur",
                      Bytes(xcursor.begin(), xcursor.begin() + 40), "past the end"});
-    const Bytes declared = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 1}, 4),
-                                Le({0xfffd0002, 1, 28}, 4),
-                                Le({36, 0xfffd0002, 1, 1, 32767, 32767, 0, 0, 0}, 4)});
-    cases.push_back({"an Xcursor image declaring 32767 x 32767", "in.xcur", declared,
-                     "32767 x 32767"});
+    const Bytes declared =
+        Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 1}, 4), Le({0xfffd0002, 1, 28}, 4),
+             Le({36, 0xfffd0002, 1, 1, 32767, 32767, 0, 0, 0}, 4)});
+    cases.push_back(
+        {"an Xcursor image declaring 32767 x 32767", "in.xcur", declared, "32767 x 32767"});
     const Bytes toc = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 0x7FFFFFFF}, 4)});
     cases.push_back({"an Xcursor table of 2^31 entries", "in.xcur", toc, "table of contents"});
     Bytes crowd = Cat({Bytes{'X', 'c', 'u', 'r'}, Le({16, 0x10000, 513}, 4)});
@@ -365,7 +372,8 @@ TEST(HostConvertTest, AFailedConversionLeavesTheFileThatWasThere) {
         EXPECT_EQ(Names(run.dir).size(), 2u) << "a temporary file was left";
     }
     // A good conversion replaces it.
-    const auto run = Convert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
+    const auto run =
+        Convert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::ReadBytes(run.Path("old.kur")), (Bytes{1, 1, 0, 0, 9}));
 }
@@ -416,8 +424,7 @@ TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
     }
     // No configuration is read or written, and no machine's files appear.
     const auto run = Convert({"in.kur", "out.kur"}, {{"in.kur", kur}});
-    EXPECT_EQ(Names(run.dir),
-              (std::vector<std::string>{"in.kur", "out.kur"}));
+    EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.kur"}));
 }
 
 TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
@@ -446,9 +453,9 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         const TestCursor* cursor;
     };
     const Lookup lookups[] = {
-        {"left_ptr", &arrow}, {"default", &arrow}, {"arrow", &arrow},
+        {"left_ptr", &arrow},       {"default", &arrow},    {"arrow", &arrow},
         {"top_left_arrow", &arrow}, {"left_arrow", &arrow}, {"hand2", &hand},
-        {"pointer", &hand}, {"watch", &watch}, {"wait", &watch},
+        {"pointer", &hand},         {"watch", &watch},      {"wait", &watch},
     };
     for (const Lookup& lookup : lookups) {
         SCOPED_TRACE(lookup.name);

@@ -26,7 +26,8 @@ bool ReadPngInto(std::FILE* file, PngContents* contents) {
     }
     png_init_io(png, file);
     png_read_png(png, info,
-                 PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_GRAY_TO_RGB, nullptr);
+                 PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16 | PNG_TRANSFORM_GRAY_TO_RGB,
+                 nullptr);
     const int width = int(png_get_image_width(png, info));
     const int height = int(png_get_image_height(png, info));
     const int channels = png_get_channels(png, info);
