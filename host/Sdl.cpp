@@ -11,7 +11,7 @@
 // pushed for a script step and the frame log are in SdlSeams.cpp.
 #include "host/Sdl.h"
 
-#include <SDL.h>
+#include "host/SdlApi.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -406,6 +406,12 @@ int SdlStart(const HostOptions& options, std::string* message) {
     }
     if (const char* frames = std::getenv("ZUVROL_SDL_FRAMES"); frames != nullptr && *frames) {
         state.frame_log = frames;
+    }
+    std::string unloaded;
+    if (!sdl::LoadSdl(&unloaded)) {
+        *message = "zuvrol: cannot open a window: " + unloaded +
+                   "\nRun zuvrol --headless to use it without a display.";
+        return 1;
     }
     // The host installs its own SIGINT and SIGTERM handlers, which end the
     // program through its exit chain.

@@ -4,7 +4,7 @@
 // include this.
 #pragma once
 
-#include <SDL.h>
+#include "host/SdlApi.h"
 
 #include <cstdint>
 #include <string>

@@ -9,6 +9,8 @@
 // one overlapping free space (a double release).
 #include "platform/Heap.h"
 
+#include "platform/ZeroPages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -27,7 +29,7 @@ size_t RoundUp(size_t bytes) { return (bytes + kGranule - 1) / kGranule * kGranu
 constexpr size_t kPowerOnArenaBytes = 4u << 20;
 
 struct HeapState {
-    std::unique_ptr<uint64_t[]> arena;  // uint64_t keeps every block 8-aligned
+    std::unique_ptr<ZeroPages> arena;  // page-aligned, so every block is 8-aligned
     size_t arena_bytes = 0;
     std::map<size_t, size_t> free_blocks;  // offset -> size
     size_t used = 0, peak_used = 0;
@@ -35,7 +37,13 @@ struct HeapState {
     void Reset(size_t bytes) {
         used = peak_used = 0;
         arena_bytes = bytes / kGranule * kGranule;
-        arena.reset(new uint64_t[arena_bytes / kGranule + 1]());
+        // The arena reads as zero at every reset, as a fresh one would.
+        const size_t wanted = arena_bytes + kGranule;
+        if (arena && arena->size == wanted) {
+            arena->Clear();
+        } else {
+            arena = std::make_unique<ZeroPages>(wanted);
+        }
         free_blocks.clear();
         if (arena_bytes > 0) free_blocks.emplace(0, arena_bytes);
     }
@@ -43,7 +51,7 @@ struct HeapState {
 };
 HeapState heap;
 
-uint8_t* Base() { return reinterpret_cast<uint8_t*>(heap.arena.get()); }
+uint8_t* Base() { return heap.arena->bytes; }
 
 }  // namespace
 

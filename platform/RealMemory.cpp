@@ -2,6 +2,8 @@
 // per vector: offset, then segment).
 #include "platform/RealMemory.h"
 
+#include "platform/ZeroPages.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -13,20 +15,20 @@ namespace {
 constexpr size_t kTailBytes = 64;
 
 struct RealMemoryState {
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kRealMemoryBytes + kTailBytes]()};
+    ZeroPages bytes{kRealMemoryBytes + kTailBytes};
 };
 RealMemoryState real;
 
 }  // namespace
 
 void RealMemoryReset() {
-    std::fill_n(real.bytes.get(), kRealMemoryBytes + kTailBytes, uint8_t(0));
-    real.bytes[LinearAddress(kIretStub)] = 0xCF;
+    real.bytes.Clear();
+    real.bytes.bytes[LinearAddress(kIretStub)] = 0xCF;
     for (int number = 0; number < 256; ++number) SetInterruptVector(uint8_t(number), kIretStub);
 }
 
 void SetInterruptVector(uint8_t number, uint32_t far_pointer) {
-    uint8_t* entry = real.bytes.get() + number * 4;
+    uint8_t* entry = real.bytes.bytes + number * 4;
     entry[0] = uint8_t(far_pointer);
     entry[1] = uint8_t(far_pointer >> 8);
     entry[2] = uint8_t(far_pointer >> 16);
@@ -34,12 +36,12 @@ void SetInterruptVector(uint8_t number, uint32_t far_pointer) {
 }
 
 uint32_t GetInterruptVector(uint8_t number) {
-    const uint8_t* entry = real.bytes.get() + number * 4;
+    const uint8_t* entry = real.bytes.bytes + number * 4;
     return uint32_t(entry[0]) | (uint32_t(entry[1]) << 8) | (uint32_t(entry[2]) << 16) |
            (uint32_t(entry[3]) << 24);
 }
 
-uint8_t* RealPointer(uint32_t far_pointer) { return real.bytes.get() + LinearAddress(far_pointer); }
+uint8_t* RealPointer(uint32_t far_pointer) { return real.bytes.bytes + LinearAddress(far_pointer); }
 
 uint8_t ReadRealByte(uint32_t far_pointer) { return *RealPointer(far_pointer); }
 

@@ -6,6 +6,8 @@
 // scratch area instead, so a stray write through it harms nothing visible.
 #include "platform/VideoMemory.h"
 
+#include "platform/ZeroPages.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -13,7 +15,7 @@ namespace platform {
 namespace {
 
 struct VideoMemoryState {
-    std::unique_ptr<uint8_t[]> vram{new uint8_t[kVramBytes + kVramGuardBytes]()};
+    ZeroPages vram{kVramBytes + kVramGuardBytes};
     std::unique_ptr<uint8_t[]> scratch{new uint8_t[kWindowBytes]()};
     uint32_t window_offset[2] = {0, 0};
     bool window_present[2] = {true, true};
@@ -103,10 +105,10 @@ void SettlePointerDamage() {
 uint8_t* WindowPointer(uint8_t window) {
     VideoMemoryState& s = State();
     if (window > 1 || !s.window_present[window]) return s.scratch.get();
-    return s.vram.get() + s.window_offset[window];
+    return s.vram.bytes + s.window_offset[window];
 }
 
-uint8_t* Vram() { return State().vram.get(); }
+uint8_t* Vram() { return State().vram.bytes; }
 
 uint16_t* TextScreen() { return State().text; }
 TextCursor& TextCursorPosition() { return State().cursor; }
@@ -124,7 +126,7 @@ void VideoMemoryReset() {
 
 void ClearVram() {
     VideoMemoryState& s = State();
-    std::fill_n(s.vram.get(), kVramBytes + kVramGuardBytes, uint8_t(0));
+    s.vram.Clear();
     s.pointer_damage = VramDamage{};
     s.pointer_writing = false;
     s.hide_pending = false;
