@@ -157,6 +157,12 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     int error = BeforeCall(ReplaceStep::Create);
     const int fd = error ? -1 : CreateTemp(directory, name, temp_name, mode, &temp_path);
     if (fd < 0) return error ? error : errno;
+    // The new file keeps the old one's owner (where the user may give it,
+    // as root editing another user's file) and its mode; neither failing
+    // stops the save.
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) errno = 0;
+    }
     if (exists) fchmod(fd, mode);
 
     const auto* in = static_cast<const uint8_t*>(bytes);

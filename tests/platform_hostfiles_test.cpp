@@ -137,10 +137,19 @@ TEST(HostReplaceFile, TargetsThatAreNotPlainWritableFiles) {
     EXPECT_EQ(dir.Get("new"), "abc");
     dir.Put("private", kOld);
     chmod(dir.Path("private").c_str(), 0600);
+    // Root saving another user's file leaves it theirs.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(dir.Path("private").c_str(), 54321, 54321), 0);
+    }
     ASSERT_EQ(HostReplaceFile(dir.Path("private"), "abc", 3), 0);
     struct stat st {};
     stat(dir.Path("private").c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 54321u);
+        EXPECT_EQ(st.st_gid, 54321u);
+    }
     // A link is followed: the file it names gets the contents, the link stays.
     dir.Put("real", kOld);
     fs::create_symlink("real", dir.Path("link"));
