@@ -486,6 +486,23 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.err.find("not a cursor theme"), std::string::npos) << refused.err;
     EXPECT_TRUE(fs::is_empty(made + "/Other"));
+
+    // A directory without cursors, or with two of one name, makes no theme.
+    const auto broken = support::RunExecutable(
+        {"--convert", "none", made + "/None", "--format", "theme"}, {},
+        [&](const std::string& dir) {
+            fs::create_directory(dir + "/none");
+            fs::create_directory(dir + "/twice");
+            support::WriteBytes(dir + "/twice/Arrow.kur", support::KurBytes(arrow));
+            support::WriteBytes(dir + "/twice/arrow.KUR", support::KurBytes(arrow));
+        });
+    EXPECT_EQ(broken.exit_code, 1);
+    EXPECT_NE(broken.err.find("holds no .KUR file"), std::string::npos) << broken.err;
+    const auto twice = support::RunExecutableAgain(
+        broken, {"--convert", "twice", made + "/Twice", "--format", "theme"}, {});
+    EXPECT_EQ(twice.exit_code, 1);
+    EXPECT_NE(twice.err.find("a second cursor named arrow"), std::string::npos) << twice.err;
+    EXPECT_EQ(Names(made), (std::vector<std::string>{"Mine", "Other"}));
     fs::remove_all(made);
 }
 
