@@ -92,6 +92,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_capture() {
 extern "C" EMSCRIPTEN_KEEPALIVE int zuvrol_web_idle() {
     const host::web::WebState& state = host::web::state;
     return !state.ended && state.events.empty() && !state.need_present &&
-           !platform::PointerDrawing() &&
-           platform::KeyboardBufferedCount() == 0 && state.quiet_polls >= host::kQuietPolls;
+           !platform::PointerDrawing() && platform::KeyboardBufferedCount() == 0 &&
+           state.quiet_polls >= host::kQuietPolls;
 }

@@ -80,8 +80,7 @@ bool TakeEvents(platform::PollKind kind) {
     while (!ButtonUnread() && !state.events.empty()) {
         const web::Event event = state.events.front();
         const bool key = event.kind == web::EventKind::Keystroke;
-        const bool waiting =
-            kind == platform::PollKind::RawKey || state.quiet_polls >= kQuietPolls;
+        const bool waiting = kind == platform::PollKind::RawKey || state.quiet_polls >= kQuietPolls;
         if (key && (platform::KeyboardBufferedCount() > 0 || !waiting)) break;
         state.events.pop_front();
         ApplyEvent(event);

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/Cp852.h"
 #include "host/WebInternal.h"
+#include "platform/Cp852.h"
 #include "platform/Keyboard.h"
 
 namespace host::web {
@@ -235,8 +235,17 @@ bool PicturePoint(const EmscriptenMouseEvent& mouse, int* x, int* y) {
     return true;
 }
 
+// The document's own word on the lock: its change event may come after the
+// first motion under the lock.
+bool PointerLocked() {
+    EmscriptenPointerlockChangeEvent status;
+    return emscripten_get_pointerlock_status(&status) == EMSCRIPTEN_RESULT_SUCCESS &&
+           status.isActive;
+}
+
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* mouse, void*) {
     const bool capture = state.options.mouse == MouseMode::Relative;
+    if (capture) state.captured = PointerLocked();
     Event event;
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         if (capture) {

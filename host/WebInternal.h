@@ -65,8 +65,8 @@ void zuvrol_web_wait(int timeout_ms);
 void zuvrol_web_wake(void);
 // convert_ms: how long the conversion of the rows took (for the page's
 // frame-time figures).
-void zuvrol_web_present(const uint32_t* pixels, int width, int height, int first_row,
-                        int last_row, double convert_ms);
+void zuvrol_web_present(const uint32_t* pixels, int width, int height, int first_row, int last_row,
+                        double convert_ms);
 void zuvrol_web_shot(const char* name, int width, int height, const uint8_t* indices,
                      const uint8_t* palette);
 void zuvrol_web_files_changed(void);

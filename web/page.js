@@ -10,6 +10,8 @@
 //   zuvrol.readFile(n)  / zuvrol.writeFile(n, bytes)
 //   zuvrol.idle()       whether the program waits with all input taken
 //   zuvrol.capture()    the picture now, as a screenshot
+//   zuvrol.inputEvents  how many key and mouse events the page has seen (the
+//                       browser may hold a mouse move until its next frame)
 // URL parameters: script=URL (a script in the headless format, played as
 // the headless host plays it), screenshot=NAME (the final screenshot's
 // name), scale=N (the picture's magnification), mouse=capture.
@@ -53,6 +55,10 @@
       return zuvrol.shots.capture;
     },
   };
+  zuvrol.inputEvents = 0;
+  for (const type of ['keydown', 'keyup', 'mousedown', 'mouseup', 'mousemove']) {
+    window.addEventListener(type, () => { zuvrol.inputEvents++; }, true);
+  }
   window.zuvrol = zuvrol;
 
   function say(text) { status.textContent = text; }

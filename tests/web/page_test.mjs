@@ -53,6 +53,7 @@ const scripts = {
   ],
   input: ['key Tab', 'type REAL.KUR', 'key Enter', 'key Enter', 'click left 55 55', 'key F2',
           'move 100 100'],
+  captured: ['key Esc', 'motion 40 20'],
 };
 const shotNames = (script) => scripts[script].filter((line) => line.startsWith('shot '))
   .map((line) => line.slice(5)).concat([shot(script + '-end')]);
@@ -244,6 +245,7 @@ try {
   fs.copyFileSync(path.join(data, 'stdsipka.kur'), path.join(home, 'UPLOAD.KUR'));
   runNative('reload');
   runNative('input');
+  runNative('captured');
   // The native start: a run whose script is empty ends when the editor
   // first waits.
   fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
@@ -297,6 +299,13 @@ try {
   const firstFrameMs = await page.evaluate(() => window.zuvrol.firstFrameMs);
   await page.focus('#canvas');
   const idle = () => page.waitForFunction(() => window.zuvrol.idle());
+  // The browser may deliver a mouse move only at its next frame, after the
+  // call that made it has returned: the page must have seen it first.
+  const moveTo = async (x, y) => {
+    const seen = await page.evaluate(() => window.zuvrol.inputEvents);
+    await page.mouse.move(x, y);
+    await page.waitForFunction((n) => window.zuvrol.inputEvents > n, seen);
+  };
   await page.keyboard.press('Tab');
   await idle();
   await page.keyboard.type('REAL.KUR');
@@ -314,13 +323,26 @@ try {
   await page.keyboard.press('F2');
   await page.waitForFunction(() => window.zuvrol.files().includes('REAL.KUR'));
   await idle();
-  await page.mouse.move(box.x + (100 + 0.5) * scale, box.y + (100 + 0.5) * scale);
+  await moveTo(box.x + (100 + 0.5) * scale, box.y + (100 + 0.5) * scale);
   // The picture is taken in the same moment the program is seen waiting.
   await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
   await page.evaluate(() => window.zuvrol.synced());
   sameFile('F2 after the page\'s own input', await pageFile('REAL.KUR'), path.join(home, 'REAL.KUR'));
   samePicture('the page\'s own input', await pageShot('capture'), readIndexedPng(shot('input-end')),
               shot('input-end'));
+
+  // With the capture option a click takes Pointer Lock (and reaches the
+  // program not at all); motion then arrives as mickeys.
+  await page.goto(`${origin}/?scale=2&mouse=capture`);
+  await idle();
+  await page.keyboard.press('Escape');
+  await idle();
+  await page.mouse.click(box.x + 200, box.y + 200);
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById('canvas'));
+  await moveTo(box.x + 240, box.y + 220);
+  await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+  samePicture('captured motion', await pageShot('capture'), readIndexedPng(shot('captured-end')),
+              shot('captured-end'));
 
   // Numbers, reported and not judged.
   const cdp = await context.newCDPSession(page);
