@@ -134,9 +134,8 @@ TEST(FormatsImportTest, AHotSpotTooFarFromTheDrawingIsRefusedAndTheCallersWins) 
 // writes and as a stored PNG.
 TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
     if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
-    const std::string dir = (fs::temp_directory_path() / "zuvrol-icotool-XXXXXX").string();
-    std::string made = dir;
-    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const support::TempDir temp("zuvrol-icotool");
+    const std::string& made = temp.path;
     const uint8_t* palette6 = platform::VgaDefaultPalette();
     // One colour and transparency for the 1-bit case, fifteen and transparency
     // for 4 bits, more for the rest.
@@ -189,16 +188,14 @@ TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
         EXPECT_EQ(shape.hot_x, c.icon ? 0 : 4);
         EXPECT_EQ(shape.hot_y, c.icon ? 0 : 6);
     }
-    fs::remove_all(made);
 }
 
 // A cursor of several sizes written by icotool: its twice-enlarged image
 // counts as the original, a larger drawing of its own is taken instead.
 TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
     if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
-    const std::string dir = (fs::temp_directory_path() / "zuvrol-sizes-XXXXXX").string();
-    std::string made = dir;
-    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const support::TempDir temp("zuvrol-sizes");
+    const std::string& made = temp.path;
     const uint8_t* palette6 = platform::VgaDefaultPalette();
     const support::TestCursor small = support::PatternCursor(10, 10, 0, 0);
     const support::TestCursor other = support::PatternCursor(30, 20, 0, 0);
@@ -235,7 +232,6 @@ TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
         EXPECT_EQ(shape.width, c.expected->width);
         EXPECT_EQ(shape.pixels, c.expected->pixels);
     }
-    fs::remove_all(made);
 }
 
 TEST(FormatsImportTest, PngsOfOtherLayoutsAndTheFormatsAreRecognisedByContent) {

@@ -429,9 +429,8 @@ TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
 
 TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
     // libXcursor reads XCURSOR_PATH once per process.
-    const std::string root = (fs::temp_directory_path() / "zuvrol-themes-XXXXXX").string();
-    std::string made = root;
-    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const support::TempDir temp("zuvrol-themes");
+    const std::string& made = temp.path;
     setenv("XCURSOR_PATH", made.c_str(), 1);
     const TestCursor arrow = support::PatternCursor(12, 19, 0, 0);
     const TestCursor hand = support::PatternCursor(16, 16, 5, 0);
@@ -503,7 +502,6 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
     EXPECT_EQ(twice.exit_code, 1);
     EXPECT_NE(twice.err.find("a second cursor named arrow"), std::string::npos) << twice.err;
     EXPECT_EQ(Names(made), (std::vector<std::string>{"Mine", "Other"}));
-    fs::remove_all(made);
 }
 
 }  // namespace

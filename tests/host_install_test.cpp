@@ -31,13 +31,11 @@ std::string ReadText(const fs::path& path) {
 
 class Installed : public ::testing::Test {
   protected:
-    std::string root_;  // holds the moved tree and the working directories
+    support::TempDir temp_{"zuvrol-install"};
+    const std::string root_ = temp_.path;  // holds the moved tree and the working directories
     fs::path prefix_;   // the moved installation, as /usr would be
 
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         const support::RunResult install = support::RunCommand(
             {ZUVROL_CMAKE_COMMAND, "--install", ZUVROL_BINARY_DIR, "--prefix", "/usr"}, root_,
             {"DESTDIR=" + root_ + "/stage"});
@@ -45,10 +43,6 @@ class Installed : public ::testing::Test {
         // Moved, so that nothing can be found through where it was put.
         fs::rename(root_ + "/stage/usr", root_ + "/moved");
         prefix_ = root_ + "/moved";
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(root_, error);
     }
     // A fresh empty directory to run in (also the run's home).
     std::string EmptyDirectory(const std::string& name) const {

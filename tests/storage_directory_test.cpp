@@ -14,6 +14,7 @@
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "storage/Directory.h"
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -125,8 +126,8 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
 }
 
 TEST(ReadDirectory, ListsARealDirectory) {
-    char pattern[] = "/tmp/zuvrol-dir-XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    const support::TempDir temp("zuvrol-dir");
+    const std::string& root = temp.path;
     fs::create_directories(root + "/sub/Inner Dir");
     fs::create_directories(root + "/sub/data.d");
     for (const char* name : {"b", "a.txt", "c.bak", "Long Name.kur", ".dot"})
@@ -166,7 +167,6 @@ TEST(ReadDirectory, ListsARealDirectory) {
     EXPECT_FALSE(fs::exists(root + "/sub/Long Name.kur"));
     EXPECT_FALSE(DeleteFile(long_name));
     EXPECT_FALSE(DeleteFile("DATA.D"));
-    fs::remove_all(root);
 }
 
 // Every field of a list's entries, to compare two lists in full.
@@ -185,8 +185,8 @@ std::vector<std::string> Entries(const DirEntry* list) {
 // masks catch in every way: with and without extension, hidden, aliased,
 // and directories whose names match the mask too.
 TEST(ReadDirectoryAndFiles, EqualsTheTwoSearchesForEveryMask) {
-    char pattern[] = "/tmp/zuvrol-dirmask-XXXXXX";
-    const std::string root = mkdtemp(pattern);
+    const support::TempDir temp("zuvrol-dirmask");
+    const std::string& root = temp.path;
     const std::string sub = root + "/sub";
     for (const char* dir : {"KURZY.KUR", "ARCHIV", "AKTA", "Long Dir.kur", "B.KAR"})
         fs::create_directories(sub + "/" + dir);
@@ -228,7 +228,6 @@ TEST(ReadDirectoryAndFiles, EqualsTheTwoSearchesForEveryMask) {
     EXPECT_EQ(ReadDirectory(files, "*.", false), 3);  // A, ABC and the hidden ".hidden"
     EXPECT_EQ(files->next->next->attr & platform::kAttrHidden, platform::kAttrHidden);
     FreeDirectory(files);
-    fs::remove_all(root);
 }
 
 TEST(DosNameMatchesMask, FollowsTheWildcardRuleOfFindFirst) {
