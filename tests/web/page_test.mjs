@@ -54,6 +54,8 @@ const scripts = {
   input: ['key Tab', 'type REAL.KUR', 'key Enter', 'key Enter', 'click left 55 55', 'key F2',
           'move 100 100'],
   captured: ['key Esc', 'motion 40 20'],
+  // What a Czech keyboard types on its digit row.
+  czech: ['key Tab', 'type ěščřž'],
 };
 const shotNames = (script) => scripts[script].filter((line) => line.startsWith('shot '))
   .map((line) => line.slice(5)).concat([shot(script + '-end')]);
@@ -246,6 +248,7 @@ try {
   runNative('reload');
   runNative('input');
   runNative('captured');
+  runNative('czech');
   // The native start: a run whose script is empty ends when the editor
   // first waits.
   fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
@@ -343,6 +346,26 @@ try {
   await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
   samePicture('captured motion', await pageShot('capture'), readIndexedPng(shot('captured-end')),
               shot('captured-end'));
+
+  // A Czech layout: the keys' codes are the US digit row, their keys the
+  // letters the layout puts there (events as a Czech keyboard sends them).
+  await page.goto(`${origin}/?scale=2`);
+  await idle();
+  await page.focus('#canvas');
+  await page.keyboard.press('Tab');
+  await idle();
+  await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    for (const [key, code] of [['ě', 'Digit2'], ['š', 'Digit3'], ['č', 'Digit4'], ['ř', 'Digit5'],
+                               ['ž', 'Digit6']]) {
+      for (const type of ['keydown', 'keyup']) {
+        canvas.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }));
+      }
+    }
+  });
+  await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+  samePicture('Czech keys', await pageShot('capture'), readIndexedPng(shot('czech-end')),
+              shot('czech-end'));
 
   // Numbers, reported and not judged.
   const cdp = await context.newCDPSession(page);
