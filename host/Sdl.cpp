@@ -274,6 +274,20 @@ void BuildSurfacePalette(const SDL_PixelFormat* format) {
     }
 }
 
+// Where the picture goes in the window's surface: centred in the part of
+// it the window really shows. Without a window manager a full-screen
+// request makes SDL's surface the size of the screen while the window on
+// the X server keeps its size and place.
+PictureRect PlacePicture(const SDL_Surface* surface, int width, int height) {
+    int area_width = surface->w, area_height = surface->h;
+    int real_width = 0, real_height = 0;
+    if (sdl::RealWindowSize(state.window, &real_width, &real_height)) {
+        area_width = std::min(area_width, real_width);
+        area_height = std::min(area_height, real_height);
+    }
+    return FitPicture(area_width, area_height, width, height);
+}
+
 // Rows first..last of the picture, converted and magnified into the target
 // at the placement, clipped to it.
 void DrawRows(SDL_Surface* target, int first, int last) {
@@ -324,7 +338,7 @@ void Present() {
     if (width != state.picture_width || height != state.picture_height) {
         state.picture_width = width;
         state.picture_height = height;
-        state.place = FitPicture(surface->w, surface->h, width, height);
+        state.place = PlacePicture(surface, width, height);
         // Motion before the first picture (or in another picture size) was
         // not taken; a following pointer starts where the host pointer is.
         if (state.mouse_mode == MouseMode::Absolute && SDL_GetMouseFocus() == state.window) {
@@ -349,7 +363,7 @@ void Present() {
         state.surface = surface;
         state.surface_width = surface->w;
         state.surface_height = surface->h;
-        state.place = FitPicture(surface->w, surface->h, width, height);
+        state.place = PlacePicture(surface, width, height);
         BuildSurfacePalette(target->format);
     }
     const int first = whole ? 0 : dirty.first_row;

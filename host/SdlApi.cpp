@@ -7,6 +7,10 @@ namespace host::sdl {
 
 SdlApi api;
 
+namespace {
+void* loaded_library = nullptr;
+}  // namespace
+
 bool LoadSdl(std::string* error) {
     static void* library = nullptr;
     if (library != nullptr) return true;
@@ -32,7 +36,10 @@ bool LoadSdl(std::string* error) {
     }
     api = loaded;
     library = handle;
+    loaded_library = handle;
     return true;
 }
+
+void* SdlLibrary() { return loaded_library; }
 
 }  // namespace host::sdl
