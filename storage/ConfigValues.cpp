@@ -170,60 +170,67 @@ bool DoubleToReal48(double value, uint8_t bytes[6]) {
 
 bool ConfigKindDefined(ConfigValueType type) { return (type & kCfgKindMask) <= CfgReal; }
 
+namespace {
+
+// At most the variable's capacity (the type's low byte, 0 meaning 255) of
+// the value, as a length byte and the characters.
+void StoreText(std::string_view value, uint8_t* bytes, ConfigValueType type) {
+    const size_t capacity = (type & 0xFF) == 0 ? 255 : (type & 0xFF);
+    const size_t n = value.size() < capacity ? value.size() : capacity;
+    bytes[0] = uint8_t(n);
+    std::memcpy(bytes + 1, value.data(), n);
+}
+
+// The first character decides: 0 F N for false, 1 A T Y for true, in
+// either case; anything else is no value.
+bool StoreBool(std::string_view value, uint8_t* bytes) {
+    if (value.empty()) return false;
+    const char first = value[0];
+    if (std::string_view("0FNfn").find(first) != std::string_view::npos) {
+        bytes[0] = 0;
+        return true;
+    }
+    if (std::string_view("1ATYaty").find(first) != std::string_view::npos) {
+        bytes[0] = 1;
+        return true;
+    }
+    return false;
+}
+
+// A whole number clamped to min..max, stored as the variable's type.
+template <typename T>
+bool StoreInteger(std::string_view value, uint8_t* bytes, int32_t min, int32_t max) {
+    int32_t number = 0;
+    if (!ParseConfigInteger(value, &number)) return false;
+    const T n = T(Clamp(number, min, max));
+    std::memcpy(bytes, &n, sizeof n);
+    return true;
+}
+
+}  // namespace
+
 bool StoreConfigValue(std::string_view value, void* variable, ConfigValueType type) {
     auto* bytes = static_cast<uint8_t*>(variable);
-    int32_t number = 0;
     switch (type & kCfgKindMask) {
-        case CfgText: {
-            const size_t capacity = (type & 0xFF) == 0 ? 255 : (type & 0xFF);
-            const size_t n = value.size() < capacity ? value.size() : capacity;
-            bytes[0] = uint8_t(n);
-            std::memcpy(bytes + 1, value.data(), n);
+        case CfgText:
+            StoreText(value, bytes, type);
             return true;
-        }
-        case CfgBool: {
-            if (value.empty()) return false;
-            const char first = value[0];
-            if (std::string_view("0FNfn").find(first) != std::string_view::npos) {
-                bytes[0] = 0;
-                return true;
-            }
-            if (std::string_view("1ATYaty").find(first) != std::string_view::npos) {
-                bytes[0] = 1;
-                return true;
-            }
-            return false;
-        }
+        case CfgBool:
+            return StoreBool(value, bytes);
         case CfgChar:
             if (value.empty()) return false;
             bytes[0] = uint8_t(value[0]);
             return true;
         case CfgUInt8:
-            if (!ParseConfigInteger(value, &number)) return false;
-            bytes[0] = uint8_t(Clamp(number, 0, 255));
-            return true;
+            return StoreInteger<uint8_t>(value, bytes, 0, 255);
         case CfgInt8:
-            if (!ParseConfigInteger(value, &number)) return false;
-            bytes[0] = uint8_t(int8_t(Clamp(number, -128, 127)));
-            return true;
-        case CfgUInt16: {
-            if (!ParseConfigInteger(value, &number)) return false;
-            const auto n = uint16_t(Clamp(number, 0, 65535));
-            std::memcpy(bytes, &n, 2);
-            return true;
-        }
-        case CfgInt16: {
-            if (!ParseConfigInteger(value, &number)) return false;
-            const auto n = int16_t(Clamp(number, -32768, 32767));
-            std::memcpy(bytes, &n, 2);
-            return true;
-        }
-        case CfgInt32: {
-            if (!ParseConfigInteger(value, &number)) return false;
-            const int32_t n = Clamp(number, -2147483647, 2147483647);
-            std::memcpy(bytes, &n, 4);
-            return true;
-        }
+            return StoreInteger<int8_t>(value, bytes, -128, 127);
+        case CfgUInt16:
+            return StoreInteger<uint16_t>(value, bytes, 0, 65535);
+        case CfgInt16:
+            return StoreInteger<int16_t>(value, bytes, -32768, 32767);
+        case CfgInt32:
+            return StoreInteger<int32_t>(value, bytes, -2147483647, 2147483647);
         case CfgReal: {
             double real = 0.0;
             if (!ParseConfigReal(value, &real)) return false;
