@@ -14,11 +14,13 @@ ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xa
 # What scripts/fuzz adds: Debian's clang with libFuzzer and the sanitizer
 # runtimes, and the symbolizer that names the lines in a report.
 ZUVROL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)
-# The web page (scripts/web) and its test in a headless browser (skipped
-# where these are missing). npm comes with some builds of nodejs, so its
-# package is asked for only when the command is missing.
-ZUVROL_WEB_PACKAGES=(emscripten chromium nodejs)
-command -v npm >/dev/null 2>&1 || ZUVROL_WEB_PACKAGES+=(npm)
+# Building the web page (scripts/web; emscripten brings node), and what its
+# test in a headless browser adds (the test is skipped where they are
+# missing). npm comes with some builds of nodejs, so its package is asked
+# for only when the command is missing.
+ZUVROL_WEB_PACKAGES=(emscripten)
+ZUVROL_WEB_TEST_PACKAGES=(chromium)
+command -v npm >/dev/null 2>&1 || ZUVROL_WEB_TEST_PACKAGES+=(npm)
 
 # Installs the given packages that are missing when run as root; otherwise
 # prints the line that would install them and fails.
