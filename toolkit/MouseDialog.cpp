@@ -37,10 +37,6 @@ constexpr uint16_t kTrackPixels = 133;
 constexpr int32_t kRatioMin = 1, kRatioMax = 100;
 constexpr uint8_t kSliderBackground = 7;
 
-// Scan codes of the arrow keys after a 0 from ReadChar.
-constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D;
-constexpr uint8_t kCharEnter = 13, kCharEsc = 27;
-
 // Texts of the text table.
 enum : uint16_t {
     kTitle = 61,
@@ -113,22 +109,11 @@ void StepSlider(Slider& slider, int32_t step) {
     RedrawSliderThumb(slider);
 }
 
-}  // namespace
-
-void MouseSettingsDialog(bool withSave) {
-    const MouseSettingsValues at_start = SettingsInForce();
-
-    display::PushTextStyle();
-    display::SelectFont(DefaultFont(), true);
-    const display::DisplayState& screen = display::Display();
-    const auto x = int16_t(screen.ScreenMaxX / 2 - 90);
-    const auto y = int16_t(screen.ScreenMaxY / 2 - 90);
-    Window window;
-    OpenWindow(x, y, kWidth, uint16_t(kHeight + (withSave ? kSaveRow : 0)), GetText(kTitle),
-               window);
-    const int16_t ct = window.clientTop;
-
-    MouseDialogControls c;
+// The sliders, check boxes and buttons inside the window whose client area
+// starts at (x, client_top), set from the values in force.
+void LayOutControls(int16_t x, int16_t client_top, const MouseSettingsValues& at_start,
+                    bool with_save, MouseDialogControls& c) {
+    const int16_t ct = client_top;
     const common::ShortText fast = GetText(kFastCaption), slow = GetText(kSlowCaption);
     InitSlider(int16_t(x + 5), int16_t(ct + 24), kTrackPixels, kRatioMin, kRatioMax,
                at_start.ratio_x, GetText(kHorizontalTitle), fast, slow, true, kSliderBackground,
@@ -146,12 +131,80 @@ void MouseSettingsDialog(bool withSave) {
                c.cancel);
     InitButton(int16_t(x + 3), int16_t(ct + 146), GetText(kConfirmLabel), GetText(kConfirmHint), 0,
                c.confirm);
-    if (withSave) {
+    if (with_save) {
         common::ShortText hint = GetText(kSaveHintBefore);
         hint.Append(storage::ConfigUnit().ConfigFileName);
         hint.Append(GetText(kSaveHintAfter));
         InitButton(int16_t(x + 3), int16_t(ct + 162), GetText(kSaveLabel), hint, 0, c.save);
     }
+}
+
+// The character of a waiting key, 0 for none. Up and Down step the
+// vertical slider, Right and Left the horizontal one; they read as 0.
+uint8_t ReadDialogKey(MouseDialogControls& c) {
+    if (!input::KeyPressed()) return 0;
+    const uint8_t key = input::ReadChar();
+    if (key != 0 || !input::KeyPressed()) return key;
+    switch (input::KeyCode(256 + input::ReadChar())) {
+        case input::kKeyUp:
+            StepSlider(c.vertical, 1);
+            break;
+        case input::kKeyDown:
+            StepSlider(c.vertical, -1);
+            break;
+        case input::kKeyRight:
+            StepSlider(c.horizontal, 1);
+            break;
+        case input::kKeyLeft:
+            StepSlider(c.horizontal, -1);
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// Cancel restores the values of the start, confirm puts the dialog's in
+// force, save also writes them, test tries them until the question is
+// answered. True when the dialog is finished.
+bool ActOnAnswer(MouseDialogControls& c, uint8_t key, bool with_save,
+                 const MouseSettingsValues& at_start) {
+    if (c.cancel.Pressed == 1 || key == input::kKeyEsc) {
+        Apply(at_start);
+        return true;
+    }
+    if (c.confirm.Pressed == 1 || key == input::kKeyEnter) {
+        Apply(DialogValues(c));
+        return true;
+    }
+    if (with_save && c.save.Pressed == 1) {
+        Apply(DialogValues(c));
+        input::SaveMouseSettings();
+        return true;
+    }
+    if (c.test.Pressed == 1) {
+        const MouseSettingsValues before_test = SettingsInForce();
+        Apply(DialogValues(c));
+        if (!AskQuestion(GetText(kKeepQuestion))) Apply(before_test);
+    }
+    return false;
+}
+
+}  // namespace
+
+void MouseSettingsDialog(bool withSave) {
+    const MouseSettingsValues at_start = SettingsInForce();
+
+    display::PushTextStyle();
+    display::SelectFont(DefaultFont(), true);
+    const display::DisplayState& screen = display::Display();
+    const auto x = int16_t(screen.ScreenMaxX / 2 - 90);
+    const auto y = int16_t(screen.ScreenMaxY / 2 - 90);
+    Window window;
+    OpenWindow(x, y, kWidth, uint16_t(kHeight + (withSave ? kSaveRow : 0)), GetText(kTitle),
+               window);
+    MouseDialogControls c;
+    LayOutControls(x, window.clientTop, at_start, withSave, c);
 
     bool finished = false;
     while (!finished) {
@@ -164,45 +217,8 @@ void MouseSettingsDialog(bool withSave) {
         PollButton(c.cancel);
         PollButton(c.confirm);
         if (withSave) PollButton(c.save);
-
-        uint8_t key = 0;
-        if (input::KeyPressed()) {
-            key = input::ReadChar();
-            if (key == 0 && input::KeyPressed()) {
-                switch (input::ReadChar()) {
-                    case kScanUp:
-                        StepSlider(c.vertical, 1);
-                        break;
-                    case kScanDown:
-                        StepSlider(c.vertical, -1);
-                        break;
-                    case kScanRight:
-                        StepSlider(c.horizontal, 1);
-                        break;
-                    case kScanLeft:
-                        StepSlider(c.horizontal, -1);
-                        break;
-                    default:
-                        break;
-                }
-            }
-        }
-
-        if (c.cancel.Pressed == 1 || key == kCharEsc) {
-            Apply(at_start);
-            finished = true;
-        } else if (c.confirm.Pressed == 1 || key == kCharEnter) {
-            Apply(DialogValues(c));
-            finished = true;
-        } else if (withSave && c.save.Pressed == 1) {
-            Apply(DialogValues(c));
-            input::SaveMouseSettings();
-            finished = true;
-        } else if (c.test.Pressed == 1) {
-            const MouseSettingsValues before_test = SettingsInForce();
-            Apply(DialogValues(c));
-            if (!AskQuestion(GetText(kKeepQuestion))) Apply(before_test);
-        }
+        const uint8_t key = ReadDialogKey(c);
+        finished = ActOnAnswer(c, key, withSave, at_start);
     }
 
     input::WaitForRelease();
