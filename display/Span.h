@@ -49,6 +49,13 @@ inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
 // last one overlapping the one before; long rows go to memcpy.
 inline void CopyBytes(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n) {
     if (n > 64) {
+        if (n <= 1024) {
+            // A window's rows: 32-byte pieces inline, the last one
+            // overlapping the one before, cost less than the call.
+            for (uint32_t i = 0; i + 32 < n; i += 32) std::memcpy(to + i, from + i, 32);
+            std::memcpy(to + n - 32, from + n - 32, 32);
+            return;
+        }
         std::memcpy(to, from, n);
         return;
     }
