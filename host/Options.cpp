@@ -64,12 +64,26 @@ void SplitArguments(const CLI::App& app, int argc, const char* const* argv,
     }
 }
 
-}  // namespace
+// The groups, in this order, are the ones of the README and the manual.
+constexpr const char* kWindowGroup = "Window";
+constexpr const char* kHeadlessGroup = "Headless runs";
+constexpr const char* kFilesGroup = "Files";
+constexpr const char* kMachineGroup = "Emulated machine";
+constexpr const char* kConversionGroup = "Conversion";
+constexpr const char* kInformationGroup = "Information";
 
-ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* options,
-                              std::string* message) {
-    *options = HostOptions{};
-    CLI::App app{"Zuvrol, an editor of mouse pointers, on an emulated VESA PC.", "zuvrol"};
+// What the parser fills besides HostOptions itself: the words that become
+// options only once the parse has succeeded.
+struct OptionWords {
+    size_t heap_kb = 0;
+    std::string mouse = "relative";
+    std::vector<std::string> drives;
+    bool no_mouse = false, no_xms = false;
+    bool version = false;
+    std::string convert_value;  // the conversion's options, listed but never taken here
+};
+
+void DescribeProgram(CLI::App& app) {
     // CLI11 writes its usage line as "zuvrol [OPTIONS]"; the label completes
     // it to the whole command line.
     app.get_formatter()->label("OPTIONS", "host options] [--] [cursor file [palette file]");
@@ -80,83 +94,104 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
         "zuvrol --convert IN OUT [--palette FILE.PAL] [--hotspot X,Y] [--format F]\n"
         "Converts one cursor between .KUR, .CUR, PNG and Xcursor (F: kur cur png\n"
         "xcursor theme) without starting the editor; zuvrol --convert --help tells more.");
+}
 
-    // The groups, in this order, are the ones of the README and the manual.
-    const char* const kWindow = "Window";
-    const char* const kHeadless = "Headless runs";
-    const char* const kFiles = "Files";
-    const char* const kMachine = "Emulated machine";
-    const char* const kConversion = "Conversion";
-    const char* const kInformation = "Information";
-    HostOptions& o = *options;
-    size_t heap_kb = o.machine.heap_bytes / 1024;
-    std::string mouse = "relative";
-    std::vector<std::string> drives;
+void AddWindowAndRunOptions(CLI::App& app, HostOptions& o, OptionWords& w) {
     app.add_option("--scale", o.scale, "Initial window magnification (default 2)")
         ->type_name("N")
         ->check(CLI::Range(1, 8))
-        ->group(kWindow);
-    app.add_option("--mouse", mouse,
+        ->group(kWindowGroup);
+    app.add_option("--mouse", w.mouse,
                    "relative: a click captures the mouse (default); absolute: follow the "
                    "host pointer")
         ->type_name("MODE")
         ->check(CLI::IsMember({"absolute", "relative"}))
-        ->group(kWindow);
+        ->group(kWindowGroup);
     app.add_flag("--headless", o.headless, "Run without a window, input from --script")
-        ->group(kHeadless);
+        ->group(kHeadlessGroup);
     app.add_option("--script", o.script, "Headless input, one event per line")
         ->type_name("FILE")
-        ->group(kHeadless);
+        ->group(kHeadlessGroup);
     app.add_option("--screenshot", o.screenshot,
                    "Write the visible screen to this indexed PNG when the run ends")
         ->type_name("FILE.png")
-        ->group(kHeadless);
-    app.add_option("--drive", drives, "Map a DOS drive letter to a host directory (repeatable)")
+        ->group(kHeadlessGroup);
+}
+
+void AddFileAndMachineOptions(CLI::App& app, HostOptions& o, OptionWords& w) {
+    app.add_option("--drive", w.drives, "Map a DOS drive letter to a host directory (repeatable)")
         ->type_name("X=DIR")
         ->check(CLI::Validator(CheckDrive, ""))
-        ->group(kFiles);
+        ->group(kFilesGroup);
     app.add_flag("--portable", o.machine.portable,
                  "Keep the configuration and the swap files in the current directory, as on "
                  "DOS")
-        ->group(kFiles);
+        ->group(kFilesGroup);
     app.add_option("--adapter", o.machine.adapter, "Graphics adapter profile (default vbe3)")
         ->type_name("NAME")
         ->check(CLI::Validator(CheckAdapter, ""))
-        ->group(kMachine);
-    bool no_mouse = false, no_xms = false;
-    app.add_flag("--no-mouse", no_mouse, "Start without a mouse driver")->group(kMachine);
-    app.add_option("--heap-kb", heap_kb, "Size of the program's heap in KB (default 4096)")
+        ->group(kMachineGroup);
+    app.add_flag("--no-mouse", w.no_mouse, "Start without a mouse driver")->group(kMachineGroup);
+    app.add_option("--heap-kb", w.heap_kb, "Size of the program's heap in KB (default 4096)")
         ->type_name("N")
         ->check(CLI::Range(size_t(0), size_t(1) << 20))
-        ->group(kMachine);
+        ->group(kMachineGroup);
     app.add_option("--xms-kb", o.machine.xms_kb, "Extended memory in KB (default 16384)")
         ->type_name("N")
         ->check(CLI::Range(size_t(0), size_t(1) << 20))
-        ->group(kMachine);
-    app.add_flag("--no-xms", no_xms, "Start without an extended-memory driver")->group(kMachine);
+        ->group(kMachineGroup);
+    app.add_flag("--no-xms", w.no_xms, "Start without an extended-memory driver")
+        ->group(kMachineGroup);
     app.add_option("--floppies", o.machine.floppy_drives,
                    "Floppy drives in the equipment word (default 0)")
         ->type_name("N")
         ->check(CLI::Range(0, 2))
-        ->group(kMachine);
+        ->group(kMachineGroup);
+}
+
+void AddConversionAndInformationOptions(CLI::App& app, OptionWords& w) {
     // A conversion never reaches this parser (main hands it to RunConvert
     // first); its options are here only so that the help lists them all.
-    std::string convert_value;
-    app.add_option("--convert", convert_value, "Convert the cursor IN to OUT and exit")
+    app.add_option("--convert", w.convert_value, "Convert the cursor IN to OUT and exit")
         ->type_name("IN OUT")
-        ->group(kConversion);
-    app.add_option("--palette", convert_value, "The conversion's colours (default: power-on)")
+        ->group(kConversionGroup);
+    app.add_option("--palette", w.convert_value, "The conversion's colours (default: power-on)")
         ->type_name("FILE.PAL")
-        ->group(kConversion);
-    app.add_option("--hotspot", convert_value, "The conversion's hot spot, replacing the input's")
+        ->group(kConversionGroup);
+    app.add_option("--hotspot", w.convert_value, "The conversion's hot spot, replacing the input's")
         ->type_name("X,Y")
-        ->group(kConversion);
-    app.add_option("--format", convert_value, "kur, cur, png, xcursor or theme")
+        ->group(kConversionGroup);
+    app.add_option("--format", w.convert_value, "kur, cur, png, xcursor or theme")
         ->type_name("F")
-        ->group(kConversion);
-    app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformation);
-    bool version = false;
-    app.add_flag("--version", version, "Print the version and exit")->group(kInformation);
+        ->group(kConversionGroup);
+    app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformationGroup);
+    app.add_flag("--version", w.version, "Print the version and exit")->group(kInformationGroup);
+}
+
+// Puts the words that needed the whole parse into the options.
+void ApplyWords(const OptionWords& w, HostOptions& o) {
+    o.machine.heap_bytes = w.heap_kb * 1024;
+    o.machine.mouse_present = !w.no_mouse;
+    o.machine.xms_present = !w.no_xms;
+    o.mouse = w.mouse == "absolute" ? MouseMode::Absolute : MouseMode::Relative;
+    for (const std::string& drive : w.drives) {
+        o.machine.drives.push_back({char(std::toupper(uint8_t(drive[0]))), drive.substr(2)});
+    }
+}
+
+}  // namespace
+
+ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* options,
+                              std::string* message) {
+    *options = HostOptions{};
+    HostOptions& o = *options;
+    CLI::App app{"Zuvrol, an editor of mouse pointers, on an emulated VESA PC.", "zuvrol"};
+    DescribeProgram(app);
+    OptionWords w;
+    w.heap_kb = o.machine.heap_bytes / 1024;
+    AddWindowAndRunOptions(app, o, w);
+    AddFileAndMachineOptions(app, o, w);
+    AddConversionAndInformationOptions(app, w);
 
     std::vector<std::string> words;
     SplitArguments(app, argc, argv, &words, &o.parameters);
@@ -171,18 +206,12 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
         *message = std::string("zuvrol: ") + error.what() + "\nRun zuvrol --help for the options.";
         return ParseOutcome::Error;
     }
-    if (version) return ParseOutcome::Version;
+    if (w.version) return ParseOutcome::Version;
     if (!o.script.empty() && !o.headless) {
         *message = "zuvrol: --script needs --headless\nRun zuvrol --help for the options.";
         return ParseOutcome::Error;
     }
-    o.machine.heap_bytes = heap_kb * 1024;
-    o.machine.mouse_present = !no_mouse;
-    o.machine.xms_present = !no_xms;
-    o.mouse = mouse == "absolute" ? MouseMode::Absolute : MouseMode::Relative;
-    for (const std::string& drive : drives) {
-        o.machine.drives.push_back({char(std::toupper(uint8_t(drive[0]))), drive.substr(2)});
-    }
+    ApplyWords(w, o);
     return ParseOutcome::Run;
 }
 
