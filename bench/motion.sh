@@ -3,7 +3,8 @@
 # a virtual X server, moves the host pointer over it 60 times a second for
 # a while (xdotool, one process for the whole run) and reports how many
 # frames the host presented for how many motions, and the CPU time of the
-# editor (every thread of it) and of the X server.
+# editor (every thread of it) and of the X server; then holds the left
+# button still over the grid for as long and reports the editor's CPU time.
 #   bench/motion.sh [path/to/zuvrol] [seconds] [motions per second]
 # (default build/zuvrol, 10 s, 60). Needs Xvfb and xdotool.
 set -euo pipefail
@@ -64,6 +65,17 @@ xdotool "${commands[@]}"
 end_ns=$(date +%s%N)
 zuvrol_end=$(cpu_seconds "$zuvrol_pid")
 xvfb_end=$(cpu_seconds "$xvfb_pid")
+
+# Then the left button held still over the grid for as long: the editor
+# repaints the cell under it at every pass, which must cost what idling does.
+xdotool mousemove 300 300 mousedown 1
+sleep 0.5
+hold_start=$(cpu_seconds "$zuvrol_pid")
+hold_start_ns=$(date +%s%N)
+sleep "$seconds"
+hold_end=$(cpu_seconds "$zuvrol_pid")
+hold_end_ns=$(date +%s%N)
+xdotool mouseup 1
 kill -TERM "$zuvrol_pid"
 wait "$zuvrol_pid" || true
 zuvrol_pid=
@@ -76,4 +88,7 @@ usage() {
 echo "$motions motions in $elapsed s:"
 echo "  editor   $(usage "$zuvrol_start" "$zuvrol_end")"
 echo "  X server $(usage "$xvfb_start" "$xvfb_end")"
+hold_elapsed=$(awk -v a="$hold_start_ns" -v b="$hold_end_ns" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+echo "button held still for $hold_elapsed s:"
+echo "  editor   $(elapsed="$hold_elapsed" usage "$hold_start" "$hold_end")"
 echo "  whole run: $(grep 'zuvrol host:' "$work/err.log" || echo 'no host statistics')"
