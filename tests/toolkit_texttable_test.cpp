@@ -188,6 +188,14 @@ TEST_F(TextTableTest, FileShapesGiveTheseTexts) {
         GetText(text, uint16_t(table.count + 1), table);
         EXPECT_TRUE(text.empty());
 
+        // The loader over bytes, which the fuzz target drives, reads alike.
+        TextTable from_bytes;
+        toolkit::LoadTextTableBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                    c.bytes.size(), ShortText(c.start), ShortText(c.end),
+                                    from_bytes);
+        EXPECT_EQ(Texts(from_bytes), c.texts);
+        toolkit::FreeTextTable(from_bytes);
+
         toolkit::FreeTextTable(table);
         EXPECT_EQ(table.count, 0);
         EXPECT_EQ(table.index, nullptr);
