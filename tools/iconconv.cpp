@@ -41,26 +41,44 @@ bool ParseRgb(const std::string& text, Rgb* out) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: iconconv DRAWING.txt SIZE OUT.png\n");
-        return 2;
-    }
-    std::ifstream in(argv[1]);
-    if (!in) return Fail(argv[1], "cannot be read");
-    const int size = std::atoi(argv[2]);
-
+// The drawing as read: the cells' colours row by row, the line colours and
+// the hot-spot cell (-1 for none).
+struct Drawing {
     std::map<char, Rgb> colours;
     Rgb grid, marker;
     std::vector<std::vector<Rgb>> rows;
     int hot_x = -1, hot_y = -1;
+};
+
+// One row of cells; a lower-case character marks the hot-spot cell.
+int ReadRow(const std::string& line, const std::string& where, Drawing& d) {
+    std::vector<Rgb> row;
+    for (const char c : line) {
+        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        const auto found = d.colours.find(upper);
+        if (found == d.colours.end()) return Fail(where, std::string("unknown cell '") + c + "'");
+        if (c != upper) {
+            if (d.hot_x >= 0) return Fail(where, "a second hot-spot cell");
+            d.hot_x = int(row.size());
+            d.hot_y = int(d.rows.size());
+        }
+        row.push_back(found->second);
+    }
+    if (!d.rows.empty() && row.size() != d.rows[0].size())
+        return Fail(where, "rows differ in width");
+    d.rows.push_back(std::move(row));
+    return 0;
+}
+
+// Reads the drawing; 0, or the exit code of the complaint already written.
+int ReadDrawing(const char* path, Drawing& d) {
+    std::ifstream in(path);
+    if (!in) return Fail(path, "cannot be read");
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        const std::string where = std::string(argv[1]) + ":" + std::to_string(number);
+        const std::string where = std::string(path) + ":" + std::to_string(number);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
@@ -72,48 +90,31 @@ int main(int argc, char** argv) {
                 std::islower(static_cast<unsigned char>(first[0]))) {
                 return Fail(where, "expected \"colour C RRGGBB\", C not a lower-case letter");
             }
-            colours[first[0]] = rgb;
+            d.colours[first[0]] = rgb;
             continue;
         }
         if (word == "grid" || word == "marker") {
-            if (!ParseRgb(first, word == "grid" ? &grid : &marker))
+            if (!ParseRgb(first, word == "grid" ? &d.grid : &d.marker))
                 return Fail(where, "expected \"" + word + " RRGGBB\"");
             continue;
         }
-        std::vector<Rgb> row;
-        for (const char c : line) {
-            const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-            const auto found = colours.find(upper);
-            if (found == colours.end()) return Fail(where, std::string("unknown cell '") + c + "'");
-            if (c != upper) {
-                if (hot_x >= 0) return Fail(where, "a second hot-spot cell");
-                hot_x = int(row.size());
-                hot_y = int(rows.size());
-            }
-            row.push_back(found->second);
-        }
-        if (!rows.empty() && row.size() != rows[0].size())
-            return Fail(where, "rows differ in width");
-        rows.push_back(std::move(row));
+        if (const int failed = ReadRow(line, where, d); failed != 0) return failed;
     }
-    const int cells = int(rows.size());
-    if (cells == 0 || int(rows[0].size()) != cells)
-        return Fail(argv[1], "the drawing is not square");
-    if (size < cells || size % cells != 0 || size > 1024) {
-        return Fail(argv[2], "the size is not a multiple of " + std::to_string(cells) +
-                                 " pixels up to 1024");
-    }
-    const int cell = size / cells;
-    const int frame = cell / 16;
+    return 0;
+}
 
+// The RGBA pixels of the drawing at size x size, each cell with its frame.
+std::vector<uint8_t> Render(const Drawing& d, int size) {
+    const int cell = size / int(d.rows.size());
+    const int frame = cell / 16;
     std::vector<uint8_t> pixels(size_t(size) * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const int c = x / cell, r = y / cell, ox = x % cell, oy = y % cell;
             const bool edge = ox < frame || oy < frame || ox >= cell - frame || oy >= cell - frame;
-            const Rgb rgb = !edge                        ? rows[size_t(r)][size_t(c)]
-                            : (c == hot_x && r == hot_y) ? marker
-                                                         : grid;
+            const Rgb rgb = !edge                            ? d.rows[size_t(r)][size_t(c)]
+                            : (c == d.hot_x && r == d.hot_y) ? d.marker
+                                                             : d.grid;
             uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
             p[0] = rgb.r;
             p[1] = rgb.g;
@@ -121,6 +122,27 @@ int main(int argc, char** argv) {
             p[3] = 255;
         }
     }
+    return pixels;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: iconconv DRAWING.txt SIZE OUT.png\n");
+        return 2;
+    }
+    Drawing drawing;
+    if (const int failed = ReadDrawing(argv[1], drawing); failed != 0) return failed;
+    const int size = std::atoi(argv[2]);
+    const int cells = int(drawing.rows.size());
+    if (cells == 0 || int(drawing.rows[0].size()) != cells)
+        return Fail(argv[1], "the drawing is not square");
+    if (size < cells || size % cells != 0 || size > 1024) {
+        return Fail(argv[2], "the size is not a multiple of " + std::to_string(cells) +
+                                 " pixels up to 1024");
+    }
+    const std::vector<uint8_t> pixels = Render(drawing, size);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(size);
