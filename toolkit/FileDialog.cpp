@@ -30,6 +30,25 @@ namespace {
 
 using common::ShortText;
 
+// Numbers of the dialog's texts in the text table.
+enum : uint16_t {
+    kConfirmLabelText = 17,
+    kCancelLabelText = 19,
+    kNameLabelText = 35,
+    kTitleText = 40,
+    kNotReadyBeforeText = 41,
+    kNotReadyAfterText = 42,
+    kNewDirLabelText = 43,
+    kNewDirHintText = 44,
+    kInfoLabelText = 45,
+    kInfoHintText = 46,
+    kConfirmHintText = 47,
+    kCancelHintText = 48,
+    kDeleteLabelText = 104,
+    kDeleteHintText = 105,
+    kNoMemoryText = 109,
+};
+
 constexpr uint8_t kTitleMax = 60;
 constexpr uint8_t kNameFieldChars = 12;
 constexpr uint8_t kBaseChars = 8;
@@ -111,7 +130,7 @@ void DrawPathBox(FileDialog& dialog, uint8_t mode) {
                       int16_t(y2 + 34), 8, 15, 7, display::kDrawFilled);
     ShortText path;
     if (mode == DriveMode) {
-        path = GetText(110);
+        path = GetText(kDrivesText);
     } else {
         storage::GetCurrentDirectory(0, path);
         const uint8_t max = dialog.maxPathChars;
@@ -137,15 +156,15 @@ void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_acti
     list.y2 = int16_t(list.y1 + 111);
     display::BevelBox(list.x1, list.y1, list.x2, list.y2, 8, 28, 0, display::kDrawCopy);
     display::DrawText(int16_t(list.x1 + 2), int16_t(list.y2 + 6), 16, display::kDrawCopy,
-                      GetText(35));
+                      GetText(kNameLabelText));
     InitEditField(int16_t(list.x1 + 60), int16_t(list.y2 + 4), kNameFieldChars, name_text,
                   name_field_active, true, dialog.nameField);
     const int16_t bx = int16_t(list.x2 + 19);
-    InitButton(bx, list.y1, GetText(43), GetText(44), 1, dialog.newDirButton);
-    InitButton(bx, int16_t(list.y1 + 30), GetText(104), GetText(105), 1, dialog.deleteButton);
-    InitButton(bx, int16_t(list.y1 + 50), GetText(45), GetText(46), 1, dialog.infoButton);
-    InitButton(bx, int16_t(list.y1 + 71), GetText(17), GetText(47), 3, dialog.confirmButton);
-    InitButton(bx, int16_t(list.y1 + 95), GetText(19), GetText(48), 1, dialog.cancelButton);
+    InitButton(bx, list.y1, GetText(kNewDirLabelText), GetText(kNewDirHintText), 1, dialog.newDirButton);
+    InitButton(bx, int16_t(list.y1 + 30), GetText(kDeleteLabelText), GetText(kDeleteHintText), 1, dialog.deleteButton);
+    InitButton(bx, int16_t(list.y1 + 50), GetText(kInfoLabelText), GetText(kInfoHintText), 1, dialog.infoButton);
+    InitButton(bx, int16_t(list.y1 + 71), GetText(kConfirmLabelText), GetText(kConfirmHintText), 3, dialog.confirmButton);
+    InitButton(bx, int16_t(list.y1 + 95), GetText(kCancelLabelText), GetText(kCancelHintText), 1, dialog.cancelButton);
 }
 
 bool ListActive(const FileDialog& dialog) { return dialog.nameField.state != kFieldEditing; }
@@ -160,9 +179,9 @@ void OpenSelectedEntry(FileDialog& dialog) {
         uint8_t unit = 0;
         storage::DiskFreeSpace(letter, amount, unit);
         if (unit == 0) {
-            ShortText message = GetText(41);
+            ShortText message = GetText(kNotReadyBeforeText);
             message.Append(letter);
-            message.Append(GetText(42));
+            message.Append(GetText(kNotReadyAfterText));
             ShowMessage(message);
             return;
         }
@@ -363,7 +382,7 @@ ShortText SelectFile(std::string_view title, std::string_view initialName, std::
     storage::GetCurrentDirectory(0, dialog.startDirectory);
     const StartPlace start = SplitInitialName(initialName.substr(0, kSelectFileResultMax));
     ShortText window_title(title.substr(0, kTitleMax));
-    if (window_title.empty()) window_title = GetText(40);
+    if (window_title.empty()) window_title = GetText(kTitleText);
     ShortText mask_text(masks);
     if (mask_text.empty()) mask_text.Assign("*.*");
 
@@ -385,7 +404,7 @@ ShortText SelectFile(std::string_view title, std::string_view initialName, std::
         if (dialog.mode == DriveMode) {
             BuildDriveList(list);
         } else if (!BuildDirectoryList(list, mask_text)) {
-            ShowMessage(GetText(109));
+            ShowMessage(GetText(kNoMemoryText));
             dialog.result.Clear();
             break;
         }

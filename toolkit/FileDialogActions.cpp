@@ -16,6 +16,26 @@
 namespace toolkit {
 namespace {
 
+// Numbers of the file actions' texts in the text table.
+enum : uint16_t {
+    kReadOnlyAttrText = 29,
+    kHiddenAttrText = 30,
+    kSystemAttrText = 31,
+    kArchiveAttrText = 32,
+    kNoAttrText = 33,
+    kInfoTitleText = 34,
+    kNameLabelText = 35,
+    kSizeLabelText = 36,
+    kDateLabelText = 37,
+    kAttrLabelText = 38,
+    kDirectoryAttrText = 49,
+    kNewDirPromptText = 50,
+    kBadDirNameText = 106,
+    kNoDirBeforeText = 107,
+    kNoDirAfterText = 108,
+    kDeleteQuestionText = 112,
+};
+
 using common::ShortText;
 using storage::DirEntry;
 
@@ -37,13 +57,13 @@ ShortText UnsignedText(uint32_t value) {
 
 ShortText AttributeText(uint8_t attr) {
     ShortText text;
-    if (attr & platform::kAttrDirectory) text = GetText(49);
-    if (attr & platform::kAttrReadOnly) text.Append(GetText(29));
-    if (attr & platform::kAttrHidden) text.Append(GetText(30));
-    if (attr & platform::kAttrSystem) text.Append(GetText(31));
-    if (attr & platform::kAttrArchive) text.Append(GetText(32));
+    if (attr & platform::kAttrDirectory) text = GetText(kDirectoryAttrText);
+    if (attr & platform::kAttrReadOnly) text.Append(GetText(kReadOnlyAttrText));
+    if (attr & platform::kAttrHidden) text.Append(GetText(kHiddenAttrText));
+    if (attr & platform::kAttrSystem) text.Append(GetText(kSystemAttrText));
+    if (attr & platform::kAttrArchive) text.Append(GetText(kArchiveAttrText));
     if (text.length() > kAttributeTextMax) text.data[0] = kAttributeTextMax;
-    if (text.empty()) return GetText(33);
+    if (text.empty()) return GetText(kNoAttrText);
     // The names end in a separator such as ", ": dropping its last
     // character and making the one before a full stop ends the list.
     text.data[0] = uint8_t(text.length() - 1);
@@ -57,17 +77,17 @@ ShortText FileInfoText(const DirEntry& entry) {
     const uint16_t date = uint16_t(entry.time >> 16);
     const uint16_t time = uint16_t(entry.time & 0xFFFF);
     ShortText text("%%n");
-    text.Append(GetText(34));
+    text.Append(GetText(kInfoTitleText));
     text.Append("%%N");
-    text.Append(GetText(35));
+    text.Append(GetText(kNameLabelText));
     text.Append(EntryFileName(&entry));
     text.Append('|');
-    text.Append(GetText(36));
+    text.Append(GetText(kSizeLabelText));
     text.Append(UnsignedText(entry.size));
     text.Append(" B (");
     text.Append(UnsignedText(entry.size >> 10));
     text.Append(" KB)|");
-    text.Append(GetText(37));
+    text.Append(GetText(kDateLabelText));
     text.Append(common::IntToText(date & 31));
     text.Append('.');
     text.Append(common::IntToText((date >> 5) & 15));
@@ -80,7 +100,7 @@ ShortText FileInfoText(const DirEntry& entry) {
     text.Append(':');
     text.Append(common::IntToTextZero((time & 31) * 2, 2));
     text.Append('|');
-    text.Append(GetText(38));
+    text.Append(GetText(kAttrLabelText));
     text.Append(AttributeText(entry.attr));
     return text;
 }
@@ -89,7 +109,7 @@ bool DeleteSelectedFile(FileDialog& dialog) {
     FileList& list = dialog.list;
     DirEntry* entry = list.selected;
     const ShortText name = EntryFileName(entry);
-    ShortText question = GetText(112);
+    ShortText question = GetText(kDeleteQuestionText);
     question.Append(name);
     question.Append('?');
     if (!AskQuestion(question)) return false;
@@ -117,16 +137,16 @@ bool DeleteSelectedFile(FileDialog& dialog) {
 
 bool MakeNewDirectory(FileDialog& dialog) {
     ShortText name;
-    InputBox(name, GetText(50), kNewDirectoryChars, "", true);
+    InputBox(name, GetText(kNewDirPromptText), kNewDirectoryChars, "", true);
     if (DialogCancelled() || name.empty()) return false;
     if (name.view().find_first_of("\\:") != std::string_view::npos) {
-        ShowMessage(GetText(106));
+        ShowMessage(GetText(kBadDirNameText));
         return false;
     }
     if (storage::MakeDirectory(name) != platform::kDosOk) {
-        ShortText message = GetText(107);
+        ShortText message = GetText(kNoDirBeforeText);
         message.Append(name);
-        message.Append(GetText(108));
+        message.Append(GetText(kNoDirAfterText));
         ShowMessage(message);
         return false;
     }

@@ -29,6 +29,7 @@ constexpr uint8_t kTextColour = 0;
 constexpr uint8_t kSelectedTextColour = 15;
 constexpr uint8_t kRowTextChars = 14;
 constexpr uint8_t kFileNameChars = 12;
+constexpr uint16_t kFloppyLabelText = 39;
 constexpr uint8_t kFloppyLabelChars = 12;
 
 constexpr uint16_t kMaxEntries = 0xFFFF;
@@ -213,7 +214,7 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
             FreeFileList(list);
             return false;
         }
-        drives->name.Assign(common::LeftPart(GetText(110), 8));
+        drives->name.Assign(common::LeftPart(GetText(kDrivesText), 8));
         drives->attr = kDriveEntryAttr;
         // The count is 16 bits wide: a directory that filled it gives up its
         // last directory for the drives entry.
@@ -264,7 +265,7 @@ void BuildDriveList(FileList& list) {
         common::ShortText label(std::string_view(&FloppyMissingMark, 1));
         if ((letter == 'A' && floppies >= 1 && (owner == 0 || owner == 1)) ||
             (letter == 'B' && floppies >= 2 && (owner == 0 || owner == 2))) {
-            label = common::LeftPart(GetText(39), kFloppyLabelChars);
+            label = common::LeftPart(GetText(kFloppyLabelText), kFloppyLabelChars);
         } else if (letter > 'B' && owner != 0xFF) {
             label = VolumeLabel(letter);
         }

@@ -36,6 +36,8 @@ inline constexpr char FloppyMissingMark = char(19);
 
 // The attribute of drive rows and of the drives entry.
 inline constexpr uint8_t kDriveEntryAttr = 0x08;
+// The text of the drive-list entry and of the drive list's title.
+inline constexpr uint16_t kDrivesText = 110;
 
 inline constexpr uint8_t kListRows = 10;
 inline constexpr int16_t kListRowHeight = 11;
