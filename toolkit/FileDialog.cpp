@@ -160,11 +160,16 @@ void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_acti
     InitEditField(int16_t(list.x1 + 60), int16_t(list.y2 + 4), kNameFieldChars, name_text,
                   name_field_active, true, dialog.nameField);
     const int16_t bx = int16_t(list.x2 + 19);
-    InitButton(bx, list.y1, GetText(kNewDirLabelText), GetText(kNewDirHintText), 1, dialog.newDirButton);
-    InitButton(bx, int16_t(list.y1 + 30), GetText(kDeleteLabelText), GetText(kDeleteHintText), 1, dialog.deleteButton);
-    InitButton(bx, int16_t(list.y1 + 50), GetText(kInfoLabelText), GetText(kInfoHintText), 1, dialog.infoButton);
-    InitButton(bx, int16_t(list.y1 + 71), GetText(kConfirmLabelText), GetText(kConfirmHintText), 3, dialog.confirmButton);
-    InitButton(bx, int16_t(list.y1 + 95), GetText(kCancelLabelText), GetText(kCancelHintText), 1, dialog.cancelButton);
+    InitButton(bx, list.y1, GetText(kNewDirLabelText), GetText(kNewDirHintText), 1,
+               dialog.newDirButton);
+    InitButton(bx, int16_t(list.y1 + 30), GetText(kDeleteLabelText), GetText(kDeleteHintText), 1,
+               dialog.deleteButton);
+    InitButton(bx, int16_t(list.y1 + 50), GetText(kInfoLabelText), GetText(kInfoHintText), 1,
+               dialog.infoButton);
+    InitButton(bx, int16_t(list.y1 + 71), GetText(kConfirmLabelText), GetText(kConfirmHintText), 3,
+               dialog.confirmButton);
+    InitButton(bx, int16_t(list.y1 + 95), GetText(kCancelLabelText), GetText(kCancelHintText), 1,
+               dialog.cancelButton);
 }
 
 bool ListActive(const FileDialog& dialog) { return dialog.nameField.state != kFieldEditing; }
