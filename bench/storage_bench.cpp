@@ -1,5 +1,6 @@
 // Storage speed as ratios: ReadDirectory of a directory of 10,000 files
-// against listing it with readdir and stat alone, and XmsStore/XmsFetch of
+// against listing it with readdir and stat alone (with the directory as it
+// was at the last read, and after another program changed it), and XmsStore/XmsFetch of
 // 64 KB in XMS mode against memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -58,6 +59,23 @@ void BM_ReadDirectory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadDirectory)->Unit(benchmark::kMillisecond);
+
+// The same after another program changed the directory (a file made and
+// removed before each read, outside the timing): the listing is read anew.
+void BM_ReadDirectoryAfterAChange(benchmark::State& state) {
+    Boot(BigDirectory());
+    const std::string other = BigDirectory() + "/changed-by-another-program";
+    for (auto _ : state) {
+        state.PauseTiming();
+        close(open(other.c_str(), O_CREAT | O_WRONLY, 0644));
+        unlink(other.c_str());
+        state.ResumeTiming();
+        storage::DirEntry* list = nullptr;
+        benchmark::DoNotOptimize(storage::ReadDirectory(list, "*.*", false));
+        storage::FreeDirectory(list);
+    }
+}
+BENCHMARK(BM_ReadDirectoryAfterAChange)->Unit(benchmark::kMillisecond);
 
 constexpr uint16_t kMoveBytes = 65534;
 
