@@ -19,6 +19,7 @@
 #include "platform/DosFiles.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -28,23 +29,13 @@ using namespace platform;
 // A temporary tree with its own HOME and configuration directory, mounted
 // as W:; the machine starts in W:\WORK.
 struct Tree {
-    std::string root;
+    support::TempDir temp{"zuvrol-dosfiles"};
+    const std::string root = temp.path;
     Tree() {
-        char pattern[] = "/tmp/zuvrol-dosfiles-XXXXXX";
-        root = mkdtemp(pattern);
         fs::create_directories(root + "/home");
         fs::create_directories(root + "/work");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    }
-    ~Tree() {
-        std::error_code error;
-        for (auto& p : fs::recursive_directory_iterator(
-                 root, fs::directory_options::skip_permission_denied, error)) {
-            if (!p.is_symlink()) chmod(p.path().c_str(), 0755);
-        }
-        chmod(root.c_str(), 0755);
-        fs::remove_all(root, error);
     }
     std::string Path(const std::string& relative) const { return root + "/" + relative; }
     void File(const std::string& relative, const std::string& content) const {

@@ -18,6 +18,7 @@
 #include "platform/DosFiles.h"
 #include "platform/HostFiles.h"
 #include "platform/Machine.h"
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -25,16 +26,8 @@ namespace fs = std::filesystem;
 using namespace platform;
 
 struct Dir {
-    std::string root;
-    Dir() {
-        char pattern[] = "/tmp/zuvrol-hostfiles-XXXXXX";
-        root = mkdtemp(pattern);
-    }
-    ~Dir() {
-        std::error_code error;
-        chmod(root.c_str(), 0755);
-        fs::remove_all(root, error);
-    }
+    support::TempDir temp{"zuvrol-hostfiles"};
+    const std::string root = temp.path;
     std::string Path(const std::string& name) const { return root + "/" + name; }
     void Put(const std::string& name, const std::string& bytes) const {
         std::ofstream(Path(name), std::ios::binary) << bytes;

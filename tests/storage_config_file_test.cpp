@@ -18,6 +18,7 @@
 #include "platform/HostFiles.h"
 #include "platform/Machine.h"
 #include "storage/Config.h"
+#include "tests/support/Support.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -60,8 +61,6 @@ struct MouseKeys {
 class ConfigFileTest : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zuvrol-config-XXXXXX";
-        root_ = mkdtemp(pattern);
         fs::create_directories(root_ / "work");
         fs::create_directories(root_ / "home");
         setenv("HOME", (root_ / "home").c_str(), 1);
@@ -71,7 +70,6 @@ class ConfigFileTest : public testing::Test {
     void TearDown() override {
         EXPECT_EQ(platform::DosOpenHandleCount(), 0);
         ConfigUnitInit();
-        fs::remove_all(root_);
     }
     void Reset(bool portable) {
         platform::MachineOptions options;
@@ -86,7 +84,8 @@ class ConfigFileTest : public testing::Test {
     std::string Config() const { return ReadHostFile(ConfigPath()); }
     void SetConfig(const std::string& bytes) const { WriteHostFile(ConfigPath(), bytes); }
 
-    fs::path root_;
+    support::TempDir temp_{"zuvrol-config"};
+    const fs::path root_ = temp_.path;
 };
 
 TEST_F(ConfigFileTest, WorkedRewriteAndNewFile) {

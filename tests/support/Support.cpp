@@ -1,6 +1,7 @@
 #include "tests/support/Support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,8 +97,18 @@ TempDir::TempDir(std::string_view prefix) {
 }
 
 TempDir::~TempDir() {
+    // A test may have taken the permissions away from what it made, to fail
+    // a write; they come back first, so that everything can go.
+    namespace fs = std::filesystem;
     std::error_code error;
-    std::filesystem::remove_all(path, error);
+    for (auto it = fs::recursive_directory_iterator(
+             path, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_symlink()) chmod(it->path().c_str(), 0755);
+    }
+    chmod(path.c_str(), 0755);
+    error.clear();
+    fs::remove_all(path, error);
 }
 
 RunResult RunExecutable(const std::vector<std::string>& args, const std::vector<std::string>& env,

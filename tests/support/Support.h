@@ -15,7 +15,8 @@
 namespace support {
 
 // A fresh, empty directory of its own under the system's temporary
-// directory, removed with everything in it when the record goes; a fixture
+// directory, removed with everything in it (whatever its permissions) when
+// the record goes; a fixture
 // holds one as a member. The test program stops when none can be made.
 struct TempDir {
     explicit TempDir(std::string_view prefix = "zuvrol-test");
