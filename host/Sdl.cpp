@@ -11,7 +11,6 @@
 // pushed for a script step and the frame log are in SdlSeams.cpp.
 #include "host/Sdl.h"
 
-#include "host/SdlApi.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/Script.h"
+#include "host/SdlApi.h"
 #include "host/SdlInternal.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"
@@ -269,8 +269,8 @@ void BuildSurfacePalette(const SDL_PixelFormat* format) {
     uint32_t argb[256];
     BuildPaletteTable(platform::DacTable(), argb);
     for (int i = 0; i < 256; ++i) {
-        state.palette[i] = SDL_MapRGB(format, uint8_t(argb[i] >> 16), uint8_t(argb[i] >> 8),
-                                      uint8_t(argb[i]));
+        state.palette[i] =
+            SDL_MapRGB(format, uint8_t(argb[i] >> 16), uint8_t(argb[i] >> 8), uint8_t(argb[i]));
     }
 }
 
@@ -331,8 +331,13 @@ void Present() {
     const FrameDirty dirty = FrameTakeDirty();
     const int width = FrameWidth(), height = FrameHeight();
     SDL_Surface* surface = SDL_GetWindowSurface(state.window);
-    if (surface == nullptr || width <= 0 || height <= 0) return;
-    bool whole = dirty.palette || dirty.resized || surface != state.surface ||
+    // A present that could not draw has taken the dirty rows: the next one
+    // draws everything.
+    if (surface == nullptr || width <= 0 || height <= 0) {
+        state.redraw_all = true;
+        return;
+    }
+    bool whole = state.redraw_all || dirty.palette || dirty.resized || surface != state.surface ||
                  surface->w != state.surface_width || surface->h != state.surface_height ||
                  width != state.picture_width || height != state.picture_height;
     if (width != state.picture_width || height != state.picture_height) {
@@ -356,7 +361,10 @@ void Present() {
                                                            SDL_PIXELFORMAT_XRGB8888);
             whole = true;
         }
-        if (state.staging == nullptr) return;
+        if (state.staging == nullptr) {
+            state.redraw_all = true;
+            return;
+        }
         target = state.staging;
     }
     if (whole) {
@@ -368,7 +376,11 @@ void Present() {
     }
     const int first = whole ? 0 : dirty.first_row;
     const int last = whole ? height - 1 : std::min(dirty.last_row, height - 1);
-    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) {
+        state.redraw_all = true;
+        return;
+    }
+    state.redraw_all = false;
     if (whole) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     if (last >= first) {
         DrawRows(target, first, last);
@@ -378,7 +390,8 @@ void Present() {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     const PictureRect& p = state.place;
     SDL_Rect rows = {0, p.y + first * p.scale, surface->w, (last - first + 1) * p.scale};
-    if (!whole && last >= first && target != surface) SDL_BlitSurface(target, &rows, surface, &rows);
+    if (!whole && last >= first && target != surface)
+        SDL_BlitSurface(target, &rows, surface, &rows);
     if (whole && target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
     if (whole) {
         SDL_UpdateWindowSurface(state.window);

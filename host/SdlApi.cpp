@@ -22,11 +22,11 @@ bool LoadSdl(std::string* error) {
     }
     SdlApi loaded;
     bool complete = true;
-#define ZUVROL_SDL_LOAD(name)                                                               \
-    loaded.name##_ = reinterpret_cast<decltype(loaded.name##_)>(dlsym(handle, #name));      \
-    if (loaded.name##_ == nullptr && complete) {                                            \
-        *error = "the SDL 2 library lacks " #name;                                          \
-        complete = false;                                                                   \
+#define ZUVROL_SDL_LOAD(name)                                                          \
+    loaded.name##_ = reinterpret_cast<decltype(loaded.name##_)>(dlsym(handle, #name)); \
+    if (loaded.name##_ == nullptr && complete) {                                       \
+        *error = "the SDL 2 library lacks " #name;                                     \
+        complete = false;                                                              \
     }
     ZUVROL_SDL_FUNCTIONS(ZUVROL_SDL_LOAD)
 #undef ZUVROL_SDL_LOAD

@@ -41,6 +41,7 @@ struct SdlState {
     int surface_width = 0, surface_height = 0;
     SDL_Surface* staging = nullptr;  // 32-bit, for a window surface of another depth
     PictureRect place;               // where the picture sits in the surface
+    bool redraw_all = false;         // a present failed after taking the dirty rows
     int picture_width = 0, picture_height = 0;  // 0 until the first present
     std::vector<uint32_t> line;                 // one magnified row
     uint32_t palette[256] = {};  // in the surface's pixel format

@@ -84,16 +84,16 @@ void SaveAndDraw(int16_t x, int16_t y) {
     PlaceSaveRectangle(x, y);
     display::GetImage(state.save_x, state.save_y, int16_t(state.save_x + state.width - 1),
                       int16_t(state.save_y + state.height - 1), state.save);
-    display::PutImageTransparent(int16_t(x - state.hot_x), int16_t(y - state.hot_y),
-                                 state.width, state.height, state.image);
+    display::PutImageTransparent(int16_t(x - state.hot_x), int16_t(y - state.hot_y), state.width,
+                                 state.height, state.image);
 }
 
 // Where the pointer is drawn, for the host's view of the pointer's writes
 // (platform/VideoMemory.h): a show that draws the same shape at the place
 // the hide before it cleared has changed nothing.
 platform::PointerPlace Place() {
-    return {state.shape, int16_t(state.drawn_x - state.hot_x),
-            int16_t(state.drawn_y - state.hot_y), state.width, state.height};
+    return {state.shape, int16_t(state.drawn_x - state.hot_x), int16_t(state.drawn_y - state.hot_y),
+            state.width, state.height};
 }
 
 void Restore() {

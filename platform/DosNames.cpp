@@ -365,8 +365,7 @@ const Listing* ValidCachedListing(const std::string& host_directory) {
     return nullptr;
 }
 
-std::string FindHostNameBySpelling(const std::string& host_directory,
-                                   const std::string& dos_name) {
+std::string FindHostNameBySpelling(const std::string& host_directory, const std::string& dos_name) {
     // The upper-case spelling comes first in byte order of all the
     // spellings that differ only in case, so where it exists it is the one
     // that owns the 8.3 name.
@@ -393,8 +392,7 @@ std::string FindHostName(const std::string& host_directory, const std::string& d
         const auto it = listing->by_dos.find(dos_name);
         if (it != listing->by_dos.end()) return listing->entries[it->second].host;
         if (!listing->racy) return {};
-    } else if (std::string host = FindHostNameBySpelling(host_directory, dos_name);
-               !host.empty()) {
+    } else if (std::string host = FindHostNameBySpelling(host_directory, dos_name); !host.empty()) {
         return host;
     }
     // A directory changed by someone else within one tick of the file

@@ -6,10 +6,10 @@
 // scratch area instead, so a stray write through it harms nothing visible.
 #include "platform/VideoMemory.h"
 
-#include "platform/ZeroPages.h"
-
 #include <algorithm>
 #include <memory>
+
+#include "platform/ZeroPages.h"
 
 namespace platform {
 namespace {

@@ -13,7 +13,7 @@ TEST(FitPicture, WholeScaleCentred) {
         int out_width, out_height, x, y, scale;
     };
     const Case cases[] = {
-        {1280, 960, 0, 0, 2},    // the default window
+        {1280, 960, 0, 0, 2},      // the default window
         {1920, 1080, 320, 60, 2},  // full screen: letterboxed on both sides
         {2560, 1440, 320, 0, 3},
         {1279, 960, 319, 240, 1},  // a pixel short of 2x: 1x, centred

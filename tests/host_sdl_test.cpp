@@ -70,16 +70,16 @@ TEST(SdlHost, CtrlKeysUndoRedoAndMoveTheDrawing) {
 // under the hot spot).
 TEST(SdlHost, AHeldButtonCostsNothingAndEveryStrokeFrameHoldsThePointer) {
     const std::string events =
-        "move 55 55\n"      // 1
-        "press left\n"      // 2
-        "idle 900\n"        // 3: at 3 to 4 polls a pass, over 200 passes
-        "release left\n"    // 4
-        "press left\n"      // 5
-        "move 65 55\n"      // 6
-        "move 75 65\n"      // 7
-        "move 85 75\n"      // 8
-        "move 95 135\n"     // 9
-        "release left\n"    // 10
+        "move 55 55\n"    // 1
+        "press left\n"    // 2
+        "idle 900\n"      // 3: at 3 to 4 polls a pass, over 200 passes
+        "release left\n"  // 4
+        "press left\n"    // 5
+        "move 65 55\n"    // 6
+        "move 75 65\n"    // 7
+        "move 85 75\n"    // 8
+        "move 95 135\n"   // 9
+        "release left\n"  // 10
         "key Esc\n";
     const support::RunResult run =
         support::RunInWindowWithFrames({"--mouse", "absolute", "./stdsipka.kur"}, events);
