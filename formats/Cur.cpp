@@ -33,7 +33,27 @@ void Put32(Bytes* out, uint32_t value) {
 
 size_t Stride(int width, int bits) { return (size_t(width) * size_t(bits) + 31) / 32 * 4; }
 
-bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
+// Where an image's parts lie in its payload, from its header.
+struct BitmapLayout {
+    int width = 0, height = 0;
+    int bits = 0;
+    bool top_down = false;
+    uint32_t colours = 0;  // entries of the colour table
+    size_t table_at = 0, pixels_at = 0, mask_at = 0;
+    size_t xor_stride = 0, and_stride = 0;
+    bool has_mask = false;
+    // The row of the image that stored row r is.
+    int ImageRow(int r) const { return top_down ? r : height - 1 - r; }
+    // Whether the mask clears pixel x of stored row r.
+    bool Masked(ByteView payload, int r, int x) const {
+        const size_t mask_row = mask_at + size_t(r) * and_stride;
+        return has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
+    }
+};
+
+// Reads and checks the header; false with the reason for a bitmap that
+// cannot be decoded or whose parts do not fit in the payload.
+bool ReadBitmapLayout(ByteView payload, BitmapLayout* layout, std::string* reason) {
     if (payload.size() < kInfoHeaderBytes) {
         *reason = "a bitmap header is cut short";
         return false;
@@ -71,59 +91,73 @@ bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
         *reason = "a colour table is larger than its depth allows";
         return false;
     }
-    const size_t table_at = header_size;
-    const size_t pixels_at = table_at + size_t(colours) * 4;
-    const size_t xor_stride = Stride(width, bits);
-    const size_t and_stride = Stride(width, 1);
-    const size_t mask_at = pixels_at + xor_stride * size_t(height);
-    if (mask_at > payload.size()) {
+    BitmapLayout& l = *layout;
+    l.width = width;
+    l.height = int(height);
+    l.bits = bits;
+    l.top_down = top_down;
+    l.colours = colours;
+    l.table_at = header_size;
+    l.pixels_at = l.table_at + size_t(colours) * 4;
+    l.xor_stride = Stride(width, bits);
+    l.and_stride = Stride(width, 1);
+    l.mask_at = l.pixels_at + l.xor_stride * size_t(height);
+    if (l.mask_at > payload.size()) {
         *reason = "an image's pixels run past the end of its data";
         return false;
     }
     // Some writers of 32-bit images leave the mask out.
-    const bool has_mask = mask_at + and_stride * size_t(height) <= payload.size();
+    l.has_mask = l.mask_at + l.and_stride * size_t(height) <= payload.size();
+    return true;
+}
 
-    image->width = width;
-    image->height = int(height);
-    image->rgba.assign(size_t(width) * size_t(height) * 4, 0);
+// The colour of pixel x of stored row r, with its alpha: a 32-bit image's
+// own, else opaque unless the mask clears it.
+void DecodePixel(ByteView payload, const BitmapLayout& l, int r, int x, uint8_t* out) {
+    const size_t row = l.pixels_at + size_t(r) * l.xor_stride;
+    uint8_t b = 0, g = 0, red = 0, a = 255;
+    if (l.bits == 32) {
+        const size_t at = row + size_t(x) * 4;
+        b = payload[at], g = payload[at + 1], red = payload[at + 2], a = payload[at + 3];
+    } else if (l.bits == 24) {
+        const size_t at = row + size_t(x) * 3;
+        b = payload[at], g = payload[at + 1], red = payload[at + 2];
+    } else {
+        const size_t bit = size_t(x) * l.bits;
+        const uint32_t value =
+            (payload[row + bit / 8] >> (8 - l.bits - bit % 8)) & ((1u << l.bits) - 1);
+        // An index beyond the table is shown black.
+        if (value < l.colours) {
+            const size_t at = l.table_at + size_t(value) * 4;
+            b = payload[at], g = payload[at + 1], red = payload[at + 2];
+        }
+    }
+    if (l.bits != 32 && l.Masked(payload, r, x)) a = 0;
+    out[0] = red, out[1] = g, out[2] = b, out[3] = a;
+}
+
+bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
+    BitmapLayout l;
+    if (!ReadBitmapLayout(payload, &l, reason)) return false;
+    image->width = l.width;
+    image->height = l.height;
+    image->rgba.assign(size_t(l.width) * size_t(l.height) * 4, 0);
     bool any_alpha = false;
-    for (int r = 0; r < height; ++r) {
-        const int y = top_down ? r : int(height) - 1 - r;
-        const size_t row = pixels_at + size_t(r) * xor_stride;
-        const size_t mask_row = mask_at + size_t(r) * and_stride;
-        for (int x = 0; x < width; ++x) {
-            uint8_t* out = &image->rgba[(size_t(y) * width + x) * 4];
-            uint8_t b = 0, g = 0, red = 0, a = 255;
-            if (bits == 32) {
-                const size_t at = row + size_t(x) * 4;
-                b = payload[at], g = payload[at + 1], red = payload[at + 2], a = payload[at + 3];
-                any_alpha |= a != 0;
-            } else if (bits == 24) {
-                const size_t at = row + size_t(x) * 3;
-                b = payload[at], g = payload[at + 1], red = payload[at + 2];
-            } else {
-                const size_t bit = size_t(x) * bits;
-                const uint32_t value =
-                    (payload[row + bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                // An index beyond the table is shown black.
-                if (value < colours) {
-                    const size_t at = table_at + size_t(value) * 4;
-                    b = payload[at], g = payload[at + 1], red = payload[at + 2];
-                }
-            }
-            if (bits != 32 && has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1)) a = 0;
-            out[0] = red, out[1] = g, out[2] = b, out[3] = a;
+    for (int r = 0; r < l.height; ++r) {
+        const int y = l.ImageRow(r);
+        for (int x = 0; x < l.width; ++x) {
+            uint8_t* out = &image->rgba[(size_t(y) * l.width + x) * 4];
+            DecodePixel(payload, l, r, x, out);
+            any_alpha |= l.bits == 32 && out[3] != 0;
         }
     }
     // A 32-bit image whose alpha is all zero is an old one that relies on
     // its mask.
-    if (bits == 32 && !any_alpha) {
-        for (int r = 0; r < height; ++r) {
-            const int y = top_down ? r : int(height) - 1 - r;
-            const size_t mask_row = mask_at + size_t(r) * and_stride;
-            for (int x = 0; x < width; ++x) {
-                const bool clear = has_mask && (payload[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
-                image->rgba[(size_t(y) * width + x) * 4 + 3] = clear ? 0 : 255;
+    if (l.bits == 32 && !any_alpha) {
+        for (int r = 0; r < l.height; ++r) {
+            const int y = l.ImageRow(r);
+            for (int x = 0; x < l.width; ++x) {
+                image->rgba[(size_t(y) * l.width + x) * 4 + 3] = l.Masked(payload, r, x) ? 0 : 255;
             }
         }
     }
