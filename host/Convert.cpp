@@ -312,15 +312,58 @@ bool WantsConvert(int argc, const char* const* argv) {
     return false;
 }
 
-int RunConvert(int argc, const char* const* argv) {
+namespace {
+
+// What the command line asks for, once it has been understood.
+struct ConvertRequest {
+    std::string in, out, palette_file;
+    std::optional<formats::HotSpot> hot;
+    OutFormat format = OutFormat::Kur;
+};
+
+// The hot spot and the output format from their words: the format from
+// --format, else from OUT's extension. 0 when both are sound, else the
+// exit code of the usage message already written.
+int ReadHotSpotAndFormat(const CLI::App& app, const std::string& hot_text,
+                         const std::string& format_name, ConvertRequest* request) {
+    if (!hot_text.empty() || app.count("--hotspot") != 0) {
+        formats::HotSpot value;
+        if (!ParseHotSpot(hot_text, &value)) {
+            return Usage("--hotspot takes X,Y, two whole numbers from -128 to 127, not '" +
+                         hot_text + "'");
+        }
+        request->hot = value;
+    }
+    std::optional<OutFormat> format;
+    if (app.count("--format") != 0) {
+        format = FormatByName(format_name);
+        if (!format) {
+            return Usage("unknown --format '" + format_name +
+                         "' (known: kur cur png xcursor theme)");
+        }
+    } else {
+        format = FormatByExtension(request->out);
+        if (!format) {
+            return Usage("cannot tell the format of '" + request->out +
+                         "' from its name; end it in .kur, .cur or .png, or give --format");
+        }
+    }
+    request->format = *format;
+    return 0;
+}
+
+// Parses the command line. Returns -1 to go on with the request; any other
+// value is the exit code (0 after the help, 2 after a usage message).
+int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request) {
     CLI::App app{"Converts one cursor between .KUR, .CUR, PNG and Xcursor.", "zuvrol"};
     app.set_help_flag("--help", "Print this help and exit");
-    std::string in, out, palette_file, hot_text, format_name;
+    std::string hot_text, format_name;
     bool convert = false;
     app.add_flag("--convert", convert, "Convert IN to OUT and exit");
-    app.add_option("IN", in, "The cursor to convert")->required();
-    app.add_option("OUT", out, "The file (or theme directory) to write")->required();
-    app.add_option("--palette", palette_file, "The colours: a .PAL file (768 bytes or more)")
+    app.add_option("IN", request->in, "The cursor to convert")->required();
+    app.add_option("OUT", request->out, "The file (or theme directory) to write")->required();
+    app.add_option("--palette", request->palette_file,
+                   "The colours: a .PAL file (768 bytes or more)")
         ->type_name("FILE.PAL");
     app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")->type_name("X,Y");
     app.add_option("--format", format_name, "kur, cur, png, xcursor or theme")->type_name("F");
@@ -332,60 +375,49 @@ int RunConvert(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         return Usage(error.what());
     }
+    const int refused = ReadHotSpotAndFormat(app, hot_text, format_name, request);
+    return refused != 0 ? refused : -1;
+}
 
-    std::optional<formats::HotSpot> hot;
-    if (!hot_text.empty() || app.count("--hotspot") != 0) {
-        formats::HotSpot value;
-        if (!ParseHotSpot(hot_text, &value)) {
-            return Usage("--hotspot takes X,Y, two whole numbers from -128 to 127, not '" +
-                         hot_text + "'");
-        }
-        hot = value;
+// The power-on palette, or the one of the .PAL file asked for.
+bool ReadConversionPalette(const std::string& file, formats::Palette* palette, Failure* failure) {
+    std::copy_n(platform::VgaDefaultPalette(), palette->size(), palette->begin());
+    if (file.empty()) return true;
+    formats::Bytes bytes;
+    *failure = Failure{file, {}};
+    if (!ReadHostFile(file, &bytes, &failure->reason)) return false;
+    if (!formats::ReadPalette(bytes, palette)) {
+        failure->reason = "a palette file holds at least 768 bytes";
+        return false;
     }
-    std::optional<OutFormat> format;
-    if (app.count("--format") != 0) {
-        format = FormatByName(format_name);
-        if (!format) {
-            return Usage("unknown --format '" + format_name +
-                         "' (known: kur cur png xcursor theme)");
-        }
-    } else {
-        format = FormatByExtension(out);
-        if (!format) {
-            return Usage("cannot tell the format of '" + out +
-                         "' from its name; end it in .kur, .cur or .png, or give --format");
-        }
-    }
+    return true;
+}
 
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    if (!palette_file.empty()) {
-        formats::Bytes bytes;
-        Failure failure{palette_file, {}};
-        if (!ReadHostFile(palette_file, &bytes, &failure.reason)) return Fail(failure);
-        if (!formats::ReadPalette(bytes, &palette)) {
-            failure.reason = "a palette file holds at least 768 bytes";
-            return Fail(failure);
-        }
-    }
-
-    Failure failure;
-    if (*format == OutFormat::Theme) {
+// One cursor into one file, or a theme from one cursor or a directory.
+bool Convert(const ConvertRequest& request, const formats::Palette& palette, Failure* failure) {
+    if (request.format == OutFormat::Theme) {
         std::map<std::string, formats::CursorShape> cursors;
-        if (!CollectThemeCursors(in, palette, hot, &cursors, &failure) ||
-            !WriteTheme(out, cursors, palette, &failure)) {
-            return Fail(failure);
-        }
-        return 0;
+        return CollectThemeCursors(request.in, palette, request.hot, &cursors, failure) &&
+               WriteTheme(request.out, cursors, palette, failure);
     }
     formats::CursorShape shape;
-    if (!ImportFile(in, palette, hot, &shape, &failure)) return Fail(failure);
+    if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
     formats::Bytes bytes;
-    failure.file = out;
-    if (!formats::Export(ShapeFormat(*format), shape, palette, &bytes, &failure.reason) ||
-        !WriteHostFile(out, bytes, &failure.reason)) {
-        return Fail(failure);
-    }
+    failure->file = request.out;
+    return formats::Export(ShapeFormat(request.format), shape, palette, &bytes, &failure->reason) &&
+           WriteHostFile(request.out, bytes, &failure->reason);
+}
+
+}  // namespace
+
+int RunConvert(int argc, const char* const* argv) {
+    ConvertRequest request;
+    if (const int code = ParseConvertLine(argc, argv, &request); code >= 0) return code;
+    formats::Palette palette;
+    Failure failure;
+    if (!ReadConversionPalette(request.palette_file, &palette, &failure)) return Fail(failure);
+    failure = Failure{};
+    if (!Convert(request, palette, &failure)) return Fail(failure);
     return 0;
 }
 
