@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
-#include <sstream>
 
 #include "platform/Cp852.h"
 #include "platform/Keyboard.h"
@@ -269,9 +268,23 @@ bool LoadScript(const std::string& path, Script* out, std::string* message) {
         *message = path + ": cannot open the script";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path, out, message);
+    // Reading stops at the limit, so that a device or an endless pipe given
+    // as the script cannot fill the memory.
+    std::string text;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, size_t(in.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            *message = path + ": the script is larger than " +
+                       std::to_string(kMaxScriptBytes >> 20) + " MB";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        *message = path + ": cannot read the script";
+        return false;
+    }
+    return ParseScript(text, path, out, message);
 }
 
 PlayerAction ScriptPlayerPoll(ScriptPlayer* player, platform::PollKind kind, bool screen_changed,

@@ -52,6 +52,9 @@ bool ParseScriptLine(std::string_view line, int line_number, std::vector<ScriptS
                      std::string* message);
 // Parses a whole script; on an error *message is "FILE:LINE: what".
 bool ParseScript(std::string_view text, const std::string& file, Script* out, std::string* message);
+// Reads and parses a script file of at most kMaxScriptBytes; a larger file,
+// a device or an endless pipe is refused with a message.
+inline constexpr size_t kMaxScriptBytes = size_t(1) << 20;
 bool LoadScript(const std::string& path, Script* out, std::string* message);
 
 // Pacing, so that a script behaves like a person who waits for the screen.

@@ -141,6 +141,9 @@ TEST(ScriptFile, AnErrorNamesFileAndLine) {
 
     EXPECT_FALSE(host::LoadScript("/nonexistent/script.txt", &script, &message));
     EXPECT_NE(message.find("/nonexistent/script.txt"), std::string::npos);
+    // A device that never ends is refused at the size limit.
+    EXPECT_FALSE(host::LoadScript("/dev/zero", &script, &message));
+    EXPECT_EQ(message, "/dev/zero: the script is larger than 1 MB");
 }
 
 // Drives a player over a made-up run: the program changes the screen on
