@@ -151,15 +151,13 @@ RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int sca
     return image;
 }
 
-bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
-                   std::string* reason) {
-    if (images.empty()) {
-        *reason = "the file holds no image";
-        return false;
-    }
+namespace {
+
+// The image a shape is made from: the largest that fits 48 x 48 once its
+// transparent border is trimmed, passing over exact enlargements of another
+// image of the file. Returns its index, or -1 with the reason.
+int ChooseImage(const std::vector<RgbaImage>& images, Box* chosen_box, std::string* reason) {
     int chosen = -1;
-    Box chosen_box;
     bool any_drawn = false;
     for (size_t i = 0; i < images.size(); ++i) {
         const RgbaImage& image = images[i];
@@ -175,40 +173,32 @@ bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
         const long area = long(image.width) * image.height;
         if (chosen < 0 || area > long(images[chosen].width) * images[chosen].height) {
             chosen = int(i);
-            chosen_box = box;
+            *chosen_box = box;
         }
     }
     if (chosen < 0) {
         *reason = any_drawn
                       ? "the image is larger than 48 x 48 after trimming its transparent border"
                       : "the image has no visible pixels";
-        return false;
     }
-    const RgbaImage& image = images[size_t(chosen)];
-    const HotSpot hot = hot_spot ? *hot_spot : HotSpot{image.hot_x, image.hot_y};
-    const int hot_x = hot.x - chosen_box.left;
-    const int hot_y = hot.y - chosen_box.top;
-    if (hot_x < -128 || hot_x > 127 || hot_y < -128 || hot_y > 127) {
-        *reason = "the hot spot lies more than 127 pixels from the drawing";
-        return false;
-    }
+    return chosen;
+}
 
+// The box's pixels as palette indices: 0 where the pixel is transparent,
+// else the nearest palette entry.
+void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
+                 std::vector<uint8_t>* pixels) {
     std::array<std::array<uint8_t, 3>, 256> colours{};
     for (int i = 1; i < 256; ++i) colours[i] = PaletteColour(palette, i);
-    CursorShape result;
-    result.width = chosen_box.width();
-    result.height = chosen_box.height();
-    result.hot_x = hot_x;
-    result.hot_y = hot_y;
-    result.pixels.reserve(size_t(result.width) * result.height);
+    pixels->reserve(size_t(box.width()) * box.height());
     // Colours repeat in a cursor; the last one found is remembered.
     uint32_t last_rgb = 0xFFFFFFFF;
     uint8_t last_index = 0;
-    for (int y = chosen_box.top; y <= chosen_box.bottom; ++y) {
-        for (int x = chosen_box.left; x <= chosen_box.right; ++x) {
+    for (int y = box.top; y <= box.bottom; ++y) {
+        for (int x = box.left; x <= box.right; ++x) {
             const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
             if (p[3] < kOpaqueFrom) {
-                result.pixels.push_back(0);
+                pixels->push_back(0);
                 continue;
             }
             const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -216,9 +206,37 @@ bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
                 last_rgb = rgb;
                 last_index = NearestIndex(colours, p);
             }
-            result.pixels.push_back(last_index);
+            pixels->push_back(last_index);
         }
     }
+}
+
+}  // namespace
+
+bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
+                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
+                   std::string* reason) {
+    if (images.empty()) {
+        *reason = "the file holds no image";
+        return false;
+    }
+    Box box;
+    const int chosen = ChooseImage(images, &box, reason);
+    if (chosen < 0) return false;
+    const RgbaImage& image = images[size_t(chosen)];
+    const HotSpot hot = hot_spot ? *hot_spot : HotSpot{image.hot_x, image.hot_y};
+    const int hot_x = hot.x - box.left;
+    const int hot_y = hot.y - box.top;
+    if (hot_x < -128 || hot_x > 127 || hot_y < -128 || hot_y > 127) {
+        *reason = "the hot spot lies more than 127 pixels from the drawing";
+        return false;
+    }
+    CursorShape result;
+    result.width = box.width();
+    result.height = box.height();
+    result.hot_x = hot_x;
+    result.hot_y = hot_y;
+    IndexPixels(image, box, palette, &result.pixels);
     *shape = std::move(result);
     return true;
 }
