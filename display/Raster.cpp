@@ -84,9 +84,15 @@ void FillBoxRaw(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) 
     // at. Wide rows are simply written: reading them first costs more than
     // a host's look at what they changed.
     constexpr uint32_t kCheckedWidth = 64;
+    if (width > kCheckedWidth) {
+        if (y1 > y2) return;
+        platform::NoteVramWrite(linear, uint32_t(y2 - y1) * stride + width);
+        for (int32_t y = y1; y <= y2; ++y, linear += stride)
+            FillSpanAnnounced(linear, width, colour);
+        return;
+    }
     for (int32_t y = y1; y <= y2; ++y, linear += stride) {
-        if (width > kCheckedWidth || !SpanHolds(linear, width, colour))
-            FillSpan(linear, width, colour);
+        if (!SpanHolds(linear, width, colour)) FillSpan(linear, width, colour);
     }
 }
 

@@ -27,9 +27,10 @@ inline uint8_t* WritePointerAt(uint32_t linear) {
 
 // Calls write(pointer, count) for the bytes of a span of n bytes starting at
 // linear, in one piece or, across a bank boundary, in two with one switch.
+// The caller has announced the bytes (platform::NoteVramWrite) already:
+// boxes announce themselves once, not row by row.
 template <typename Write>
-inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
-    platform::NoteVramWrite(linear, n);
+inline void WriteSpanAnnounced(uint32_t linear, uint32_t n, Write write) {
     uint8_t* first = WritePointerAt(linear);
     const uint32_t offset = linear & 0xFFFF;
     if (offset + n <= 0x10000) {
@@ -121,9 +122,21 @@ inline bool SpanHolds(uint32_t linear, uint32_t n, uint8_t colour) {
     return true;
 }
 
+template <typename Write>
+inline void WriteSpan(uint32_t linear, uint32_t n, Write write) {
+    platform::NoteVramWrite(linear, n);
+    WriteSpanAnnounced(linear, n, write);
+}
+
 inline void FillSpan(uint32_t linear, uint32_t n, uint8_t colour) {
     WriteSpan(linear, n,
               [colour](uint8_t* to, uint32_t count, uint32_t) { std::memset(to, colour, count); });
+}
+
+inline void FillSpanAnnounced(uint32_t linear, uint32_t n, uint8_t colour) {
+    WriteSpanAnnounced(linear, n, [colour](uint8_t* to, uint32_t count, uint32_t) {
+        std::memset(to, colour, count);
+    });
 }
 
 // XOR eight bytes at a time with the colour in every byte, then the rest.

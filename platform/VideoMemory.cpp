@@ -22,14 +22,20 @@ struct VideoMemoryState {
     uint16_t text[kTextColumns * kTextRows] = {};
     TextCursor cursor;
     uint64_t text_generation = 0;
+
+    VideoMemoryState() { std::fill(std::begin(text), std::end(text), uint16_t(0x0720)); }
+};
+
+// The announced writes, apart from the rest so that the display's every
+// span reaches them without the guard of a function's static.
+struct DamageWatch {
     VramDamage damage;
     VramDamage pointer_damage;  // the pointer's writes, kept apart
     bool pointer_writing = false;
     bool hide_pending = false;  // pointer_damage holds a hide no show followed yet
     PointerPlace hidden_at;
-
-    VideoMemoryState() { std::fill(std::begin(text), std::end(text), uint16_t(0x0720)); }
 };
+DamageWatch watch;
 
 VideoMemoryState& State() {
     static VideoMemoryState state;
@@ -46,7 +52,7 @@ void Add(VramDamage& into, uint32_t first, uint32_t end) {
     if (end > into.end) into.end = end;
 }
 
-void FoldPointerDamage(VideoMemoryState& s) {
+void FoldPointerDamage(DamageWatch& s) {
     Add(s.damage, s.pointer_damage.first, s.pointer_damage.end);
     s.pointer_damage = VramDamage{};
     s.hide_pending = false;
@@ -55,25 +61,25 @@ void FoldPointerDamage(VideoMemoryState& s) {
 }  // namespace
 
 void NoteVramWrite(uint32_t offset, uint32_t bytes) {
-    VideoMemoryState& s = State();
+    DamageWatch& s = watch;
     const uint32_t first = std::min<uint32_t>(offset, kVramBytes);
     const uint32_t end = std::min<uint64_t>(uint64_t(offset) + bytes, kVramBytes);
     Add(s.pointer_writing ? s.pointer_damage : s.damage, first, end);
 }
 
-bool VramDamaged() { return !State().damage.empty(); }
+bool VramDamaged() { return !watch.damage.empty(); }
 
 VramDamage TakeVramDamage() {
-    VideoMemoryState& s = State();
+    DamageWatch& s = watch;
     const VramDamage taken = s.damage;
     s.damage = VramDamage{};
     return taken;
 }
 
-void PointerDrawBegin() { State().pointer_writing = true; }
+void PointerDrawBegin() { watch.pointer_writing = true; }
 
 void PointerDrawEnd(bool shown, const PointerPlace& place) {
-    VideoMemoryState& s = State();
+    DamageWatch& s = watch;
     s.pointer_writing = false;
     if (!shown) {
         // A second hide with no show in between cannot happen (showing is
@@ -94,10 +100,10 @@ void PointerDrawEnd(bool shown, const PointerPlace& place) {
     FoldPointerDamage(s);
 }
 
-bool PointerDrawing() { return State().pointer_writing; }
+bool PointerDrawing() { return watch.pointer_writing; }
 
 void SettlePointerDamage() {
-    VideoMemoryState& s = State();
+    DamageWatch& s = watch;
     if (!s.pointer_writing && !s.pointer_damage.empty()) FoldPointerDamage(s);
     s.hide_pending = false;
 }
@@ -125,12 +131,9 @@ void VideoMemoryReset() {
 }
 
 void ClearVram() {
-    VideoMemoryState& s = State();
-    s.vram.Clear();
-    s.pointer_damage = VramDamage{};
-    s.pointer_writing = false;
-    s.hide_pending = false;
-    s.damage = {0, uint32_t(kVramBytes)};
+    State().vram.Clear();
+    watch = DamageWatch{};
+    watch.damage = {0, uint32_t(kVramBytes)};
 }
 
 void ClearTextScreen() {
