@@ -80,6 +80,83 @@ namespace dosfs {
 void ForgetAllSearches() { finds = FindState(); }
 }  // namespace dosfs
 
+namespace {
+
+// Whether an entry of these attributes is found by a search for the given
+// ones: directories and hidden entries only when asked for.
+bool Wanted(uint8_t attr, uint8_t attributes) {
+    return (!(attr & kAttrDirectory) || (attributes & kAttrDirectory)) &&
+           (!(attr & kAttrHidden) || (attributes & kAttrHidden));
+}
+
+// One name without wildcards: found as an open finds it, without listing
+// the directory unless the name is an alias. As in a listing, a link is
+// described by what it points to.
+void FindOneName(const dosfs::ResolvedPath& path, uint8_t attributes, Search* search) {
+    if (path.host_name.empty()) return;
+    struct stat st {};
+    if (stat(path.HostPath().c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;
+    const uint8_t attr = dosfs::AttributesOf(path.host_name, st.st_mode, st.st_uid, st.st_gid);
+    if (Wanted(attr, attributes)) search->entries.push_back(MakeEntry(path.last, attr, &st));
+}
+
+// Every entry of the directory that matches: "." and ".." first (below the
+// root, when directories are asked for), then the listing's entries.
+uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t attributes,
+                     Search* search) {
+    // A search must see every entry: a listing read so soon after the
+    // directory's last change that a later change may not show in its time
+    // stamps is read again.
+    if (const dosfs::Listing* cached = dosfs::ValidCachedListing(path.host_directory);
+        cached != nullptr && cached->racy) {
+        dosfs::ForgetListing(path.host_directory);
+    }
+    const dosfs::Listing& listing = dosfs::ListHostDirectory(path.host_directory);
+    if (listing.error) return listing.error;
+    const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return kDosPathNotFound;
+    std::vector<FoundEntry> dots;
+    if (!path.dos_directory.empty() && (attributes & kAttrDirectory)) {
+        struct stat st {};
+        if (fstat(dir, &st) == 0) {
+            for (const char* dot : {".", ".."}) {
+                if (dosfs::FcbMatches(fcb, dot))
+                    dots.push_back(MakeEntry(dot, kAttrDirectory, &st));
+            }
+        }
+    }
+    search->entries = dots;
+    search->entries.reserve(listing.entries.size() + dots.size());
+    for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
+        const dosfs::HostEntry& entry = *it;
+        if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
+        struct stat st {};
+        if (fstatat(dir, entry.host.c_str(), &st, 0) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        const uint8_t attr = dosfs::AttributesOf(entry.host, st.st_mode, st.st_uid, st.st_gid);
+        if (!Wanted(attr, attributes)) continue;
+        search->entries.push_back(MakeEntry(entry.dos, attr, &st));
+    }
+    close(dir);
+    return kDosOk;
+}
+
+// Delivers the first entry; a search with more is kept for find next, the
+// oldest of too many searches forgotten.
+void StartDelivery(Search&& search, DosFindData* found) {
+    Deliver(search.entries[0], found);
+    if (search.entries.size() <= 1) return;
+    search.id = finds.next_id++;
+    if (finds.next_id == 0) finds.next_id = 1;
+    found->search_id = search.id;
+    found->position = 1;
+    finds.searches.push_back(std::move(search));
+    if (finds.searches.size() > kOpenSearches) finds.searches.pop_front();
+}
+
+}  // namespace
+
 uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* found) {
     found->search_id = 0;
     dosfs::ResolvedPath path;
@@ -95,67 +172,12 @@ uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* foun
             search.entries.push_back(MakeEntry(label, kAttrVolume, nullptr));
     } else if (std::memchr(fcb, '?', sizeof fcb) == nullptr && path.last != "." &&
                path.last != "..") {
-        // One name: found as an open finds it, without listing the
-        // directory unless the name is an alias.
-        if (!path.host_name.empty()) {
-            // As in a listing, a link is described by what it points to.
-            struct stat st {};
-            if (stat(path.HostPath().c_str(), &st) != 0) return kDosNoMoreFiles;
-            if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-                const uint8_t attr =
-                    dosfs::AttributesOf(path.host_name, st.st_mode, st.st_uid, st.st_gid);
-                const bool wanted = (!(attr & kAttrDirectory) || (attributes & kAttrDirectory)) &&
-                                    (!(attr & kAttrHidden) || (attributes & kAttrHidden));
-                if (wanted) search.entries.push_back(MakeEntry(path.last, attr, &st));
-            }
-        }
-    } else {
-        // A search must see every entry: a listing read so soon after the
-        // directory's last change that a later change may not show in its
-        // time stamps is read again.
-        if (const dosfs::Listing* cached = dosfs::ValidCachedListing(path.host_directory);
-            cached != nullptr && cached->racy) {
-            dosfs::ForgetListing(path.host_directory);
-        }
-        const dosfs::Listing& listing = dosfs::ListHostDirectory(path.host_directory);
-        if (listing.error) return listing.error;
-        const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir < 0) return kDosPathNotFound;
-        std::vector<FoundEntry> dots;
-        if (!path.dos_directory.empty() && (attributes & kAttrDirectory)) {
-            struct stat st {};
-            if (fstat(dir, &st) == 0) {
-                for (const char* dot : {".", ".."}) {
-                    if (dosfs::FcbMatches(fcb, dot))
-                        dots.push_back(MakeEntry(dot, kAttrDirectory, &st));
-                }
-            }
-        }
-        search.entries = dots;
-        search.entries.reserve(listing.entries.size() + dots.size());
-        for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
-            const dosfs::HostEntry& entry = *it;
-            if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
-            struct stat st {};
-            if (fstatat(dir, entry.host.c_str(), &st, 0) != 0) continue;
-            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-            const uint8_t attr = dosfs::AttributesOf(entry.host, st.st_mode, st.st_uid, st.st_gid);
-            if ((attr & kAttrDirectory) && !(attributes & kAttrDirectory)) continue;
-            if ((attr & kAttrHidden) && !(attributes & kAttrHidden)) continue;
-            search.entries.push_back(MakeEntry(entry.dos, attr, &st));
-        }
-        close(dir);
+        FindOneName(path, attributes, &search);
+    } else if (const uint16_t error = ListMatches(path, fcb, attributes, &search); error != 0) {
+        return error;
     }
     if (search.entries.empty()) return kDosNoMoreFiles;
-    Deliver(search.entries[0], found);
-    if (search.entries.size() > 1) {
-        search.id = finds.next_id++;
-        if (finds.next_id == 0) finds.next_id = 1;
-        found->search_id = search.id;
-        found->position = 1;
-        finds.searches.push_back(std::move(search));
-        if (finds.searches.size() > kOpenSearches) finds.searches.pop_front();
-    }
+    StartDelivery(std::move(search), found);
     return kDosOk;
 }
 
