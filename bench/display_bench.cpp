@@ -66,9 +66,20 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * kScreenBytes));
 }
 
+// The blocks of PutImage and GetImage lie 2 KB off the page alignment of
+// video memory (a mapping of its own), as the memcpy yardstick's target
+// lies off its source, so neither copy is slowed by store-buffer aliasing.
+struct ScreenBlock {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kScreenBytes + 8192, 3);
+    uint8_t* data() {
+        const auto address = reinterpret_cast<uintptr_t>(bytes.data());
+        return bytes.data() + (4096 - address % 4096) + 2048;
+    }
+};
+
 void BM_PutImage(benchmark::State& state) {
     StartMode101h("vbe3");
-    std::vector<uint8_t> block(kScreenBytes, 3);
+    ScreenBlock block;
     for (auto _ : state) {
         display::PutImage(0, 0, 640, 480, block.data());
         benchmark::ClobberMemory();
@@ -78,7 +89,7 @@ void BM_PutImage(benchmark::State& state) {
 
 void BM_GetImage(benchmark::State& state) {
     StartMode101h("vbe3");
-    std::vector<uint8_t> block(kScreenBytes);
+    ScreenBlock block;
     for (auto _ : state) {
         display::GetImage(0, 0, 639, 479, block.data());
         benchmark::ClobberMemory();
