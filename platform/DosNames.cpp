@@ -128,47 +128,62 @@ bool SameIdentity(const Listing& listing, const struct stat& st) {
 
 uint64_t listings_read = 0;
 
-void ReadListing(Listing* listing) {
-    ++listings_read;
-    listing->entries.clear();
-    listing->by_dos.clear();
-    listing->error = 0;
-    DIR* dir = opendir(listing->host_directory.c_str());
+// The host names of a directory, sorted, without "." and "..". False,
+// with the DOS error, when the directory cannot be read.
+bool ReadHostNames(const std::string& directory, std::vector<std::string>* names,
+                   uint16_t* error) {
+    DIR* dir = opendir(directory.c_str());
     if (!dir) {
-        listing->error = (errno == EACCES) ? kDosAccessDenied : kDosPathNotFound;
-        return;
+        *error = (errno == EACCES) ? kDosAccessDenied : kDosPathNotFound;
+        return false;
     }
-    std::vector<std::string> names;
     while (const dirent* d = readdir(dir)) {
         const std::string_view n = d->d_name;
         if (n == "." || n == "..") continue;
-        names.emplace_back(n);
+        names->emplace_back(n);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    std::sort(names->begin(), names->end());
+    return true;
+}
 
-    std::vector<std::string> dos(names.size());
+// The DOS names being handed out in one listing, and the ones taken.
+struct NameAssignment {
+    std::vector<std::string> dos;  // per host name; empty = none yet
     std::unordered_set<std::string> taken;
-    taken.reserve(names.size() * 2);
+};
+
+// Names that are valid 8.3 names in code page 852 keep them.
+void GiveExactNames(const std::vector<std::string>& names, NameAssignment& a) {
     for (size_t i = 0; i < names.size(); ++i) {
         bool exact = false;
         const std::string cp = HostNameToCp852(names[i], &exact);
         if (!exact) continue;
         std::string candidate = ExactDosName(cp);
-        if (!candidate.empty() && taken.insert(candidate).second) dos[i] = std::move(candidate);
+        if (!candidate.empty() && a.taken.insert(candidate).second) a.dos[i] = std::move(candidate);
     }
-    // Aliases given earlier in the run come next, before any new one.
-    auto& given = cache.given[listing->host_directory];
+}
+
+// Aliases given earlier in the run come next, before any new one.
+void GiveKeptAliases(const std::vector<std::string>& names,
+                     const std::unordered_map<std::string, std::string>& given,
+                     NameAssignment& a) {
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!dos[i].empty()) continue;
+        if (!a.dos[i].empty()) continue;
         const auto it = given.find(names[i]);
-        if (it != given.end() && taken.insert(it->second).second) dos[i] = it->second;
+        if (it != given.end() && a.taken.insert(it->second).second) a.dos[i] = it->second;
     }
-    // The next number to try for each alias base, so that a directory of
-    // many similar names does not search from ~1 every time.
+}
+
+// A new alias for every other name: two characters of the name, hash
+// digits and ~N, with the first free N. The next number to try is kept for
+// each alias base, so that a directory of many similar names does not
+// search from ~1 every time.
+void GiveNewAliases(const std::vector<std::string>& names,
+                    std::unordered_map<std::string, std::string>& given, NameAssignment& a) {
     std::unordered_map<std::string, unsigned> next_number;
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!dos[i].empty()) continue;
+        if (!a.dos[i].empty()) continue;
         bool exact = false;
         std::string cp = HostNameToCp852(names[i], &exact);
         const size_t start = cp.find_first_not_of('.');
@@ -189,17 +204,35 @@ void ReadListing(Listing* listing) {
             const std::string suffix = "~" + std::to_string(n);
             std::string candidate = base.substr(0, 8 - std::min<size_t>(suffix.size(), 7)) + suffix;
             if (!ext.empty()) candidate += "." + ext;
-            if (taken.insert(candidate).second) {
+            if (a.taken.insert(candidate).second) {
                 given[names[i]] = candidate;
-                dos[i] = std::move(candidate);
+                a.dos[i] = std::move(candidate);
                 ++n;
                 break;
             }
         }
     }
+}
+
+void ReadListing(Listing* listing) {
+    ++listings_read;
+    listing->entries.clear();
+    listing->by_dos.clear();
+    listing->error = 0;
+    std::vector<std::string> names;
+    if (!ReadHostNames(listing->host_directory, &names, &listing->error)) return;
+
+    NameAssignment assigned;
+    assigned.dos.resize(names.size());
+    assigned.taken.reserve(names.size() * 2);
+    GiveExactNames(names, assigned);
+    auto& given = cache.given[listing->host_directory];
+    GiveKeptAliases(names, given, assigned);
+    GiveNewAliases(names, given, assigned);
+
     listing->entries.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        listing->entries.push_back({std::move(names[i]), std::move(dos[i])});
+        listing->entries.push_back({std::move(names[i]), std::move(assigned.dos[i])});
     }
     std::sort(listing->entries.begin(), listing->entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return DosOrderLess(a.dos, b.dos); });
