@@ -113,6 +113,48 @@ void FrameInit() { state = FrameState{}; }
 
 void FrameShowConsole(bool show) { state.console = show; }
 
+namespace {
+
+// Whether the picture is new: the first check, another size, or the text
+// screen shown or left.
+bool IsNewPicture(bool text, int width, int height) {
+    return !state.valid || width != state.width || height != state.height || text != state.text;
+}
+
+// Starts the shadow over for a new picture; all of it is dirty.
+void StartNewPicture(bool text, int width, int height) {
+    state.valid = true;
+    state.text = text;
+    state.width = width;
+    state.height = height;
+    state.shadow.assign(size_t(width) * height, 0);
+    state.dirty.resized = true;
+    state.dirty.palette = true;
+    state.dirty.first_row = 0;
+    state.dirty.last_row = height - 1;
+    state.dac_generation = platform::DacGeneration();
+    state.text_generation = platform::TextScreenGeneration();
+}
+
+// Copies the rows first..last of the picture that differ from the shadow
+// into it and marks them dirty; true when any did.
+bool TakeChangedRows(const uint8_t* source, int first, int last) {
+    ++state.compares;
+    const int width = state.width;
+    bool any = false;
+    for (int y = first; y <= last; ++y) {
+        const size_t offset = size_t(y) * width;
+        if (std::memcmp(source + offset, state.shadow.data() + offset, size_t(width)) != 0) {
+            std::memcpy(state.shadow.data() + offset, source + offset, size_t(width));
+            MarkRow(y);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
 bool FrameCheck() {
     // While the pointer is being shown the picture is not finished; what
     // was written so far waits for the next check.
@@ -123,25 +165,10 @@ bool FrameCheck() {
     out.text = out.text || state.console;
     int width = 0, height = 0;
     PictureSize(out, &width, &height);
-    bool changed = false;
-    bool render_text = false;
-    bool whole = false;
-    if (!state.valid || width != state.width || height != state.height || out.text != state.text) {
-        state.valid = true;
-        state.text = out.text;
-        state.width = width;
-        state.height = height;
-        state.shadow.assign(size_t(width) * height, 0);
-        state.dirty.resized = true;
-        state.dirty.palette = true;
-        state.dirty.first_row = 0;
-        state.dirty.last_row = height - 1;
-        state.dac_generation = platform::DacGeneration();
-        state.text_generation = platform::TextScreenGeneration();
-        changed = true;
-        render_text = true;
-        whole = true;
-    }
+    const bool whole = IsNewPicture(out.text, width, height);
+    if (whole) StartNewPicture(out.text, width, height);
+    bool changed = whole;
+    bool render_text = whole;
     if (platform::DacGeneration() != state.dac_generation) {
         state.dac_generation = platform::DacGeneration();
         state.dirty.palette = true;
@@ -170,16 +197,7 @@ bool FrameCheck() {
         std::memcpy(state.shadow.data(), source, state.shadow.size());
         return true;
     }
-    ++state.compares;
-    bool any = false;
-    for (int y = first; y <= last; ++y) {
-        const size_t offset = size_t(y) * width;
-        if (std::memcmp(source + offset, state.shadow.data() + offset, size_t(width)) != 0) {
-            std::memcpy(state.shadow.data() + offset, source + offset, size_t(width));
-            MarkRow(y);
-            any = true;
-        }
-    }
+    const bool any = TakeChangedRows(source, first, last);
     return changed || any;
 }
 
