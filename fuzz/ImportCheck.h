@@ -1,0 +1,59 @@
+// What every interchange import must hold on any bytes: it either refuses
+// them with a reason, or gives a shape the editor can load (1 to 48 pixels
+// each way, a hot spot in a signed byte, one index a pixel), and exporting
+// that shape and importing the result gives it back exactly, since every
+// index an import chooses is the lowest one of its colour.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "formats/Cursor.h"
+#include "platform/Dac.h"
+
+namespace fuzz {
+
+using ImportFunction = bool (*)(formats::ByteView, const formats::Palette&,
+                                const std::optional<formats::HotSpot>&, formats::CursorShape*,
+                                std::string*);
+using ExportFunction = bool (*)(const formats::CursorShape&, const formats::Palette&,
+                                formats::Bytes*, std::string*);
+
+inline bool Loadable(const formats::CursorShape& shape) {
+    return shape.width >= 1 && shape.width <= formats::kMaxCursorSide && shape.height >= 1 &&
+           shape.height <= formats::kMaxCursorSide && shape.hot_x >= -128 && shape.hot_x <= 127 &&
+           shape.hot_y >= -128 && shape.hot_y <= 127 &&
+           shape.pixels.size() == size_t(shape.width) * size_t(shape.height);
+}
+
+inline bool SameShape(const formats::CursorShape& a, const formats::CursorShape& b) {
+    return a.width == b.width && a.height == b.height && a.hot_x == b.hot_x &&
+           a.hot_y == b.hot_y && a.pixels == b.pixels;
+}
+
+inline int CheckImport(ImportFunction import, ExportFunction export_shape, const uint8_t* data,
+                       size_t size) {
+    static const formats::Palette palette = [] {
+        formats::Palette p;
+        std::copy_n(platform::VgaDefaultPalette(), p.size(), p.begin());
+        return p;
+    }();
+    formats::CursorShape shape;
+    std::string reason;
+    if (!import({data, size}, palette, std::nullopt, &shape, &reason)) {
+        if (reason.empty()) std::abort();
+        return 0;
+    }
+    if (!Loadable(shape)) std::abort();
+    formats::Bytes again;
+    formats::CursorShape back;
+    if (!export_shape(shape, palette, &again, &reason) ||
+        !import(again, palette, std::nullopt, &back, &reason) || !SameShape(back, shape)) {
+        std::abort();
+    }
+    return 0;
+}
+
+}  // namespace fuzz
