@@ -52,15 +52,7 @@ bool Boot() {
 void BM_ReaddirAndFstatat10k(benchmark::State& state) {
     const std::string& dir = bench::BigDirectory();
     for (auto _ : state) {
-        DIR* d = opendir(dir.c_str());
-        const int fd = dirfd(d);
-        size_t count = 0;
-        while (const dirent* e = readdir(d)) {
-            struct stat st {};
-            if (fstatat(fd, e->d_name, &st, 0) == 0) ++count;
-        }
-        closedir(d);
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(bench::ReaddirAndFstatat(dir));
     }
 }
 BENCHMARK(BM_ReaddirAndFstatat10k)->Unit(benchmark::kMillisecond);

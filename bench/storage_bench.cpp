@@ -37,15 +37,7 @@ void Boot(const std::string& current) {
 void BM_ReaddirAndStat(benchmark::State& state) {
     const std::string& dir = BigDirectory();
     for (auto _ : state) {
-        DIR* d = opendir(dir.c_str());
-        const int fd = dirfd(d);
-        size_t count = 0;
-        while (const dirent* e = readdir(d)) {
-            struct stat st {};
-            if (fstatat(fd, e->d_name, &st, 0) == 0) ++count;
-        }
-        closedir(d);
-        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(bench::ReaddirAndFstatat(dir));
     }
 }
 BENCHMARK(BM_ReaddirAndStat)->Unit(benchmark::kMillisecond);

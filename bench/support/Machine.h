@@ -5,6 +5,7 @@
 // an executable of its own.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -99,6 +100,21 @@ inline const std::string& BigDirectory() {
         return d;
     }();
     return dir;
+}
+
+// The yardstick of the directory benchmarks: every entry of the directory
+// read and described, in plain C calls. Returns how many were described.
+inline size_t ReaddirAndFstatat(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return 0;
+    const int fd = dirfd(d);
+    size_t count = 0;
+    while (const dirent* e = readdir(d)) {
+        struct stat st {};
+        if (fstatat(fd, e->d_name, &st, 0) == 0) ++count;
+    }
+    closedir(d);
+    return count;
 }
 
 }  // namespace bench
