@@ -4,34 +4,13 @@
 # texture uploads and the CPU time of the editor and of the X server.
 #   bench/idle.sh [path/to/zuvrol] [seconds]   (default build/zuvrol, 10 s)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="${1:-$root/build/zuvrol}"
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 seconds="${2:-10}"
-exe="$(realpath "$exe" 2>/dev/null || echo "$exe")"
-[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/run --help)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-cleanup() {
-    [ -n "${zuvrol_pid:-}" ] && kill "$zuvrol_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-# CPU seconds (user + system) of a process so far.
-cpu_seconds() {
-    local fields
-    read -r -a fields < <(sed 's/^.*) //' "/proc/$1/stat")
-    # After the command name: field 12 is utime, 13 stime (0-based 11, 12).
-    awk -v u="${fields[11]}" -v s="${fields[12]}" -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.3f", (u + s) / hz }'
-}
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+start_xvfb
 
 cd "$work"
 HOME="$work" XDG_CONFIG_HOME="$work" DISPLAY=":$display" ZUVROL_HOST_STATS=1 \

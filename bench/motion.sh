@@ -8,36 +8,17 @@
 #   bench/motion.sh [path/to/zuvrol] [seconds] [motions per second]
 # (default build/zuvrol, 10 s, 60). Needs Xvfb and xdotool.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="${1:-$root/build/zuvrol}"
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 seconds="${2:-10}"
 rate="${3:-60}"
-exe="$(realpath "$exe" 2>/dev/null || echo "$exe")"
-[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/run --help)" >&2; exit 1; }
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install xvfb xdotool)" >&2; exit 1; }
 done
 
-work="$(mktemp -d)"
-cleanup() {
-    [ -n "${zuvrol_pid:-}" ] && kill "$zuvrol_pid" 2>/dev/null || true
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-cpu_seconds() {
-    local fields
-    read -r -a fields < <(sed 's/^.*) //' "/proc/$1/stat")
-    awk -v u="${fields[11]}" -v s="${fields[12]}" -v hz="$(getconf CLK_TCK)" \
-        'BEGIN { printf "%.3f", (u + s) / hz }'
-}
 
-display=99
-while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+start_xvfb
 export DISPLAY=":$display"
 
 cd "$work"

@@ -13,18 +13,10 @@
 # Uses hyperfine when installed, else a loop of runs timed with date.
 #   bench/startup.sh [path/to/zuvrol] [runs]   (default build/zuvrol, 30)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="${1:-$root/build/zuvrol}"
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 runs="${2:-30}"
-exe="$(realpath "$exe" 2>/dev/null || echo "$exe")"
-[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/run --help)" >&2; exit 1; }
 
-work="$(mktemp -d)"
-cleanup() {
-    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home"
 mkdir -p "$HOME"
 
@@ -116,11 +108,7 @@ echo "   move, press, release $per_paint us an event   ratio $(ratio "$per_paint
 
 echo "4. start-up in a window, to the first frame (Xvfb)"
 if command -v Xvfb >/dev/null; then
-    display=99
-    while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    start_xvfb
     export DISPLAY=":$display"
     window=$(mean_us env ZUVROL_SDL_EVENTS="$work/esc.txt" "$exe" START.KUR)
     echo "   zuvrol (key Esc)                $window us"
