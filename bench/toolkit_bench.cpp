@@ -1,8 +1,12 @@
 // Opening and closing a 300 x 200 window, whose background goes to an
 // extended-memory block and comes back, side by side with its yardstick:
-// two memcpy calls of the window's pixels (screen to buffer, buffer to
-// screen) plus the same two extended-memory moves. The window also draws
-// its panel, which the yardstick does not; the ratio includes that.
+// the plain library calls that any open and close must make on the same
+// bytes. Those are the 201 rows of 301 bytes copied with memcpy out of video
+// memory (where they lie 640 bytes apart) into a buffer, the buffer copied
+// with one memcpy into a block and with one back, the panel written as one
+// memset per row of the same 301 bytes, and the rows copied back with memcpy.
+// BM_OpenCloseWindow should take at most twice as long as
+// BM_YardstickRowMemcpyBlockMemcpyRowMemset.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -39,55 +43,34 @@ void BM_OpenCloseWindow(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
 }
 
-// The yardstick: two memcpy calls of the area's bytes (out of a picture
-// and back into it, each in one piece, which the banked frame buffer with
-// its rows 640 bytes apart never allows), and the whole area stored in and
-// fetched from an extended-memory block.
-void BM_TwoMemcpyPlusXmsMoves(benchmark::State& state) {
+// The yardstick. The row length is hidden from the compiler, so that every
+// copy and fill is a call of the library's memcpy or memset, not an inlined
+// string instruction. The buffer comes from the heap as the window's does;
+// the block is a host allocation as the extended-memory driver's are.
+void BM_YardstickRowMemcpyBlockMemcpyRowMemset(benchmark::State& state) {
     StartToolkit();
-    std::vector<uint8_t> buffer(kAreaBytes + 1);
-    std::vector<uint8_t> picture(kAreaBytes + 4096, 5);
-    uint8_t* const area = picture.data() + 2048;  // off the buffer's page alignment
-    storage::XmsHandle block = 0;
-    storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
+    size_t row = kWindowWidth + 1;
+    benchmark::DoNotOptimize(row);
+    const size_t rows = kWindowHeight + 1, bytes = row * rows;
+    void* heap = nullptr;
+    common::AllocBlock(heap, int32_t(bytes + 1));
+    auto* buffer = static_cast<uint8_t*>(heap);
+    std::vector<uint8_t> block((bytes / 1024 + 1) * 1024 + 1);
+    uint8_t* const area = platform::Vram() + 140 * 640 + 170;
     for (auto _ : state) {
-        std::memcpy(buffer.data(), area, kAreaBytes);
-        storage::XmsStore(block, 0, buffer.data(), uint16_t(kAreaBytes));
-        storage::XmsFetch(buffer.data(), block, 0, uint16_t(kAreaBytes));
-        std::memcpy(area, buffer.data(), kAreaBytes);
+        for (size_t y = 0; y < rows; ++y) std::memcpy(buffer + y * row, area + y * 640, row);
+        std::memcpy(block.data(), buffer, bytes + 1);
+        for (size_t y = 0; y < rows; ++y) std::memset(area + y * 640, 7, row);
+        std::memcpy(buffer, block.data(), bytes + 1);
+        for (size_t y = 0; y < rows; ++y) std::memcpy(area + y * 640, buffer + y * row, row);
         benchmark::ClobberMemory();
     }
-    storage::XmsFree(block);
-    state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
-}
-
-// The same bytes as the frame buffer holds them: 201 rows of 301 bytes,
-// 640 bytes apart, each copied with its own memcpy out of the picture and
-// back, and the same two extended-memory moves.
-void BM_RowMemcpyPlusXmsMoves(benchmark::State& state) {
-    StartToolkit();
-    std::vector<uint8_t> buffer(kAreaBytes + 1);
-    std::vector<uint8_t> picture(640 * 480 + 4096, 5);
-    uint8_t* const area = picture.data() + 2048 + 140 * 640 + 170;
-    constexpr size_t kRow = kWindowWidth + 1;
-    storage::XmsHandle block = 0;
-    storage::XmsAlloc(block, uint16_t(kAreaBytes / 1024 + 1));
-    for (auto _ : state) {
-        for (size_t y = 0; y <= kWindowHeight; ++y)
-            std::memcpy(buffer.data() + y * kRow, area + y * 640, kRow);
-        storage::XmsStore(block, 0, buffer.data(), uint16_t(kAreaBytes));
-        storage::XmsFetch(buffer.data(), block, 0, uint16_t(kAreaBytes));
-        for (size_t y = 0; y <= kWindowHeight; ++y)
-            std::memcpy(area + y * 640, buffer.data() + y * kRow, kRow);
-        benchmark::ClobberMemory();
-    }
-    storage::XmsFree(block);
+    common::FreeBlock(heap);
     state.SetBytesProcessed(int64_t(state.iterations() * kAreaBytes));
 }
 
 BENCHMARK(BM_OpenCloseWindow);
-BENCHMARK(BM_TwoMemcpyPlusXmsMoves);
-BENCHMARK(BM_RowMemcpyPlusXmsMoves);
+BENCHMARK(BM_YardstickRowMemcpyBlockMemcpyRowMemset);
 
 // The same window after one small heap block of 64 bytes: the transfer
 // buffer then lies elsewhere relative to the block's memory. On processors
