@@ -204,6 +204,133 @@ void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawM
     }
 }
 
+// Where the next glyph goes and in which colour, as the codes move it.
+struct TextPen {
+    int32_t x = 0, y = 0;
+    uint8_t colour = 0;
+};
+
+// The style of the call, which the restoring codes go back to.
+struct CallStyle {
+    int32_t y = 0;
+    uint8_t colour = 0;
+    uint16_t scale_x = 0, scale_y = 0, advance = 0;
+};
+
+// One step through the text: a code that was consumed, or a glyph to place
+// (a character, or the glyph number of "%%z"), and the pen after it.
+struct TextStep {
+    size_t next = 0;
+    bool has_glyph = true;
+    int32_t glyph = 0;
+};
+
+// The step at p. In kMarkupCodes mode a code changes the pen or the style;
+// in the other non-literal mode codes are passed over; a "%%" that starts
+// no code is drawn as it stands. Kept out of line, so that the loop over
+// plain characters stays small: measuring long texts shows the difference.
+[[gnu::noinline]] TextStep ReadTextStep(std::string_view text, size_t p, uint8_t markup, const CallStyle& call,
+                      TextPen& pen) {
+    const size_t n = text.size();
+    const TextStep plain{p + 1, true, uint8_t(text[p])};
+    if (markup == kMarkupLiteral || text[p] != '%' || p + 2 >= n || text[p + 1] != '%') {
+        return plain;
+    }
+    const bool codes = markup == kMarkupCodes;
+    const char c = text[p + 2];
+    switch (c) {
+        case 'b':
+        case 'h':
+        case 'r':
+        case 'v':
+        case 'x':
+        case 'y':
+        case 'z': {
+            int32_t value = 0;
+            if (p + 5 >= n || !ParseCodeNumber(text.data() + p + 3, value)) return plain;
+            if (codes && c == 'z') return {p + 6, true, value};  // drawn in place of the code
+            if (codes) {
+                switch (c) {
+                    case 'b':
+                        pen.colour = uint8_t(value);
+                        break;
+                    case 'x':
+                        pen.x += MarkupScaled(value);
+                        break;
+                    case 'y':
+                        pen.y += MarkupScaled(value);
+                        break;
+                    case 'r':
+                        state.TextAdvance = uint16_t(MarkupScaled(value));
+                        break;
+                    case 'h':
+                        state.TextScaleX = uint16_t(MarkupScaled(value));
+                        break;
+                    case 'v':
+                        state.TextScaleY = uint16_t(MarkupScaled(value));
+                        break;
+                }
+            }
+            return {p + 6, false, 0};
+        }
+        case 'B':
+        case 'H':
+        case 'R':
+        case 'V':
+        case 'Y':
+        case '0':
+            if (codes) {
+                if (c == 'B' || c == '0') pen.colour = call.colour;
+                if (c == 'Y' || c == '0') pen.y = call.y;
+                if (c == 'R' || c == '0') state.TextAdvance = call.advance;
+                if (c == 'H' || c == '0') state.TextScaleX = call.scale_x;
+                if (c == 'V' || c == '0') state.TextScaleY = call.scale_y;
+            }
+            return {p + 3, false, 0};
+        default:
+            return plain;
+    }
+}
+
+// Draws one glyph: wholly visible cells join the line's batch (flushed
+// when the line changes or the batch is full), others are drawn at once.
+void PlaceGlyph(GlyphBatch& batch, const TextPen& pen, int32_t glyph, DrawMode mode) {
+    if (glyph < 0 || glyph > 255) return;
+    const uint8_t* bits = state.FontGlyphs + size_t(glyph) * state.FontHeight;
+    if (!WholeCell(pen.x, pen.y)) {
+        WriteGlyphRows(batch);
+        DrawGlyph(pen.x, pen.y, bits, pen.colour, mode);
+        return;
+    }
+    if (batch.count > 0 && (batch.y != pen.y || batch.count == 256)) WriteGlyphRows(batch);
+    batch.y = pen.y;
+    batch.mode = mode;
+    batch.x[batch.count] = pen.x;
+    batch.glyph[batch.count] = bits;
+    batch.colour[batch.count] = pen.colour;
+    ++batch.count;
+}
+
+// The box around every cell measured so far.
+struct CellBox {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    bool seen = false;
+    // The cell with its top-left corner at (x, y).
+    void Add(int32_t x, int32_t y) {
+        const int32_t cell_right = x + 8 * int32_t(state.TextScaleX) - 1;
+        const int32_t cell_bottom = y + int32_t(state.TextScaleY) * int32_t(state.FontHeight) - 1;
+        if (!seen) {
+            left = x, right = cell_right, top = y, bottom = cell_bottom;
+            seen = true;
+            return;
+        }
+        if (x < left) left = x;
+        if (cell_right > right) right = cell_right;
+        if (y < top) top = y;
+        if (cell_bottom > bottom) bottom = cell_bottom;
+    }
+};
+
 // The engine of drawing (draw = true) and measuring (draw = false, which
 // fills TextExtent).
 void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string_view text,
@@ -218,125 +345,46 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
         return;
     }
     const uint8_t markup = state.TextMarkupMode;
-    const int32_t call_x = x, call_y = y;
-    const uint8_t call_colour = colour;
-    const uint16_t call_scale_x = state.TextScaleX, call_scale_y = state.TextScaleY;
-    const uint16_t call_advance = state.TextAdvance;
-
-    int32_t left = x, right = x, top = y, bottom = y;
-    bool seen = false;
+    const CallStyle call{y, colour, state.TextScaleX, state.TextScaleY, state.TextAdvance};
+    // The pen is kept in locals: most texts have no code, and the loop over
+    // their characters is the whole cost of measuring them.
+    int32_t pen_x = x, pen_y = y;
+    uint8_t pen_colour = colour;
+    CellBox box{x, x, y, y, false};
     // Wholly visible glyphs are written a line at a time (WriteGlyphRows).
     static GlyphBatch batch;
     batch.count = 0;
-    const size_t n = text.size();
     size_t p = 0;
-    while (p < n) {
+    while (p < text.size()) {
+        // Most characters are plain; only a "%" may start a code.
         int32_t glyph = uint8_t(text[p]);
-        size_t next = p + 1;
-        if (markup != kMarkupLiteral && text[p] == '%' && p + 2 < n && text[p + 1] == '%') {
-            const char c = text[p + 2];
-            int32_t value = 0;
-            switch (c) {
-                case 'b':
-                case 'h':
-                case 'r':
-                case 'v':
-                case 'x':
-                case 'y':
-                case 'z':
-                    if (p + 5 >= n || !ParseCodeNumber(text.data() + p + 3, value)) break;
-                    if (markup == kMarkupCodes && c == 'z') {
-                        glyph = value;  // drawn in place of the code
-                        next = p + 6;
-                        break;
-                    }
-                    if (markup == kMarkupCodes) {
-                        switch (c) {
-                            case 'b':
-                                colour = uint8_t(value);
-                                break;
-                            case 'x':
-                                x += MarkupScaled(value);
-                                break;
-                            case 'y':
-                                y += MarkupScaled(value);
-                                break;
-                            case 'r':
-                                state.TextAdvance = uint16_t(MarkupScaled(value));
-                                break;
-                            case 'h':
-                                state.TextScaleX = uint16_t(MarkupScaled(value));
-                                break;
-                            case 'v':
-                                state.TextScaleY = uint16_t(MarkupScaled(value));
-                                break;
-                        }
-                    }
-                    p += 6;
-                    continue;
-                case 'B':
-                case 'H':
-                case 'R':
-                case 'V':
-                case 'Y':
-                case '0':
-                    if (markup == kMarkupCodes) {
-                        if (c == 'B' || c == '0') colour = call_colour;
-                        if (c == 'Y' || c == '0') y = call_y;
-                        if (c == 'R' || c == '0') state.TextAdvance = call_advance;
-                        if (c == 'H' || c == '0') state.TextScaleX = call_scale_x;
-                        if (c == 'V' || c == '0') state.TextScaleY = call_scale_y;
-                    }
-                    p += 3;
-                    continue;
-                default:
-                    break;
-            }
+        if (text[p] == '%' && markup != kMarkupLiteral) {
+            TextPen pen{pen_x, pen_y, pen_colour};
+            const TextStep step = ReadTextStep(text, p, markup, call, pen);
+            pen_x = pen.x, pen_y = pen.y, pen_colour = pen.colour;
+            p = step.next;
+            if (!step.has_glyph) continue;
+            glyph = step.glyph;
+        } else {
+            ++p;
         }
         if (draw) {
-            if (glyph >= 0 && glyph <= 255) {
-                const uint8_t* bits = state.FontGlyphs + size_t(glyph) * state.FontHeight;
-                if (WholeCell(x, y)) {
-                    if (batch.count > 0 && (batch.y != y || batch.count == 256))
-                        WriteGlyphRows(batch);
-                    batch.y = y;
-                    batch.mode = mode;
-                    batch.x[batch.count] = x;
-                    batch.glyph[batch.count] = bits;
-                    batch.colour[batch.count] = colour;
-                    ++batch.count;
-                } else {
-                    WriteGlyphRows(batch);
-                    DrawGlyph(x, y, bits, colour, mode);
-                }
-            }
+            PlaceGlyph(batch, {pen_x, pen_y, pen_colour}, glyph, mode);
         } else {
-            const int32_t cell_right = x + 8 * int32_t(state.TextScaleX) - 1;
-            const int32_t cell_bottom =
-                y + int32_t(state.TextScaleY) * int32_t(state.FontHeight) - 1;
-            if (!seen) {
-                left = x, right = cell_right, top = y, bottom = cell_bottom;
-                seen = true;
-            } else {
-                if (x < left) left = x;
-                if (cell_right > right) right = cell_right;
-                if (y < top) top = y;
-                if (cell_bottom > bottom) bottom = cell_bottom;
-            }
+            box.Add(pen_x, pen_y);
         }
-        x += state.TextAdvance;
-        p = next;
-        if (draw && x > d.ClipX2) break;
+        pen_x += state.TextAdvance;
+        if (draw && pen_x > d.ClipX2) break;
     }
     if (draw) WriteGlyphRows(batch);
     if (!draw) {
-        state.TextExtent = {Clamp16(right - left + 1), Clamp16(bottom - top + 1),
-                            Clamp16(left - call_x), Clamp16(top - call_y)};
+        state.TextExtent = {Clamp16(box.right - box.left + 1), Clamp16(box.bottom - box.top + 1),
+                            Clamp16(box.left - x), Clamp16(box.top - y)};
     }
     if (markup == kMarkupCodes) {
-        state.TextScaleX = call_scale_x;
-        state.TextScaleY = call_scale_y;
-        state.TextAdvance = call_advance;
+        state.TextScaleX = call.scale_x;
+        state.TextScaleY = call.scale_y;
+        state.TextAdvance = call.advance;
     }
 }
 
