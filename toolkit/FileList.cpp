@@ -182,54 +182,68 @@ uint16_t EntryPosition(const FileList& list, const DirEntry* entry) {
     return position;
 }
 
-bool BuildDirectoryList(FileList& list, std::string_view masks) {
-    list.mode = DirectoryMode;
-    list.first = nullptr;
-    // Listing a directory costs about the same whatever the mask, since
-    // DOS returns the files to a search for directories too. So that one
-    // search gives the run of one pattern as well, picked out by the same
-    // wildcard rule DOS would apply.
-    DirEntry* all_files = nullptr;
-    uint16_t all_count = 0;
-    // shared_read holds until the pattern's run is taken, also when the
-    // pattern matched no file (its run is then empty, not to be read again).
-    const std::string_view shared = SharedPattern(masks);
-    bool shared_read = false;
-    if (!shared.empty()) {
-        list.count = storage::ReadDirectoryAndFiles(list.first, all_files, all_count, shared);
-        shared_read = storage::SearchStatus() != -1;
-        if (!shared_read) {
+namespace {
+
+// The files of the one search that read the directories too: the run of
+// the pattern it was made for, until that run is taken.
+struct SharedRun {
+    std::string_view pattern;
+    DirEntry* files = nullptr;
+    uint16_t count = 0;
+    // Holds until the pattern's run is taken, also when the pattern matched
+    // no file (its run is then empty, not to be read again).
+    bool read = false;
+};
+
+// The directories into the list. Listing a directory costs about the same
+// whatever the mask, since DOS returns the files to a search for
+// directories too. So that one search gives the run of one pattern as
+// well, picked out by the same wildcard rule DOS would apply.
+SharedRun ReadDirectories(FileList& list, std::string_view masks) {
+    SharedRun shared;
+    shared.pattern = SharedPattern(masks);
+    if (!shared.pattern.empty()) {
+        list.count =
+            storage::ReadDirectoryAndFiles(list.first, shared.files, shared.count, shared.pattern);
+        shared.read = storage::SearchStatus() != -1;
+        if (!shared.read) {
             // Cut short by the heap: read as two searches, which decide
             // about the drives entry by the directories alone.
             storage::FreeDirectory(list.first);
-            storage::FreeDirectory(all_files);
-            all_count = 0;
+            storage::FreeDirectory(shared.files);
+            shared.count = 0;
         }
     }
-    if (!shared_read) list.count = storage::ReadDirectory(list.first, "*.*", true);
-    if (storage::SearchStatus() != -1 && (!list.first || list.first->name.view() != "..")) {
-        DirEntry* drives = NewEntry();
-        if (!drives) {
-            storage::FreeDirectory(all_files);
-            FreeFileList(list);
-            return false;
-        }
-        drives->name.Assign(common::LeftPart(GetText(kDrivesText), 8));
-        drives->attr = kDriveEntryAttr;
-        // The count is 16 bits wide: a directory that filled it gives up its
-        // last directory for the drives entry.
-        if (list.count == kMaxEntries) {
-            DirEntry* last = LastOf(list.first);
-            last->prev->next = nullptr;
-            last->prev = nullptr;
-            storage::FreeDirectory(last);
-            --list.count;
-        }
-        drives->next = list.first;
-        if (list.first) list.first->prev = drives;
-        list.first = drives;
-        ++list.count;
+    if (!shared.read) list.count = storage::ReadDirectory(list.first, "*.*", true);
+    return shared;
+}
+
+// The drives entry in front of the directories; false when the heap has no
+// room for it.
+bool PrependDrivesEntry(FileList& list) {
+    DirEntry* drives = NewEntry();
+    if (!drives) return false;
+    drives->name.Assign(common::LeftPart(GetText(kDrivesText), 8));
+    drives->attr = kDriveEntryAttr;
+    // The count is 16 bits wide: a directory that filled it gives up its
+    // last directory for the drives entry.
+    if (list.count == kMaxEntries) {
+        DirEntry* last = LastOf(list.first);
+        last->prev->next = nullptr;
+        last->prev = nullptr;
+        storage::FreeDirectory(last);
+        --list.count;
     }
+    drives->next = list.first;
+    if (list.first) list.first->prev = drives;
+    list.first = drives;
+    ++list.count;
+    return true;
+}
+
+// The files of every pattern of the mask, one run after another, the
+// shared search's run in its pattern's place.
+void AppendFileRuns(FileList& list, std::string_view masks, SharedRun& shared) {
     DirEntry* tail = LastOf(list.first);
     size_t start = 0;
     while (start <= masks.size()) {
@@ -238,17 +252,32 @@ bool BuildDirectoryList(FileList& list, std::string_view masks) {
         const std::string_view pattern = masks.substr(start, comma - start);
         DirEntry* run = nullptr;
         uint16_t n = 0;
-        if (shared_read && pattern == shared) {
-            run = all_files;
-            n = all_count;
-            all_files = nullptr;
-            shared_read = false;
+        if (shared.read && pattern == shared.pattern) {
+            run = shared.files;
+            n = shared.count;
+            shared.files = nullptr;
+            shared.read = false;
         } else {
             n = storage::ReadDirectory(run, pattern, false);
         }
         AppendRun(list, tail, run, n);
         start = comma + 1;
     }
+}
+
+}  // namespace
+
+bool BuildDirectoryList(FileList& list, std::string_view masks) {
+    list.mode = DirectoryMode;
+    list.first = nullptr;
+    SharedRun shared = ReadDirectories(list, masks);
+    if (storage::SearchStatus() != -1 && (!list.first || list.first->name.view() != "..") &&
+        !PrependDrivesEntry(list)) {
+        storage::FreeDirectory(shared.files);
+        FreeFileList(list);
+        return false;
+    }
+    AppendFileRuns(list, masks, shared);
     ResetView(list);
     return true;
 }
