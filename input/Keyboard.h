@@ -12,7 +12,7 @@ namespace input {
 using KeyCode = uint16_t;
 // Keys that give a control character.
 inline constexpr KeyCode kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyCtrlN = 14,
-                         kKeyEsc = 27, kKeySpace = 32;
+                         kKeyCtrlY = 25, kKeyCtrlZ = 26, kKeyEsc = 27, kKeySpace = 32;
 // Extended keys: 256 + the scan code.
 inline constexpr KeyCode kKeyShiftTab = 256 + 0x0F, kKeyAltEnter = 256 + 0x1C,
                          kKeyF1 = 256 + 0x3B, kKeyF2 = 256 + 0x3C, kKeyF3 = 256 + 0x3D,
