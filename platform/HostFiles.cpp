@@ -127,25 +127,70 @@ ReplaceStep LastReplaceFailure() { return replace.failed; }
 
 namespace {
 
+// The file a replacement writes: a link's target (a dangling link is
+// replaced by the file), and whether it exists with its status. 0, or the
+// error for a target that cannot be replaced.
+int ResolveTarget(const std::string& host_path, std::string* target, struct stat* st,
+                  bool* exists) {
+    *target = host_path;
+    *exists = lstat(target->c_str(), st) == 0;
+    if (*exists && S_ISLNK(st->st_mode)) {
+        if (char* real = realpath(target->c_str(), nullptr)) {
+            *target = real;
+            std::free(real);
+            *exists = stat(target->c_str(), st) == 0;
+        } else {
+            *exists = false;
+        }
+    }
+    if (*exists && !S_ISREG(st->st_mode)) return S_ISDIR(st->st_mode) ? EISDIR : EACCES;
+    // A file the user may not write is not replaced behind their back,
+    // although the directory would allow the rename.
+    if (*exists && access(target->c_str(), W_OK) != 0) return errno;
+    return 0;
+}
+
+// Writes every byte, each write a step of the fault seam; 0 or the error.
+int WriteAll(int fd, const void* bytes, size_t size) {
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    size_t done = 0;
+    bool first_write = true;
+    int error = 0;
+    while (!error && done < size) {
+        error = BeforeCall(ReplaceStep::Write, first_write);
+        first_write = false;
+        if (error) break;
+        const ssize_t n = write(fd, in + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n == 0) error = EIO;
+        if (n > 0) done += size_t(n);
+    }
+    return error;
+}
+
+// The new contents have the name now; flushing the directory makes the
+// rename survive a power cut. Its failure is reported: the new file is in
+// place, but the disk may not hold it yet.
+int FlushDirectory(const std::string& directory) {
+    int error = BeforeCall(ReplaceStep::DirectoryFlush);
+    if (error) return error;
+    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return errno;
+    if (FsyncFailed(dir)) error = errno;
+    close(dir);
+    return error;
+}
+
 int Replace(const std::string& host_path, const void* bytes, size_t size,
             const std::string& temp_name) {
     if (host_path.empty()) return ENOENT;
-    std::string target = host_path;
+    std::string target;
     struct stat st {};
-    bool exists = lstat(target.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-            exists = stat(target.c_str(), &st) == 0;
-        } else {
-            exists = false;  // a dangling link is replaced by the file
-        }
+    bool exists = false;
+    if (const int refused = ResolveTarget(host_path, &target, &st, &exists); refused != 0) {
+        return refused;
     }
-    if (exists && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    // A file the user may not write is not replaced behind their back,
-    // although the directory would allow the rename.
-    if (exists && access(target.c_str(), W_OK) != 0) return errno;
     std::string directory, name;
     SplitPath(target, &directory, &name);
     if (name.empty()) return EISDIR;
@@ -165,19 +210,7 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     }
     if (exists) fchmod(fd, mode);
 
-    const auto* in = static_cast<const uint8_t*>(bytes);
-    size_t done = 0;
-    bool first_write = true;
-    while (!error && done < size) {
-        error = BeforeCall(ReplaceStep::Write, first_write);
-        first_write = false;
-        if (error) break;
-        const ssize_t n = write(fd, in + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        if (n == 0) error = EIO;
-        if (n > 0) done += size_t(n);
-    }
+    error = WriteAll(fd, bytes, size);
     if (!error) {
         error = BeforeCall(ReplaceStep::Flush);
         if (!error && FsyncFailed(fd)) error = errno;
@@ -196,16 +229,7 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
         unlink(temp_path.c_str());
         return error;
     }
-    // The new contents have the name now; flushing the directory makes the
-    // rename survive a power cut. Its failure is reported: the new file is
-    // in place, but the disk may not hold it yet.
-    error = BeforeCall(ReplaceStep::DirectoryFlush);
-    if (error) return error;
-    const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return errno;
-    if (FsyncFailed(dir)) error = errno;
-    close(dir);
-    return error;
+    return FlushDirectory(directory);
 }
 
 }  // namespace
