@@ -185,26 +185,77 @@ void NoteMouseInput() {
     state.polls_since_mouse_input = 0;
 }
 
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseEverything();
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            platform::RequestTermination();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            state.need_present = true;
+            break;
+        default:
+            break;
+    }
+}
+
+// The pointer follows the host's (absolute mode) or moves by the captured
+// mouse's motion in mickeys.
+void HandleMotion(const SDL_MouseMotionEvent& motion) {
+    if (state.mouse_mode == MouseMode::Absolute) {
+        int x = 0, y = 0;
+        if (!sdl::WindowToPicture(motion.x, motion.y, &x, &y)) return;
+        platform::MouseHostMoveTo(x, y);
+        NoteMouseInput();
+    } else if (state.captured) {
+        platform::MouseHostMotion(motion.xrel, motion.yrel);
+        NoteMouseInput();
+    }
+}
+
+// A press into a window that has not captured the mouse captures it and
+// is kept from the program, with its release.
+void HandleButton(const SDL_MouseButtonEvent& button, bool down) {
+    const uint16_t bit = ButtonBit(button.button);
+    if (bit == 0) return;
+    if (state.mouse_mode == MouseMode::Relative && !state.captured) {
+        if (down) {
+            SetCapture(true);
+            state.swallowed_buttons |= uint8_t(bit);
+        }
+        return;
+    }
+    if (!down && (state.swallowed_buttons & bit)) {
+        state.swallowed_buttons &= uint8_t(~bit);
+        return;
+    }
+    // A following pointer takes the click's own place: the pointer may
+    // have entered the window without any motion the host saw.
+    int x = 0, y = 0;
+    if (state.mouse_mode == MouseMode::Absolute &&
+        sdl::WindowToPicture(button.x, button.y, &x, &y)) {
+        platform::MouseHostMoveTo(x, y);
+    }
+    if (down) {
+        state.program_buttons |= bit;
+    } else {
+        state.program_buttons &= uint16_t(~bit);
+    }
+    platform::MouseHostButton(bit, down);
+    NoteMouseInput();
+    state.unread_button = true;
+}
+
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             platform::RequestTermination();
             break;
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    ReleaseEverything();
-                    break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    platform::RequestTermination();
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    state.need_present = true;
-                    break;
-                default:
-                    break;
-            }
+            HandleWindowEvent(event.window);
             break;
         case SDL_KEYDOWN:
             HandleKeyDown(event.key);
@@ -216,49 +267,12 @@ void HandleEvent(const SDL_Event& event) {
             HandleText(event.text.text);
             break;
         case SDL_MOUSEMOTION:
-            if (state.mouse_mode == MouseMode::Absolute) {
-                int x = 0, y = 0;
-                if (!sdl::WindowToPicture(event.motion.x, event.motion.y, &x, &y)) break;
-                platform::MouseHostMoveTo(x, y);
-                NoteMouseInput();
-            } else if (state.captured) {
-                platform::MouseHostMotion(event.motion.xrel, event.motion.yrel);
-                NoteMouseInput();
-            }
+            HandleMotion(event.motion);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const uint16_t bit = ButtonBit(event.button.button);
-            if (bit == 0) break;
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (state.mouse_mode == MouseMode::Relative && !state.captured) {
-                if (down) {
-                    SetCapture(true);
-                    state.swallowed_buttons |= uint8_t(bit);
-                }
-                break;
-            }
-            if (!down && (state.swallowed_buttons & bit)) {
-                state.swallowed_buttons &= uint8_t(~bit);
-                break;
-            }
-            // A following pointer takes the click's own place: the pointer may
-            // have entered the window without any motion the host saw.
-            int x = 0, y = 0;
-            if (state.mouse_mode == MouseMode::Absolute &&
-                sdl::WindowToPicture(event.button.x, event.button.y, &x, &y)) {
-                platform::MouseHostMoveTo(x, y);
-            }
-            if (down) {
-                state.program_buttons |= bit;
-            } else {
-                state.program_buttons &= uint16_t(~bit);
-            }
-            platform::MouseHostButton(bit, down);
-            NoteMouseInput();
-            state.unread_button = true;
+        case SDL_MOUSEBUTTONUP:
+            HandleButton(event.button, event.type == SDL_MOUSEBUTTONDOWN);
             break;
-        }
         default:
             break;
     }
