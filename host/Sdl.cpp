@@ -341,6 +341,54 @@ void DrawRows(SDL_Surface* target, int first, int last) {
 // to the display server (on X11 a shared-memory image). A renderer would
 // upload a texture and draw it through OpenGL, which where no GPU exists is
 // Mesa's software rasteriser, several milliseconds and threads a frame.
+// A picture of another size is placed anew. Motion before the first
+// picture (or in another picture size) was not taken; a following pointer
+// starts where the host pointer is.
+void TakePictureSize(SDL_Surface* surface, int width, int height) {
+    state.picture_width = width;
+    state.picture_height = height;
+    state.place = PlacePicture(surface, width, height);
+    if (state.mouse_mode == MouseMode::Absolute && SDL_GetMouseFocus() == state.window) {
+        int window_x = 0, window_y = 0, x = 0, y = 0;
+        SDL_GetMouseState(&window_x, &window_y);
+        if (sdl::WindowToPicture(window_x, window_y, &x, &y)) platform::MouseHostMoveTo(x, y);
+    }
+}
+
+// What the rows are drawn into: the window's surface when it has 32-bit
+// pixels, else a staging surface of its size (a new one makes the present
+// whole). Null when no staging surface can be had.
+SDL_Surface* DrawTarget(SDL_Surface* surface, bool* whole) {
+    if (surface->format->BytesPerPixel == 4) return surface;
+    if (state.staging == nullptr || state.staging->w != surface->w ||
+        state.staging->h != surface->h) {
+        if (state.staging != nullptr) SDL_FreeSurface(state.staging);
+        state.staging =
+            SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
+        *whole = true;
+    }
+    return state.staging;
+}
+
+// Puts the drawn rows first..last (or everything) on the screen.
+void ShowRows(SDL_Surface* surface, SDL_Surface* target, int first, int last, bool whole) {
+    const PictureRect& p = state.place;
+    SDL_Rect rows = {0, p.y + first * p.scale, surface->w, (last - first + 1) * p.scale};
+    if (!whole && last >= first && target != surface)
+        SDL_BlitSurface(target, &rows, surface, &rows);
+    if (whole && target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    if (whole) {
+        SDL_UpdateWindowSurface(state.window);
+    } else if (last >= first) {
+        if (rows.y < 0) {
+            rows.h += rows.y;
+            rows.y = 0;
+        }
+        rows.h = std::min(rows.h, surface->h - rows.y);
+        if (rows.h > 0) SDL_UpdateWindowSurfaceRects(state.window, &rows, 1);
+    }
+}
+
 void Present() {
     const FrameDirty dirty = FrameTakeDirty();
     const int width = FrameWidth(), height = FrameHeight();
@@ -355,31 +403,12 @@ void Present() {
                  surface->w != state.surface_width || surface->h != state.surface_height ||
                  width != state.picture_width || height != state.picture_height;
     if (width != state.picture_width || height != state.picture_height) {
-        state.picture_width = width;
-        state.picture_height = height;
-        state.place = PlacePicture(surface, width, height);
-        // Motion before the first picture (or in another picture size) was
-        // not taken; a following pointer starts where the host pointer is.
-        if (state.mouse_mode == MouseMode::Absolute && SDL_GetMouseFocus() == state.window) {
-            int window_x = 0, window_y = 0, x = 0, y = 0;
-            SDL_GetMouseState(&window_x, &window_y);
-            if (sdl::WindowToPicture(window_x, window_y, &x, &y)) platform::MouseHostMoveTo(x, y);
-        }
+        TakePictureSize(surface, width, height);
     }
-    SDL_Surface* target = surface;
-    if (surface->format->BytesPerPixel != 4) {
-        if (state.staging == nullptr || state.staging->w != surface->w ||
-            state.staging->h != surface->h) {
-            if (state.staging != nullptr) SDL_FreeSurface(state.staging);
-            state.staging = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                           SDL_PIXELFORMAT_XRGB8888);
-            whole = true;
-        }
-        if (state.staging == nullptr) {
-            state.redraw_all = true;
-            return;
-        }
-        target = state.staging;
+    SDL_Surface* target = DrawTarget(surface, &whole);
+    if (target == nullptr) {
+        state.redraw_all = true;
+        return;
     }
     if (whole) {
         state.surface = surface;
@@ -402,21 +431,7 @@ void Present() {
         state.counters.rows_uploaded += uint64_t(last - first + 1);
     }
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    const PictureRect& p = state.place;
-    SDL_Rect rows = {0, p.y + first * p.scale, surface->w, (last - first + 1) * p.scale};
-    if (!whole && last >= first && target != surface)
-        SDL_BlitSurface(target, &rows, surface, &rows);
-    if (whole && target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    if (whole) {
-        SDL_UpdateWindowSurface(state.window);
-    } else if (last >= first) {
-        if (rows.y < 0) {
-            rows.h += rows.y;
-            rows.y = 0;
-        }
-        rows.h = std::min(rows.h, surface->h - rows.y);
-        if (rows.h > 0) SDL_UpdateWindowSurfaceRects(state.window, &rows, 1);
-    }
+    ShowRows(surface, target, first, last, whole);
     ++state.counters.presents;
     state.need_present = false;
     if (!state.frame_log.empty()) LogFrame();
