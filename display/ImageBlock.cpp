@@ -97,7 +97,8 @@ void PutRows(const ClippedBlock& block, Copy copy) {
 
 }  // namespace
 
-void PutImage(int16_t x, int16_t y, uint16_t width, uint16_t height, const uint8_t* pixels) {
+ZUVROL_ROW_COPIES void PutImage(int16_t x, int16_t y, uint16_t width, uint16_t height,
+                                const uint8_t* pixels) {
     ClippedBlock block;
     if (!ClipBlock(x, y, width, height, pixels, &block)) return;
     PutRows(block, CopyBytes);
@@ -110,7 +111,8 @@ void PutImageTransparent(int16_t x, int16_t y, uint16_t width, uint16_t height,
     PutRows(block, CopyOpaqueBytes);
 }
 
-void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
+ZUVROL_ROW_COPIES void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                                uint8_t* buffer) {
     DisplayState& s = Display();
     if (buffer == nullptr) return;
     // Callers keep the rectangle inside the screen; one that is not would

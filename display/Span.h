@@ -44,6 +44,17 @@ inline void WriteSpanAnnounced(uint32_t linear, uint32_t n, Write write) {
     write(s.write_pointer, n - head, head);
 }
 
+// The row copies of the image blocks keep up with the library's memcpy only
+// with 32-byte stores, which the baseline instruction set lacks. With GCC on
+// x86-64 the functions that copy rows therefore get a second version for
+// processors with AVX-512, chosen once at load time, as the C library
+// chooses its own memcpy; the bytes copied are the same in both.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define ZUVROL_ROW_COPIES __attribute__((target_clones("avx512f", "default")))
+#else
+#define ZUVROL_ROW_COPIES
+#endif
+
 // Copies n bytes between buffers that do not overlap. The rows of a pointer
 // or a small block are a few dozen bytes, where a call into the library's
 // memcpy costs more than the copy itself, so those go as 8-byte words, the
