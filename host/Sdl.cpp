@@ -559,7 +559,10 @@ bool ConsoleOverGraphics(platform::PollKind kind) {
            platform::TextScreenGeneration() != out.text_generation_at_mode_set;
 }
 
-void SdlPoll(platform::PollKind kind) {
+namespace {
+
+// Checks the frame at a poll; true when the picture changed.
+bool CheckFrame(platform::PollKind kind) {
     FrameShowConsole(ConsoleOverGraphics(kind));
     const uint64_t compares = FrameCompares();
     const bool changed = FrameCheck();
@@ -569,58 +572,69 @@ void SdlPoll(platform::PollKind kind) {
     }
     state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
     if (changed) state.need_present = true;
-    // Mouse input shows in the next frame only if no frame is presented
-    // between its delivery and the program's reaction. The program reads the
-    // driver in a mouse-state poll and draws the moved pointer before its
-    // next poll; input delivered in a key poll is read one poll later, and a
-    // present due in between would show the old pointer. So the present
-    // waits until the program has read the input, or has gone on for a
-    // while without reading the mouse (a raw key wait, a key-only loop).
+    return changed;
+}
+
+// Presents when a present is due. Mouse input shows in the next frame only
+// if no frame is presented between its delivery and the program's reaction.
+// The program reads the driver in a mouse-state poll and draws the moved
+// pointer before its next poll; input delivered in a key poll is read one
+// poll later, and a present due in between would show the old pointer. So
+// the present waits until the program has read the input, or has gone on
+// for a while without reading the mouse (a raw key wait, a key-only loop).
+void PresentWhenDue() {
     const bool reaction_pending =
         state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
     // While the program shows its pointer the picture is not finished.
     const bool drawing = platform::PointerDrawing();
-    if (state.need_present && !reaction_pending && !drawing) {
-        // The next present is due a refresh period after this one began,
-        // so a present that takes a while does not push every later one
-        // back by its own length.
-        const uint64_t now = NowUs();
-        if (now >= state.next_present_us) {
-            Present();
-            const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
-            state.next_present_us = now + (millihz > 0 ? 1000000000ull / millihz : 16667);
-        }
+    if (!state.need_present || reaction_pending || drawing) return;
+    // The next present is due a refresh period after this one began, so a
+    // present that takes a while does not push every later one back by its
+    // own length.
+    const uint64_t now = NowUs();
+    if (now < state.next_present_us) return;
+    Present();
+    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
+    state.next_present_us = now + (millihz > 0 ? 1000000000ull / millihz : 16667);
+}
+
+// The next line of an event script (ZUVROL_SDL_EVENTS), when one is due.
+// A person answers what the screen shows, so no step is due while a frame
+// waits to be presented: such a poll is not quiet, but it counts toward the
+// player's limit for a program that keeps drawing.
+void PlayEvents(platform::PollKind kind, bool changed) {
+    ScriptPlayer& player = state.events.player;
+    const ScriptStep* step = nullptr;
+    PlayerAction action = PlayerAction::None;
+    if (state.need_present) {
+        player.quiet_polls = 0;
+        ++player.polls_since_step;
+    } else {
+        action = ScriptPlayerPoll(&player, kind, changed, platform::KeyboardBufferedCount(), &step);
     }
-    if (state.events.active) {
-        // A person answers what the screen shows, so no step is due while
-        // a frame waits to be presented: such a poll is not quiet, but it
-        // counts toward the player's limit for a program that keeps drawing.
-        ScriptPlayer& player = state.events.player;
-        const ScriptStep* step = nullptr;
-        PlayerAction action = PlayerAction::None;
-        if (state.need_present) {
-            player.quiet_polls = 0;
-            ++player.polls_since_step;
-        } else {
-            action =
-                ScriptPlayerPoll(&player, kind, changed, platform::KeyboardBufferedCount(), &step);
-        }
-        switch (action) {
-            case PlayerAction::None:
+    switch (action) {
+        case PlayerAction::None:
+            break;
+        case PlayerAction::Apply:
+            if (!state.frame_log.empty()) LogLine("step " + std::to_string(step->line));
+            if (!state.events.quick_clicks || !PushQuickClick(*step)) PushStep(*step);
+            break;
+        case PlayerAction::Finished:
+            if (state.events.close_at_end) {
+                if (!state.events.closed) PushWindowClose();
                 break;
-            case PlayerAction::Apply:
-                if (!state.frame_log.empty()) LogLine("step " + std::to_string(step->line));
-                if (!state.events.quick_clicks || !PushQuickClick(*step)) PushStep(*step);
-                break;
-            case PlayerAction::Finished:
-                if (state.events.close_at_end) {
-                    if (!state.events.closed) PushWindowClose();
-                    break;
-                }
-                WriteFinalScreenshot();
-                platform::DosTerminate(state.failed ? 1 : 0);
-        }
+            }
+            WriteFinalScreenshot();
+            platform::DosTerminate(state.failed ? 1 : 0);
     }
+}
+
+}  // namespace
+
+void SdlPoll(platform::PollKind kind) {
+    const bool changed = CheckFrame(kind);
+    PresentWhenDue();
+    if (state.events.active) PlayEvents(kind, changed);
     const bool got = TakeEvents();
     // A script runs as fast as the program answers; a person's program
     // sleeps once it waits.
