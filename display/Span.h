@@ -48,7 +48,9 @@ inline void WriteSpanAnnounced(uint32_t linear, uint32_t n, Write write) {
 // with 32-byte stores, which the baseline instruction set lacks. With GCC on
 // x86-64 the functions that copy rows therefore get a second version for
 // processors with AVX-512, chosen once at load time, as the C library
-// chooses its own memcpy; the bytes copied are the same in both.
+// chooses its own memcpy; the bytes copied are the same in both. (An AVX2
+// version would not do: GCC's generic tuning splits its unaligned 32-byte
+// stores into two of 16 bytes.)
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
 #define ZUVROL_ROW_COPIES __attribute__((target_clones("avx512f", "default")))
 #else
