@@ -443,14 +443,16 @@ void WriteFinalScreenshot() {
 
 }  // namespace
 
-int SdlStart(const HostOptions& options, std::string* message) {
-    state = SdlState{};
-    state.mouse_mode = options.mouse;
-    state.screenshot.path = options.screenshot;
+namespace {
+
+// The test seams read from the environment: the host's statistics, an
+// event script and its ending, quick clicks and the frame log. False, with
+// the message, when the event script cannot be read.
+bool ReadTestSeams(std::string* message) {
     const char* stats = std::getenv("ZUVROL_HOST_STATS");
     state.stats = stats != nullptr && std::string(stats) == "1";
     if (const char* events = std::getenv("ZUVROL_SDL_EVENTS"); events != nullptr && *events) {
-        if (!LoadScript(events, &state.events.script, message)) return 2;
+        if (!LoadScript(events, &state.events.script, message)) return false;
         state.events.active = true;
         state.events.player.script = &state.events.script;
     }
@@ -463,12 +465,17 @@ int SdlStart(const HostOptions& options, std::string* message) {
     if (const char* frames = std::getenv("ZUVROL_SDL_FRAMES"); frames != nullptr && *frames) {
         state.frame_log = frames;
     }
-    std::string unloaded;
-    if (!sdl::LoadSdl(&unloaded)) {
-        *message = "zuvrol: cannot open a window: " + unloaded +
-                   "\nRun zuvrol --headless to use it without a display.";
-        return 1;
-    }
+    return true;
+}
+
+std::string CannotOpen(const std::string& reason) {
+    return "zuvrol: cannot open a window: " + reason +
+           "\nRun zuvrol --headless to use it without a display.";
+}
+
+// Starts SDL's video. False, with the message, when it cannot start or has
+// only a driver that shows nobody anything.
+bool StartVideo(std::string* message) {
     // The host installs its own SIGINT and SIGTERM handlers, which end the
     // program through its exit chain.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -476,9 +483,8 @@ int SdlStart(const HostOptions& options, std::string* message) {
     // scaled by the window's magnification, so the program's speed settings act.
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_SCALING, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
-                   "\nRun zuvrol --headless to use it without a display.";
-        return 1;
+        *message = CannotOpen(SDL_GetError());
+        return false;
     }
     // Without a display SDL falls back on its offscreen driver, which shows
     // nobody anything: a person would face a program that runs unseen. Only
@@ -491,7 +497,7 @@ int SdlStart(const HostOptions& options, std::string* message) {
         *message =
             "zuvrol: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)."
             "\nRun zuvrol --headless to use it without a display.";
-        return 1;
+        return false;
     }
     // On X11 the window surface is a shared-memory image the X server
     // copies from; SDL would otherwise put a texture and an OpenGL context
@@ -500,6 +506,22 @@ int SdlStart(const HostOptions& options, std::string* message) {
     // their own and keep SDL's choice.
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
+}
+
+}  // namespace
+
+int SdlStart(const HostOptions& options, std::string* message) {
+    state = SdlState{};
+    state.mouse_mode = options.mouse;
+    state.screenshot.path = options.screenshot;
+    if (!ReadTestSeams(message)) return 2;
+    std::string unloaded;
+    if (!sdl::LoadSdl(&unloaded)) {
+        *message = CannotOpen(unloaded);
+        return 1;
+    }
+    if (!StartVideo(message)) return 1;
     state.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     640 * options.scale, 480 * options.scale, SDL_WINDOW_RESIZABLE);
     if (state.window != nullptr && SDL_GetWindowSurface(state.window) == nullptr) {
@@ -507,8 +529,7 @@ int SdlStart(const HostOptions& options, std::string* message) {
         state.window = nullptr;
     }
     if (state.window == nullptr) {
-        *message = std::string("zuvrol: cannot open a window: ") + SDL_GetError() +
-                   "\nRun zuvrol --headless to use it without a display.";
+        *message = CannotOpen(SDL_GetError());
         SDL_Quit();
         return 1;
     }
