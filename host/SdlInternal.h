@@ -74,6 +74,11 @@ extern SdlState state;
 void LogLine(const std::string& line);
 void LogFrame();
 
+// Draws the changed rows of the picture into the window and shows them
+// (SdlPresent.cpp); the next present after one that could not draw draws
+// everything.
+void Present();
+
 // ZUVROL_SDL_EVENTS: the SDL events of one script step; the whole click a
 // step begins when quick clicks are asked for (false when it begins none);
 // and closing the window as a person would (ZUVROL_SDL_CLOSE).
