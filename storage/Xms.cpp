@@ -191,65 +191,83 @@ void XmsFetch(void* destination, XmsHandle handle, uint32_t offset, uint16_t len
 
 void XmsMove() { CallDriver(kMoveBlock, 0); }
 
+namespace {
+
+// The free disk space of the current drive in KB, as the largest and the
+// total free block.
+void SwapQueryFree(platform::XmsRegisters* r) {
+    const platform::DosFreeSpace space = platform::DosGetFreeSpace(0);
+    if (space.sectors_per_cluster == 0xFFFF) {
+        r->ax = r->dx = 0;
+        r->bl = kXmsSwapFileFailed;
+        return;
+    }
+    const uint64_t bytes =
+        uint64_t(space.sectors_per_cluster) * space.free_clusters * space.bytes_per_sector;
+    const uint16_t kb = uint16_t(std::min<uint64_t>(bytes >> 10, 65535));
+    r->ax = r->dx = kb;
+}
+
+// A block is a new, empty swap file numbered by the counter.
+void SwapAllocate(platform::XmsRegisters* r) {
+    if (state.swap_counter == 65535) {
+        r->bl = kXmsNoHandles;
+        return;
+    }
+    ++state.swap_counter;
+    uint16_t handle = 0;
+    const std::string name = SwapFileName(state.swap_counter);
+    if (platform::DosCreate(name.c_str(), 0, &handle) == platform::kDosOk) {
+        if (platform::DosClose(handle) != platform::kDosOk) r->bl = kXmsSwapFileFailed;
+    } else {
+        r->bl = kXmsSwapFileFailed;
+    }
+    r->ax = r->bl == 0 ? 1 : 0;
+    r->dx = state.swap_counter;
+}
+
+// A move between conventional memory and a swap file, as the move
+// descriptor at DS:SI gives it.
+void SwapMoveBlock(platform::XmsRegisters* r) {
+    const uint8_t* m = r->ds_si;
+    const uint32_t length = Get32(m);
+    if (length & 1) {
+        r->bl = kXmsInvalidLength;
+        return;
+    }
+    const uint16_t source_handle = Get16(m + 4), destination_handle = Get16(m + 10);
+    const uint32_t source_offset = Get32(m + 6), destination_offset = Get32(m + 12);
+    // A move of nothing touches no file: a write of zero bytes would cut
+    // the file short at the offset.
+    if (length == 0) return;
+    if (source_handle == 0) {
+        r->bl = SwapMove(destination_handle, destination_offset,
+                         platform::ResolveRealAddress(source_offset), length, true);
+    } else if (destination_handle == 0) {
+        r->bl = SwapMove(source_handle, source_offset,
+                         platform::ResolveRealAddress(destination_offset), length, false);
+    }
+}
+
+}  // namespace
+
 void SwapFileDriver(platform::XmsRegisters* r) {
     r->bl = 0;
     switch (r->ah) {
-        case kQueryFree: {
-            const platform::DosFreeSpace space = platform::DosGetFreeSpace(0);
-            if (space.sectors_per_cluster == 0xFFFF) {
-                r->ax = r->dx = 0;
-                r->bl = kXmsSwapFileFailed;
-                return;
-            }
-            const uint64_t bytes =
-                uint64_t(space.sectors_per_cluster) * space.free_clusters * space.bytes_per_sector;
-            const uint16_t kb = uint16_t(std::min<uint64_t>(bytes >> 10, 65535));
-            r->ax = r->dx = kb;
+        case kQueryFree:
+            SwapQueryFree(r);
             return;
-        }
-        case kAllocate: {
-            if (state.swap_counter == 65535) {
-                r->bl = kXmsNoHandles;
-                return;
-            }
-            ++state.swap_counter;
-            uint16_t handle = 0;
-            const std::string name = SwapFileName(state.swap_counter);
-            if (platform::DosCreate(name.c_str(), 0, &handle) == platform::kDosOk) {
-                if (platform::DosClose(handle) != platform::kDosOk) r->bl = kXmsSwapFileFailed;
-            } else {
-                r->bl = kXmsSwapFileFailed;
-            }
-            r->ax = r->bl == 0 ? 1 : 0;
-            r->dx = state.swap_counter;
+        case kAllocate:
+            SwapAllocate(r);
             return;
-        }
         case kFreeBlock: {
             const std::string name = SwapFileName(r->dx);
             r->bl = platform::DosDelete(name.c_str()) == platform::kDosOk ? 0 : kXmsSwapFileFailed;
             return;
         }
-        case kMoveBlock: {
-            const uint8_t* m = r->ds_si;
-            const uint32_t length = Get32(m);
-            if (length & 1) {
-                r->bl = kXmsInvalidLength;
-                return;
-            }
-            const uint16_t source_handle = Get16(m + 4), destination_handle = Get16(m + 10);
-            const uint32_t source_offset = Get32(m + 6), destination_offset = Get32(m + 12);
-            // A move of nothing touches no file: a write of zero bytes would
-            // cut the file short at the offset.
-            if (length == 0) return;
-            if (source_handle == 0) {
-                r->bl = SwapMove(destination_handle, destination_offset,
-                                 platform::ResolveRealAddress(source_offset), length, true);
-            } else if (destination_handle == 0) {
-                r->bl = SwapMove(source_handle, source_offset,
-                                 platform::ResolveRealAddress(destination_offset), length, false);
-            }
+        case kMoveBlock:
+            SwapMoveBlock(r);
             return;
-        }
         default:
             r->bl = kXmsNotImplemented;
             return;
