@@ -14,6 +14,7 @@
 #include "display/Display.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Machine.h"

@@ -9,6 +9,7 @@
 
 #include "bench/support/Machine.h"
 #include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "editor/Tools.h"
 #include "editor/Undo.h"
 #include "input/Mouse.h"

@@ -1,7 +1,7 @@
 // The command line and the cursor test.
 #include "editor/Commands.h"
 
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "editor/Palette.h"
 #include "platform/Cp852.h"
 #include "platform/Dos.h"

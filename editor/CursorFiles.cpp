@@ -14,7 +14,7 @@
 
 #include "common/TextHelpers.h"
 #include "display/Text.h"
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"

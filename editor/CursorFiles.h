@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "storage/Files.h"
 
 namespace editor {

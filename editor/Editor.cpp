@@ -1,4 +1,4 @@
-// The editor's data, its grid view and the program entry.
+// The program entry and the main loop.
 //
 // The start-up runs the unit initialisations, names the configuration
 // file, sets the graphics mode, starts the mouse with its stored settings
@@ -9,10 +9,10 @@
 #include "editor/Editor.h"
 
 #include "display/Display.h"
-#include "display/ImageBlock.h"
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
 #include "editor/Export.h"
+#include "editor/Grid.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
 #include "editor/Tools.h"
@@ -30,31 +30,22 @@ namespace editor {
 namespace {
 
 constexpr uint16_t kEditorMode = 0x101;  // 640 x 480, 256 colours
-constexpr uint8_t kGridColour = 6;
-constexpr uint8_t kMarkerColour = 10;
-constexpr uint8_t kPreviewFrameColour = 7;
-constexpr int16_t kGridLast = kGridCells * kCellPixels - 1;  // 479
-constexpr int16_t kPreviewX = 592;
 
 struct EditorState {
-    Grid grid = {};
-    HotSpotPoint hot_spot;
-    uint8_t pen_colour = 15;
-    uint8_t background_colour = 5;
-    common::ShortText file_name;
     input::KeyCode last_key = 0;
 };
 EditorState editor;
 
 // Moves the hot spot by one cell; the keys act only inside 0..47.
 void MoveHotSpot(int dx, int dy) {
-    const int x = editor.hot_spot.x + dx;
-    const int y = editor.hot_spot.y + dy;
+    HotSpotPoint& hot_spot = HotSpot();
+    const int x = hot_spot.x + dx;
+    const int y = hot_spot.y + dy;
     if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) return;
     BeginChange();
     DrawHotSpotMarker(false);
-    editor.hot_spot.x = int8_t(x);
-    editor.hot_spot.y = int8_t(y);
+    hot_spot.x = int8_t(x);
+    hot_spot.y = int8_t(y);
     DrawHotSpotMarker(true);
     EndChange(ChangeKind::HotSpotMove);
 }
@@ -148,57 +139,14 @@ void MainLoop() {
 
 }  // namespace
 
-Grid& CursorGrid() { return editor.grid; }
-HotSpotPoint& HotSpot() { return editor.hot_spot; }
-uint8_t& PenColour() { return editor.pen_colour; }
-uint8_t& BackgroundColour() { return editor.background_colour; }
-common::ShortText& CursorFileName() { return editor.file_name; }
 input::KeyCode& LastKey() { return editor.last_key; }
 
 void EditorInit() {
     editor = EditorState{};
+    GridInit();
     CommandsInit();
     ToolsInit();
     UndoInit();
-}
-
-void DrawCells() {
-    input::HidePointer();
-    for (int r = 0; r < kGridCells; ++r) {
-        for (int c = 0; c < kGridCells; ++c) {
-            const uint8_t cell = editor.grid[size_t(r * kGridCells + c)];
-            display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
-                                int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
-                                cell != 0 ? cell : editor.background_colour);
-        }
-    }
-    input::ShowPointer();
-}
-
-void DrawGridLines() {
-    input::HidePointer();
-    for (int i = 0; i < kGridCells; ++i) {
-        const auto at = int16_t(i * kCellPixels);
-        display::HLineRaw(0, kGridLast, at, kGridColour);
-        display::VLineRaw(at, 0, kGridLast, kGridColour, display::kDrawCopy);
-    }
-    display::VLineRaw(kGridCells * kCellPixels, 0, kGridLast, kGridColour, display::kDrawCopy);
-    DrawHotSpotMarker(true);
-}
-
-void DrawHotSpotMarker(bool shown) {
-    input::HidePointer();
-    const auto x = int16_t(editor.hot_spot.x * kCellPixels);
-    const auto y = int16_t(editor.hot_spot.y * kCellPixels);
-    display::Rectangle(x, y, int16_t(x + kCellPixels), int16_t(y + kCellPixels),
-                       shown ? kMarkerColour : kGridColour, display::kDrawCopy);
-    input::ShowPointer();
-}
-
-void DrawPreview() {
-    input::HidePointer();
-    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, editor.grid.data());
-    input::ShowPointer();
 }
 
 void EditorMain() {
@@ -223,13 +171,7 @@ void EditorMain() {
     toolkit::ToolkitStartup(toolkit::ToolkitLoads{});
 
     // Start-up core: fresh data and the screen.
-    editor.hot_spot = HotSpotPoint{};
-    editor.grid.fill(0);
-    editor.pen_colour = 15;
-    editor.background_colour = 5;
-    display::FillBoxRaw(0, 0, kGridLast, kGridLast, editor.background_colour);
-    display::VLineRaw(kPreviewX - 1, 0, kGridCells, kPreviewFrameColour, display::kDrawCopy);
-    display::HLineRaw(kPreviewX - 1, 639, kGridCells, kPreviewFrameColour);
+    StartGrid();
 
     // The help panel, the command line and the first cursor (through the
     // file dialog when the command line named none), before the grid.

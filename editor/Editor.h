@@ -1,53 +1,21 @@
-// The cursor editor's core: its data, the magnified grid on the left
-// 480 x 480 pixels, the real-size preview, and the program entry with its
-// main loop.
-//
-// Grid geometry (inclusive pixels): cell (c, r) has its frame lines at
-// x = 10c, 10c + 10 and y = 10r, 10r + 10 and its 9 x 9 interior inside
-// them. The grid lines are colour 6, the hot-spot marker colour 10, the
-// preview at x 592..639, y 0..47 is framed in colour 7.
+// The cursor editor's program entry and its main loop, which dispatches
+// the keys to the commands through a table. The editor's data and grid
+// view are in editor/Grid.h.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "common/ShortText.h"
 #include "input/Keyboard.h"
 
 namespace editor {
 
-inline constexpr int kGridCells = 48;
-inline constexpr int kCellPixels = 10;
-
-// Row-major colour bytes, index = row x 48 + column; 0 = empty.
-using Grid = std::array<uint8_t, kGridCells * kGridCells>;
-struct HotSpotPoint {
-    int8_t x = 0;  // column, kept within 0..47
-    int8_t y = 0;  // row
-};
-
-Grid& CursorGrid();
-HotSpotPoint& HotSpot();
-uint8_t& PenColour();                 // painted with the left button; 15 at start
-uint8_t& BackgroundColour();          // shown for empty cells; 5 at start
-common::ShortText& CursorFileName();  // empty = none chosen yet
+// The key the main loop read last.
 input::KeyCode& LastKey();
 
-// Restores the initial values of the editor's data.
+// Restores the initial values of the editor's data and of every command
+// unit's state.
 void EditorInit();
 
 // The program entry: start-up, main loop until Esc, shutdown; ends the
 // process with exit code 0.
 [[noreturn]] void EditorMain();
-
-// Every cell interior in its colour, empty cells in BackgroundColour.
-void DrawCells();
-// The grid lines, then the hot-spot marker (shown).
-void DrawGridLines();
-// The frame of the hot-spot cell in colour 10, or in the grid colour when
-// the marker is removed.
-void DrawHotSpotMarker(bool shown);
-// The grid at real size at (592, 0); empty cells show colour 0.
-void DrawPreview();
 
 }  // namespace editor

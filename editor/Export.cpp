@@ -6,7 +6,7 @@
 #include "common/ShortText.h"
 #include "common/TextHelpers.h"
 #include "editor/CursorFiles.h"
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "formats/Formats.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"

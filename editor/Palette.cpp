@@ -2,7 +2,7 @@
 #include "editor/Palette.h"
 
 #include "display/Display.h"
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "display/Display.h"
-#include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "editor/Undo.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -22,8 +22,6 @@
 
 namespace editor {
 namespace {
-
-constexpr int16_t kGridLast = kGridCells * kCellPixels - 1;  // 479
 
 struct Cell {
     int c = -1, r = -1;  // -1: none
@@ -39,14 +37,6 @@ struct ToolsState {
 ToolsState tools;
 
 uint8_t& At(int c, int r) { return CursorGrid()[size_t(r * kGridCells + c)]; }
-
-// Draws one cell's interior; the pointer is hidden by the caller.
-void DrawCell(int c, int r) {
-    const uint8_t cell = At(c, r);
-    display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
-                        int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
-                        cell != 0 ? cell : BackgroundColour());
-}
 
 // Every cell of the line from `from` to `to` (Bresenham, both ends
 // included) gets the colour; 0 empties them.
@@ -134,14 +124,6 @@ void Mirror(bool left_right) {
 }  // namespace
 
 void ToolsInit() { tools = ToolsState{}; }
-
-void DrawCellBox(int left, int top, int right, int bottom) {
-    input::HidePointer();
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c) DrawCell(c, r);
-    }
-    input::ShowPointer();
-}
 
 void PaintStrokes() {
     const input::MouseState& mouse = input::Mouse();

@@ -8,10 +8,6 @@ namespace editor {
 // Forgets the stroke and the last painted cell (run by EditorInit).
 void ToolsInit();
 
-// The cell interiors of the box of columns left..right and rows top..bottom
-// (inclusive), empty cells in BackgroundColour.
-void DrawCellBox(int left, int top, int right, int bottom);
-
 // One pass of the main loop's painting. While the left button stays down,
 // every cell on the straight line from the cell of the previous pass to the
 // cell under the pointer is painted in PenColour; the right button empties

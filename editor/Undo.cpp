@@ -16,8 +16,7 @@
 #include <cstring>
 
 #include "common/Alloc.h"
-#include "editor/Editor.h"
-#include "editor/Tools.h"
+#include "editor/Grid.h"
 #include "platform/Heap.h"
 
 namespace editor {

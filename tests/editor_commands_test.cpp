@@ -14,6 +14,7 @@
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "editor/Palette.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"

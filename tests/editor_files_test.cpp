@@ -20,6 +20,7 @@
 #include "display/Text.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "host/Frame.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"

@@ -8,6 +8,7 @@
 
 #include "display/Display.h"
 #include "editor/Editor.h"
+#include "editor/Grid.h"
 #include "editor/Undo.h"
 #include "platform/Heap.h"
 #include "tests/support/Toolkit.h"

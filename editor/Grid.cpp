@@ -1,0 +1,88 @@
+// The editor's data and its grid view.
+#include "editor/Grid.h"
+
+#include "display/Display.h"
+#include "display/ImageBlock.h"
+#include "input/Pointer.h"
+
+namespace editor {
+namespace {
+
+constexpr uint8_t kGridColour = 6;
+constexpr uint8_t kMarkerColour = 10;
+constexpr uint8_t kPreviewFrameColour = 7;
+constexpr int16_t kPreviewX = 592;
+
+struct GridState {
+    Grid grid = {};
+    HotSpotPoint hot_spot;
+    uint8_t pen_colour = 15;
+    uint8_t background_colour = 5;
+    common::ShortText file_name;
+};
+GridState state;
+
+}  // namespace
+
+Grid& CursorGrid() { return state.grid; }
+HotSpotPoint& HotSpot() { return state.hot_spot; }
+uint8_t& PenColour() { return state.pen_colour; }
+uint8_t& BackgroundColour() { return state.background_colour; }
+common::ShortText& CursorFileName() { return state.file_name; }
+
+void GridInit() { state = GridState{}; }
+
+void StartGrid() {
+    state.hot_spot = HotSpotPoint{};
+    state.grid.fill(0);
+    state.pen_colour = 15;
+    state.background_colour = 5;
+    display::FillBoxRaw(0, 0, kGridLast, kGridLast, state.background_colour);
+    display::VLineRaw(kPreviewX - 1, 0, kGridCells, kPreviewFrameColour, display::kDrawCopy);
+    display::HLineRaw(kPreviewX - 1, 639, kGridCells, kPreviewFrameColour);
+}
+
+void DrawCell(int c, int r) {
+    const uint8_t cell = state.grid[size_t(r * kGridCells + c)];
+    display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
+                        int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
+                        cell != 0 ? cell : state.background_colour);
+}
+
+void DrawCellBox(int left, int top, int right, int bottom) {
+    input::HidePointer();
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) DrawCell(c, r);
+    }
+    input::ShowPointer();
+}
+
+void DrawCells() { DrawCellBox(0, 0, kGridCells - 1, kGridCells - 1); }
+
+void DrawGridLines() {
+    input::HidePointer();
+    for (int i = 0; i < kGridCells; ++i) {
+        const auto at = int16_t(i * kCellPixels);
+        display::HLineRaw(0, kGridLast, at, kGridColour);
+        display::VLineRaw(at, 0, kGridLast, kGridColour, display::kDrawCopy);
+    }
+    display::VLineRaw(kGridCells * kCellPixels, 0, kGridLast, kGridColour, display::kDrawCopy);
+    DrawHotSpotMarker(true);
+}
+
+void DrawHotSpotMarker(bool shown) {
+    input::HidePointer();
+    const auto x = int16_t(state.hot_spot.x * kCellPixels);
+    const auto y = int16_t(state.hot_spot.y * kCellPixels);
+    display::Rectangle(x, y, int16_t(x + kCellPixels), int16_t(y + kCellPixels),
+                       shown ? kMarkerColour : kGridColour, display::kDrawCopy);
+    input::ShowPointer();
+}
+
+void DrawPreview() {
+    input::HidePointer();
+    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, state.grid.data());
+    input::ShowPointer();
+}
+
+}  // namespace editor
