@@ -84,7 +84,7 @@ struct KeyCommand {
     void (*action)();
 };
 constexpr KeyCommand kKeyTable[] = {
-    {110, DrawPreview},  // n
+    {'n', DrawPreview},
     {input::kKeyLeft, HotSpotLeft},
     {input::kKeyRight, HotSpotRight},
     {input::kKeyUp, HotSpotUp},
@@ -93,17 +93,17 @@ constexpr KeyCommand kKeyTable[] = {
     {input::kKeyEnter, ChooseOtherFile},
     {input::kKeyF2, SaveCursorFile},
     {input::kKeyF3, LoadAsChange},
-    {97, ChoosePalette},            // a
-    {98, ChoosePenColour},          // b
-    {112, ChooseBackgroundColour},  // p
-    {109, MouseSettings},           // m
-    {116, TestCursor},              // t
-    {101, ExportCursor},            // e
-    {26, UndoOrRedo},               // Ctrl+Z, Ctrl+Shift+Z
-    {25, RedoStep},                 // Ctrl+Y
-    {102, FillUnderPointer},        // f
-    {104, MirrorLeftRight},         // h
-    {118, MirrorTopBottom},         // v
+    {'a', ChoosePalette},
+    {'b', ChoosePenColour},
+    {'p', ChooseBackgroundColour},
+    {'m', MouseSettings},
+    {'t', TestCursor},
+    {'e', ExportCursor},
+    {input::kKeyCtrlZ, UndoOrRedo},  // with Shift too
+    {input::kKeyCtrlY, RedoStep},
+    {'f', FillUnderPointer},
+    {'h', MirrorLeftRight},
+    {'v', MirrorTopBottom},
     {input::kKeyCtrlLeft, ShiftLeft},
     {input::kKeyCtrlRight, ShiftRight},
     {input::kKeyCtrlUp, ShiftUp},
