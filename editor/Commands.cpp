@@ -17,12 +17,12 @@ using platform::operator""_cp852;
 struct CommandsState {
     input::CursorShape test_shape;
 };
-CommandsState commands;
+CommandsState state;
 
 }  // namespace
 
-input::CursorShape& TestShape() { return commands.test_shape; }
-void CommandsInit() { commands = CommandsState{}; }
+input::CursorShape& TestShape() { return state.test_shape; }
+void CommandsInit() { state = CommandsState{}; }
 
 void ReadCommandLine() {
     const int count = platform::DosParamCount();
@@ -36,12 +36,12 @@ void ReadCommandLine() {
 
 void TestCursor() {
     if (CursorFileName().empty()) return;
-    input::LoadCursorShape(commands.test_shape, CursorFileName());
-    if (commands.test_shape.image == nullptr) {
+    input::LoadCursorShape(state.test_shape, CursorFileName());
+    if (state.test_shape.image == nullptr) {
         toolkit::ShowMessage("Kurzor je nutné nejdřív uložit."_cp852);
         return;
     }
-    input::SetPointerShape(commands.test_shape);
+    input::SetPointerShape(state.test_shape);
     // The hint is asked for below the screen's bottom edge; moved back onto
     // the screen it stands in the bottom-left corner, out of the way of the
     // pointer being tried.
@@ -54,7 +54,7 @@ void TestCursor() {
     } else {
         input::PointerShutdown();
     }
-    input::FreeCursorShape(commands.test_shape);
+    input::FreeCursorShape(state.test_shape);
 }
 
 }  // namespace editor

@@ -34,7 +34,7 @@ constexpr uint16_t kEditorMode = 0x101;  // 640 x 480, 256 colours
 struct EditorState {
     input::KeyCode last_key = 0;
 };
-EditorState editor;
+EditorState state;
 
 // Moves the hot spot by one cell; the keys act only inside 0..47.
 void MoveHotSpot(int dx, int dy) {
@@ -130,19 +130,19 @@ void MainLoop() {
         }
         PaintStrokes();
         if (input::KeyPressed()) {
-            editor.last_key = input::ReadKey();
+            state.last_key = input::ReadKey();
             EndStroke();
-            Dispatch(editor.last_key);
+            Dispatch(state.last_key);
         }
-    } while (editor.last_key != input::kKeyEsc);
+    } while (state.last_key != input::kKeyEsc);
 }
 
 }  // namespace
 
-input::KeyCode& LastKey() { return editor.last_key; }
+input::KeyCode& LastKey() { return state.last_key; }
 
 void EditorInit() {
-    editor = EditorState{};
+    state = EditorState{};
     GridInit();
     CommandsInit();
     ToolsInit();

@@ -34,7 +34,7 @@ struct ToolsState {
     Cell left_previous, right_previous;  // the cells of the previous pass
     Cell last_painted;                   // the last cell the left button painted
 };
-ToolsState tools;
+ToolsState state;
 
 uint8_t& At(int c, int r) { return CursorGrid()[size_t(r * kGridCells + c)]; }
 
@@ -123,7 +123,7 @@ void Mirror(bool left_right) {
 
 }  // namespace
 
-void ToolsInit() { tools = ToolsState{}; }
+void ToolsInit() { state = ToolsState{}; }
 
 void PaintStrokes() {
     const input::MouseState& mouse = input::Mouse();
@@ -131,42 +131,42 @@ void PaintStrokes() {
         EndStroke();
         return;
     }
-    if (!tools.stroke_open) {
+    if (!state.stroke_open) {
         BeginChange();
-        tools.stroke_open = true;
+        state.stroke_open = true;
     }
     const bool in_grid = input::PointerInBox(0, 0, kGridLast, kGridLast);
     const Cell here{mouse.x / kCellPixels, mouse.y / kCellPixels};
     if (mouse.left && in_grid) {
-        Cell from = tools.left_previous.valid() ? tools.left_previous : here;
-        if (!tools.left_was_down && input::ShiftState() != 0 && tools.last_painted.valid()) {
-            from = tools.last_painted;
+        Cell from = state.left_previous.valid() ? state.left_previous : here;
+        if (!state.left_was_down && input::ShiftState() != 0 && state.last_painted.valid()) {
+            from = state.last_painted;
         }
         PaintLine(from, here, PenColour());
-        tools.left_previous = here;
-        tools.last_painted = here;
+        state.left_previous = here;
+        state.last_painted = here;
     } else {
-        tools.left_previous = Cell{};
+        state.left_previous = Cell{};
     }
     // With both buttons down the right one empties what the left one just
     // painted, so the cells end empty.
     if (mouse.right && in_grid) {
-        PaintLine(tools.right_previous.valid() ? tools.right_previous : here, here, 0);
-        tools.right_previous = here;
+        PaintLine(state.right_previous.valid() ? state.right_previous : here, here, 0);
+        state.right_previous = here;
     } else {
-        tools.right_previous = Cell{};
+        state.right_previous = Cell{};
     }
-    tools.left_was_down = mouse.left;
+    state.left_was_down = mouse.left;
 }
 
-bool StrokeOpen() { return tools.stroke_open; }
+bool StrokeOpen() { return state.stroke_open; }
 
 void EndStroke() {
-    if (tools.stroke_open) EndChange();
-    tools.stroke_open = false;
-    tools.left_was_down = false;
-    tools.left_previous = Cell{};
-    tools.right_previous = Cell{};
+    if (state.stroke_open) EndChange();
+    state.stroke_open = false;
+    state.left_was_down = false;
+    state.left_previous = Cell{};
+    state.right_previous = Cell{};
 }
 
 void FillUnderPointer() {

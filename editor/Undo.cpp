@@ -38,7 +38,7 @@ struct UndoState {
     Grid grid_before = {};
     HotSpotPoint hot_before;
 };
-UndoState undo;
+UndoState state;
 
 uint8_t* Cells(StepHeader* step) { return reinterpret_cast<uint8_t*>(step + 1); }
 int Area(const StepHeader* step) { return step->width * step->height; }
@@ -47,20 +47,20 @@ int32_t BlockBytes(int area) { return int32_t(sizeof(StepHeader) + 2 * size_t(ar
 void FreeStep(StepHeader*& step) { common::FreeBlock(step); }
 
 void DropOldest() {
-    FreeStep(undo.steps[0]);
-    std::memmove(&undo.steps[0], &undo.steps[1], sizeof(undo.steps[0]) * size_t(undo.count - 1));
-    undo.steps[--undo.count] = nullptr;
-    if (undo.done > 0) --undo.done;
+    FreeStep(state.steps[0]);
+    std::memmove(&state.steps[0], &state.steps[1], sizeof(state.steps[0]) * size_t(state.count - 1));
+    state.steps[--state.count] = nullptr;
+    if (state.done > 0) --state.done;
 }
 
 void DropRedoSteps() {
-    while (undo.count > undo.done) FreeStep(undo.steps[--undo.count]);
+    while (state.count > state.done) FreeStep(state.steps[--state.count]);
 }
 
 void Clear() {
-    while (undo.count > 0) FreeStep(undo.steps[--undo.count]);
-    undo.done = 0;
-    undo.hot_spot_run = false;
+    while (state.count > 0) FreeStep(state.steps[--state.count]);
+    state.done = 0;
+    state.hot_spot_run = false;
 }
 
 // A block for a step of the given area that leaves the reserve free.
@@ -74,9 +74,9 @@ StepHeader* TryNewStep(int area) {
 // A new block for a step of the given area, making room by dropping the
 // oldest steps; null when even an empty history leaves no room.
 StepHeader* NewStep(int area) {
-    if (undo.count == kUndoSteps) DropOldest();
+    if (state.count == kUndoSteps) DropOldest();
     StepHeader* step = TryNewStep(area);
-    while (step == nullptr && undo.count > 0) {
+    while (step == nullptr && state.count > 0) {
         DropOldest();
         step = TryNewStep(area);
     }
@@ -89,7 +89,7 @@ bool ChangedCells(int* left, int* top, int* right, int* bottom) {
     const Grid& now = CursorGrid();
     *left = kGridCells, *top = kGridCells, *right = -1, *bottom = -1;
     for (int r = 0; r < kGridCells; ++r) {
-        const uint8_t* was_row = undo.grid_before.data() + r * kGridCells;
+        const uint8_t* was_row = state.grid_before.data() + r * kGridCells;
         const uint8_t* now_row = now.data() + r * kGridCells;
         if (std::memcmp(was_row, now_row, kGridCells) == 0) continue;
         if (*top == kGridCells) *top = r;
@@ -129,26 +129,26 @@ void Apply(StepHeader* step, bool after) {
 
 }  // namespace
 
-void UndoInit() { undo = UndoState{}; }
+void UndoInit() { state = UndoState{}; }
 
 void BeginChange() {
-    undo.grid_before = CursorGrid();
-    undo.hot_before = HotSpot();
+    state.grid_before = CursorGrid();
+    state.hot_before = HotSpot();
 }
 
 void EndChange(ChangeKind kind) {
     int left = 0, top = 0, right = 0, bottom = 0;
     const bool cells_changed = ChangedCells(&left, &top, &right, &bottom);
-    if (!cells_changed && SamePoint(undo.hot_before, HotSpot())) return;
+    if (!cells_changed && SamePoint(state.hot_before, HotSpot())) return;
 
-    const bool merges = kind == ChangeKind::HotSpotMove && !cells_changed && undo.hot_spot_run &&
-                        undo.done == undo.count && undo.done > 0;
+    const bool merges = kind == ChangeKind::HotSpotMove && !cells_changed && state.hot_spot_run &&
+                        state.done == state.count && state.done > 0;
     if (merges) {
-        undo.steps[undo.done - 1]->hot_after = HotSpot();
+        state.steps[state.done - 1]->hot_after = HotSpot();
         return;
     }
     DropRedoSteps();
-    undo.hot_spot_run = false;
+    state.hot_spot_run = false;
     const int width = cells_changed ? right - left + 1 : 0;
     const int height = cells_changed ? bottom - top + 1 : 0;
     StepHeader* step = NewStep(width * height);
@@ -157,7 +157,7 @@ void EndChange(ChangeKind kind) {
         return;
     }
     *step =
-        StepHeader{uint8_t(left), uint8_t(top), uint8_t(width), uint8_t(height), undo.hot_before,
+        StepHeader{uint8_t(left), uint8_t(top), uint8_t(width), uint8_t(height), state.hot_before,
                    HotSpot(),     kind};
     if (cells_changed) {
         // Before: the remembered grid's rectangle; after: the grid's.
@@ -165,28 +165,28 @@ void EndChange(ChangeKind kind) {
         uint8_t* after = before + width * height;
         for (int i = 0; i < height; ++i) {
             const size_t at = size_t((top + i) * kGridCells + left);
-            std::memcpy(before + i * width, undo.grid_before.data() + at, size_t(width));
+            std::memcpy(before + i * width, state.grid_before.data() + at, size_t(width));
             std::memcpy(after + i * width, CursorGrid().data() + at, size_t(width));
         }
     }
-    undo.steps[undo.count++] = step;
-    undo.done = undo.count;
-    undo.hot_spot_run = kind == ChangeKind::HotSpotMove;
+    state.steps[state.count++] = step;
+    state.done = state.count;
+    state.hot_spot_run = kind == ChangeKind::HotSpotMove;
 }
 
 void UndoStep() {
-    undo.hot_spot_run = false;
-    if (undo.done == 0) return;
-    Apply(undo.steps[--undo.done], false);
+    state.hot_spot_run = false;
+    if (state.done == 0) return;
+    Apply(state.steps[--state.done], false);
 }
 
 void RedoStep() {
-    undo.hot_spot_run = false;
-    if (undo.done == undo.count) return;
-    Apply(undo.steps[undo.done++], true);
+    state.hot_spot_run = false;
+    if (state.done == state.count) return;
+    Apply(state.steps[state.done++], true);
 }
 
-int UndoStepCount() { return undo.done; }
-int RedoStepCount() { return undo.count - undo.done; }
+int UndoStepCount() { return state.done; }
+int RedoStepCount() { return state.count - state.done; }
 
 }  // namespace editor
