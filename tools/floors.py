@@ -7,7 +7,9 @@ machine knows nothing of the program, the program's lower units know nothing
 of the ones that use them, and only the host reaches the editor's entry. The
 graph is read from the quoted #include lines, so it is the code's own truth,
 not a picture someone drew. A file-level include cycle among headers fails,
-too, and so does an SDL header outside the host.
+too, and so do an SDL header outside the host and a POSIX header in the
+program or the interchange library, which reach the system only through
+the platform.
 
 Usage: tools/floors.py [SOURCE_DIR]   (exit 0: clean, 1: a broken rule)
 """
@@ -31,6 +33,8 @@ FLOORS = [
 ]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
+PROGRAM = {"common", "formats", "storage", "display", "input", "toolkit", "editor"}
+POSIX = re.compile(r"^(unistd|fcntl|dirent|pthread|signal|termios|dlfcn|poll|pwd|grp)\.h$|^sys/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SKIP_DIRS = {"build", ".git", "data", "docs", "scripts", "cmake"}
 
@@ -109,6 +113,8 @@ def main():
             if kind == "<":
                 if target.startswith("SDL") and folder not in ("host", "web", "tests", "bench"):
                     problems.append(f"{rel}:{number}: <{target}> outside the host")
+                elif folder in PROGRAM and POSIX.match(target):
+                    problems.append(f"{rel}:{number}: <{target}> in the program")
                 continue
             if "/" not in target:
                 continue
