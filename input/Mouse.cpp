@@ -31,7 +31,7 @@ constexpr uint8_t kIret = 0xCF;
 constexpr uint16_t kResetPresent = 0xFFFF;
 
 struct MouseUnit {
-    MouseState state;
+    MouseState mouse;
     bool motion_scaling = false;
     bool swap_buttons = false;
     uint16_t mickey_ratio_x = 8;
@@ -41,10 +41,10 @@ struct MouseUnit {
     // made and the mouse is at rest.
     bool driver_ready = false;
 };
-MouseUnit unit;
+MouseUnit state;
 
 uint16_t ToDriver(int16_t v) {
-    return unit.motion_scaling ? uint16_t(uint16_t(v) << 3) : uint16_t(v);
+    return state.motion_scaling ? uint16_t(uint16_t(v) << 3) : uint16_t(v);
 }
 
 bool DriverPresent() {
@@ -57,14 +57,14 @@ bool DriverPresent() {
 
 }  // namespace
 
-MouseState& Mouse() { return unit.state; }
-bool& MotionScaling() { return unit.motion_scaling; }
-bool& SwapButtons() { return unit.swap_buttons; }
-uint16_t& MickeyRatioX() { return unit.mickey_ratio_x; }
-uint16_t& MickeyRatioY() { return unit.mickey_ratio_y; }
+MouseState& Mouse() { return state.mouse; }
+bool& MotionScaling() { return state.motion_scaling; }
+bool& SwapButtons() { return state.swap_buttons; }
+uint16_t& MickeyRatioX() { return state.mickey_ratio_x; }
+uint16_t& MickeyRatioY() { return state.mickey_ratio_y; }
 
 void MouseInit() {
-    unit = MouseUnit{};
+    state = MouseUnit{};
     PointerInit();
 }
 
@@ -74,8 +74,8 @@ void MouseStartup() {
                            common::kFatalAsk);
         return;
     }
-    unit.driver_ready = true;
-    if (unit.motion_scaling) {
+    state.driver_ready = true;
+    if (state.motion_scaling) {
         SetMickeyRatio(2, 2);
     } else {
         SetMickeyRatio(9, 9);
@@ -87,19 +87,19 @@ void MouseStartup() {
 }
 
 void ReadMouseState() {
-    MouseState& s = unit.state;
-    if (!unit.driver_ready) {
+    MouseState& s = state.mouse;
+    if (!state.driver_ready) {
         s.buttons = 0;
         s.left = s.right = false;
         return;
     }
     uint16_t b = 0, x = 0, y = 0;
     platform::MouseGetState(&b, &x, &y);
-    if (unit.motion_scaling) {
+    if (state.motion_scaling) {
         x = uint16_t(x >> 3);
         y = uint16_t(y >> 3);
     }
-    if (unit.swap_buttons) {
+    if (state.swap_buttons) {
         // Bit 1 of either byte counts as the right button, as some drivers
         // report it in the high byte; every bit but the three is dropped.
         const uint16_t r = ((b & 2) != 0 || ((b >> 8) & 2) != 0) ? 1 : 0;
@@ -114,42 +114,42 @@ void ReadMouseState() {
 
 void PollMouse() {
     ReadMouseState();
-    const MouseState& s = unit.state;
+    const MouseState& s = state.mouse;
     if (PointerShown() && !PointerDrawnAt(s.x, s.y)) MovePointer(s.x, s.y);
 }
 
 void WaitForInput() {
     do {
         PollMouse();
-    } while (unit.state.buttons == 0 && !KeyPressed());
+    } while (state.mouse.buttons == 0 && !KeyPressed());
 }
 
 void WaitForRelease() {
     do {
         PollMouse();
-    } while (unit.state.buttons != 0);
+    } while (state.mouse.buttons != 0);
     FlushKeys();
 }
 
 void WaitForChange() {
     PollMouse();
-    const int16_t x = unit.state.x, y = unit.state.y;
+    const int16_t x = state.mouse.x, y = state.mouse.y;
     do {
         PollMouse();
-    } while (unit.state.x == x && unit.state.y == y && unit.state.buttons == 0 && !KeyPressed());
+    } while (state.mouse.x == x && state.mouse.y == y && state.mouse.buttons == 0 && !KeyPressed());
 }
 
-uint16_t MouseButtons() { return unit.state.buttons; }
+uint16_t MouseButtons() { return state.mouse.buttons; }
 
 bool PointerInBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    const MouseState& s = unit.state;
+    const MouseState& s = state.mouse;
     return x1 <= s.x && s.x <= x2 && y1 <= s.y && s.y <= y2;
 }
 
 void SetMouseRange(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const bool shown = PointerShown();
     if (shown) HidePointer();
-    if (unit.driver_ready) {
+    if (state.driver_ready) {
         platform::MouseSetHorizontalRange(ToDriver(x1), ToDriver(x2));
         platform::MouseSetVerticalRange(ToDriver(y1), ToDriver(y2));
     }
@@ -159,25 +159,25 @@ void SetMouseRange(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void SetMousePos(int16_t x, int16_t y) {
     const bool shown = PointerShown();
     if (shown) HidePointer();
-    unit.state.x = x;
-    unit.state.y = y;
-    if (unit.driver_ready) platform::MouseSetPosition(ToDriver(x), ToDriver(y));
+    state.mouse.x = x;
+    state.mouse.y = y;
+    if (state.driver_ready) platform::MouseSetPosition(ToDriver(x), ToDriver(y));
     if (shown) ShowPointer();
 }
 
 void SetMickeyRatio(uint16_t x, uint16_t y) {
-    unit.mickey_ratio_x = x;
-    unit.mickey_ratio_y = y;
-    if (unit.driver_ready) platform::MouseSetMickeyRatio(x, y);
+    state.mickey_ratio_x = x;
+    state.mickey_ratio_y = y;
+    if (state.driver_ready) platform::MouseSetMickeyRatio(x, y);
 }
 
 void GetMickeyRatio(uint16_t& x, uint16_t& y) {
-    x = unit.mickey_ratio_x;
-    y = unit.mickey_ratio_y;
+    x = state.mickey_ratio_x;
+    y = state.mickey_ratio_y;
 }
 
 void SetMotionScaling(bool on) {
-    unit.motion_scaling = on;
+    state.motion_scaling = on;
     const display::DisplayState& screen = display::Display();
     SetMouseRange(0, 0, int16_t(screen.ScreenMaxX), int16_t(screen.ScreenMaxY));
     SetMousePos(int16_t(screen.ScreenMaxX / 2), int16_t(screen.ScreenMaxY / 2));
