@@ -24,21 +24,15 @@ void DefaultStuffKeys(std::string_view text) {
 
 void DefaultFlushKeys() { platform::DosFlushInput(); }
 
-struct KeyboardState {
-    KeyboardHooks keys;
-};
-KeyboardState state;
-
 }  // namespace
 
-KeyboardHooks& Keys() { return state.keys; }
-
 void KeyboardInit() {
-    state = KeyboardState{};
-    state.keys.KeyPressed = DefaultKeyPressed;
-    state.keys.ReadChar = DefaultReadChar;
-    state.keys.StuffKeys = DefaultStuffKeys;
-    state.keys.FlushKeys = DefaultFlushKeys;
+    KeyboardHooks& keys = Keys();
+    keys = KeyboardHooks{};
+    keys.KeyPressed = DefaultKeyPressed;
+    keys.ReadChar = DefaultReadChar;
+    keys.StuffKeys = DefaultStuffKeys;
+    keys.FlushKeys = DefaultFlushKeys;
     // The console questions below this unit answer through these hooks, too,
     // also after a caller has put another routine in.
     common::ConsoleKeys().FlushKeys = [] { FlushKeys(); };

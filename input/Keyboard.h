@@ -34,8 +34,14 @@ struct KeyboardHooks {
     void (*StuffKeys)(std::string_view text) = nullptr;  // as if typed
     void (*FlushKeys)() = nullptr;         // empties the type-ahead buffer
 };
+namespace detail {
+// The hooks themselves, in the header so that the calls below reach them
+// without a function call: they run at every poll. Reach them as Keys().
+inline KeyboardHooks keyboard_hooks;
+}  // namespace detail
+
 // The unit's hooks; a caller may put another routine in any of them.
-KeyboardHooks& Keys();
+inline KeyboardHooks& Keys() { return detail::keyboard_hooks; }
 
 // Installs the default hooks (DOS input status, raw input, BIOS store
 // keystroke, DOS flush).
