@@ -229,8 +229,8 @@ struct TextStep {
 // in the other non-literal mode codes are passed over; a "%%" that starts
 // no code is drawn as it stands. Kept out of line, so that the loop over
 // plain characters stays small: measuring long texts shows the difference.
-[[gnu::noinline]] TextStep ReadTextStep(std::string_view text, size_t p, uint8_t markup, const CallStyle& call,
-                      TextPen& pen) {
+[[gnu::noinline]] TextStep ReadTextStep(std::string_view text, size_t p, uint8_t markup,
+                                        const CallStyle& call, TextPen& pen) {
     const size_t n = text.size();
     const TextStep plain{p + 1, true, uint8_t(text[p])};
     if (markup == kMarkupLiteral || text[p] != '%' || p + 2 >= n || text[p + 1] != '%') {

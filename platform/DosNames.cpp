@@ -130,8 +130,7 @@ uint64_t listings_read = 0;
 
 // The host names of a directory, sorted, without "." and "..". False,
 // with the DOS error, when the directory cannot be read.
-bool ReadHostNames(const std::string& directory, std::vector<std::string>* names,
-                   uint16_t* error) {
+bool ReadHostNames(const std::string& directory, std::vector<std::string>* names, uint16_t* error) {
     DIR* dir = opendir(directory.c_str());
     if (!dir) {
         *error = (errno == EACCES) ? kDosAccessDenied : kDosPathNotFound;
@@ -166,8 +165,7 @@ void GiveExactNames(const std::vector<std::string>& names, NameAssignment& a) {
 
 // Aliases given earlier in the run come next, before any new one.
 void GiveKeptAliases(const std::vector<std::string>& names,
-                     const std::unordered_map<std::string, std::string>& given,
-                     NameAssignment& a) {
+                     const std::unordered_map<std::string, std::string>& given, NameAssignment& a) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (!a.dos[i].empty()) continue;
         const auto it = given.find(names[i]);

@@ -242,8 +242,8 @@ PassRequest ReadRequest(FileDialog& dialog) {
     PassRequest request;
     request.key = input::KeyPressed() ? input::ReadKey() : 0;
     if (request.key == input::kKeyMenu) {
-        request.menu = PopupMenu(int16_t((list.x1 + list.x2) / 2),
-                                 int16_t((list.y1 + list.y2) / 2), GetText(kListMenuText));
+        request.menu = PopupMenu(int16_t((list.x1 + list.x2) / 2), int16_t((list.y1 + list.y2) / 2),
+                                 GetText(kListMenuText));
     }
     const input::MouseState& mouse = input::Mouse();
     if (mouse.buttons != 0 && input::PointerInBox(int16_t(list.x1 + 1), int16_t(list.y1 + 1),
