@@ -16,9 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/Support.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ struct ExitCase {
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 struct Outcome {
+    std::shared_ptr<support::TempDir> temp;  // removes dir when the last copy goes
     std::string dir;
     int exit_code = -1;
     int signal = 0;
@@ -57,9 +61,8 @@ struct Outcome {
 // editor is up, then waits for the end.
 Outcome RunCase(const ExitCase& c) {
     Outcome run;
-    std::string pattern = (fs::temp_directory_path() / "zuvrol-exit-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return run;
-    run.dir = pattern;
+    run.temp = std::make_shared<support::TempDir>("zuvrol-exit");
+    run.dir = run.temp->path;
     std::ofstream(run.dir + "/input.txt") << c.input;
     fs::copy_file(ZUVROL_BUILD_DATA_DIR "/stdsipka.kur", run.dir + "/stdsipka.kur");
     fs::create_directory(run.dir + "/runtime");
@@ -122,8 +125,6 @@ TEST_P(NoSwapFileLeft, AfterTheRunEnds) {
     EXPECT_EQ(run.exit_code, 0) << errors;
     EXPECT_EQ(SwapLikeFiles(run.dir), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_empty(run.dir + "/runtime"));
-    std::error_code ignored;
-    fs::remove_all(run.dir, ignored);
 }
 
 const std::vector<std::string> kHeadless = {"--headless", "--script", "input.txt"};
