@@ -16,11 +16,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/HostFiles.h"
 
 namespace {
 
@@ -148,7 +151,15 @@ int main(int argc, char** argv) {
     image.width = png_uint_32(size);
     image.height = png_uint_32(size);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, argv[3], 0, pixels.data(), 0, nullptr))
+    // Encoded in memory first, so the icon replaces an older one in one
+    // step and a failed build never leaves half an icon behind.
+    png_alloc_size_t length = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &length, 0, pixels.data(), 0, nullptr))
         return Fail(argv[3], image.message);
+    std::vector<uint8_t> bytes(length);
+    if (!png_image_write_to_memory(&image, bytes.data(), &length, 0, pixels.data(), 0, nullptr))
+        return Fail(argv[3], image.message);
+    if (const int failed = platform::HostReplaceFile(argv[3], bytes.data(), length))
+        return Fail(argv[3], std::strerror(failed));
     return 0;
 }
