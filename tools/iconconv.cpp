@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/HostFiles.h"
+#include "tools/TextDrawing.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ struct Rgb {
 };
 
 int Fail(const std::string& where, const std::string& message) {
-    std::fprintf(stderr, "iconconv: %s: %s\n", where.c_str(), message.c_str());
-    return 1;
+    return tools::DrawingFail("iconconv", where, message);
 }
 
 bool ParseRgb(const std::string& text, Rgb* out) {
@@ -44,80 +44,57 @@ bool ParseRgb(const std::string& text, Rgb* out) {
     return true;
 }
 
-// The drawing as read: the cells' colours row by row, the line colours and
-// the hot-spot cell (-1 for none).
+// The drawing as read: the cells' colours row by row and the hot-spot
+// cell, with the colours of the lines between the cells and of the hot-spot
+// cell's frame.
 struct Drawing {
-    std::map<char, Rgb> colours;
+    tools::TextDrawing<Rgb> cells;
     Rgb grid, marker;
-    std::vector<std::vector<Rgb>> rows;
-    int hot_x = -1, hot_y = -1;
 };
 
-// One row of cells; a lower-case character marks the hot-spot cell.
-int ReadRow(const std::string& line, const std::string& where, Drawing& d) {
-    std::vector<Rgb> row;
-    for (const char c : line) {
-        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-        const auto found = d.colours.find(upper);
-        if (found == d.colours.end()) return Fail(where, std::string("unknown cell '") + c + "'");
-        if (c != upper) {
-            if (d.hot_x >= 0) return Fail(where, "a second hot-spot cell");
-            d.hot_x = int(row.size());
-            d.hot_y = int(d.rows.size());
+// "colour C RRGGBB", "grid RRGGBB", "marker RRGGBB"; -1 for a row.
+int ReadOwnLine(const std::string& line, const std::string& where, Drawing& d) {
+    std::istringstream fields(line);
+    std::string word, first, second;
+    fields >> word >> first >> second;
+    if (word == "colour") {
+        Rgb rgb;
+        if (first.size() != 1 || !ParseRgb(second, &rgb) ||
+            std::islower(static_cast<unsigned char>(first[0]))) {
+            return Fail(where, "expected \"colour C RRGGBB\", C not a lower-case letter");
         }
-        row.push_back(found->second);
+        d.cells.colours[first[0]] = rgb;
+        return 0;
     }
-    if (!d.rows.empty() && row.size() != d.rows[0].size())
-        return Fail(where, "rows differ in width");
-    d.rows.push_back(std::move(row));
-    return 0;
+    if (word == "grid" || word == "marker") {
+        if (!ParseRgb(first, word == "grid" ? &d.grid : &d.marker))
+            return Fail(where, "expected \"" + word + " RRGGBB\"");
+        return 0;
+    }
+    return -1;
 }
 
 // Reads the drawing; 0, or the exit code of the complaint already written.
 int ReadDrawing(const char* path, Drawing& d) {
-    std::ifstream in(path);
-    if (!in) return Fail(path, "cannot be read");
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = std::string(path) + ":" + std::to_string(number);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string word, first, second;
-        fields >> word >> first >> second;
-        if (word == "colour") {
-            Rgb rgb;
-            if (first.size() != 1 || !ParseRgb(second, &rgb) ||
-                std::islower(static_cast<unsigned char>(first[0]))) {
-                return Fail(where, "expected \"colour C RRGGBB\", C not a lower-case letter");
-            }
-            d.colours[first[0]] = rgb;
-            continue;
-        }
-        if (word == "grid" || word == "marker") {
-            if (!ParseRgb(first, word == "grid" ? &d.grid : &d.marker))
-                return Fail(where, "expected \"" + word + " RRGGBB\"");
-            continue;
-        }
-        if (const int failed = ReadRow(line, where, d); failed != 0) return failed;
-    }
-    return 0;
+    d.cells.tool = "iconconv";
+    return tools::ReadTextDrawing(path, d.cells,
+                                  [&](const std::string& line, const std::string& where) {
+                                      return ReadOwnLine(line, where, d);
+                                  });
 }
 
 // The RGBA pixels of the drawing at size x size, each cell with its frame.
 std::vector<uint8_t> Render(const Drawing& d, int size) {
-    const int cell = size / int(d.rows.size());
+    const int cell = size / int(d.cells.rows.size());
     const int frame = cell / 16;
     std::vector<uint8_t> pixels(size_t(size) * size * 4);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const int c = x / cell, r = y / cell, ox = x % cell, oy = y % cell;
             const bool edge = ox < frame || oy < frame || ox >= cell - frame || oy >= cell - frame;
-            const Rgb rgb = !edge                            ? d.rows[size_t(r)][size_t(c)]
-                            : (c == d.hot_x && r == d.hot_y) ? d.marker
-                                                             : d.grid;
+            const Rgb rgb = !edge ? d.cells.rows[size_t(r)][size_t(c)]
+                            : (c == d.cells.hot_x && r == d.cells.hot_y) ? d.marker
+                                                                         : d.grid;
             uint8_t* p = &pixels[(size_t(y) * size + x) * 4];
             p[0] = rgb.r;
             p[1] = rgb.g;
@@ -138,8 +115,8 @@ int main(int argc, char** argv) {
     Drawing drawing;
     if (const int failed = ReadDrawing(argv[1], drawing); failed != 0) return failed;
     const int size = std::atoi(argv[2]);
-    const int cells = int(drawing.rows.size());
-    if (cells == 0 || int(drawing.rows[0].size()) != cells)
+    const int cells = int(drawing.cells.rows.size());
+    if (cells == 0 || int(drawing.cells.rows[0].size()) != cells)
         return Fail(argv[1], "the drawing is not square");
     if (size < cells || size % cells != 0 || size > 1024) {
         return Fail(argv[2], "the size is not a multiple of " + std::to_string(cells) +

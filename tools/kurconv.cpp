@@ -10,31 +10,25 @@
 // hot-spot y (one byte each, the hot spot signed) and the pixels row by row.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/HostFiles.h"
+#include "tools/TextDrawing.h"
 
 namespace {
 
 int Fail(const std::string& where, const std::string& message) {
-    std::fprintf(stderr, "kurconv: %s: %s\n", where.c_str(), message.c_str());
-    return 1;
+    return tools::DrawingFail("kurconv", where, message);
 }
 
-// The drawing as read: palette indices row by row and the hot-spot pixel
-// (-1 for none).
-struct Drawing {
-    std::map<char, int> colours;
-    std::vector<std::vector<uint8_t>> rows;
-    int hot_x = -1, hot_y = -1;
-};
+// Palette indices row by row.
+using Drawing = tools::TextDrawing<uint8_t>;
 
-// "colour C N": the character C stands for palette index N.
+// "colour C N": the character C stands for palette index N; -1 for a row.
 int ReadColour(const std::string& line, const std::string& where, Drawing& d) {
+    if (line.rfind("colour ", 0) != 0) return -1;
     std::istringstream fields(line.substr(7));
     std::string character;
     int index = -1;
@@ -45,46 +39,7 @@ int ReadColour(const std::string& line, const std::string& where, Drawing& d) {
     if (std::islower(static_cast<unsigned char>(c))) {
         return Fail(where, "colour characters are not lower-case letters");
     }
-    d.colours[c] = index;
-    return 0;
-}
-
-// One row of pixels; a lower-case character marks the hot spot.
-int ReadRow(const std::string& line, const std::string& where, Drawing& d) {
-    std::vector<uint8_t> row;
-    for (const char c : line) {
-        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
-        const auto found = d.colours.find(upper);
-        if (found == d.colours.end()) return Fail(where, std::string("unknown pixel '") + c + "'");
-        if (c != upper) {
-            if (d.hot_x >= 0) return Fail(where, "a second hot-spot pixel");
-            d.hot_x = int(row.size());
-            d.hot_y = int(d.rows.size());
-        }
-        row.push_back(uint8_t(found->second));
-    }
-    if (!d.rows.empty() && row.size() != d.rows[0].size()) {
-        return Fail(where, "rows differ in width");
-    }
-    d.rows.push_back(std::move(row));
-    return 0;
-}
-
-// Reads the drawing; 0, or the exit code of the complaint already written.
-int ReadDrawing(const char* path, Drawing& d) {
-    std::ifstream in(path);
-    if (!in) return Fail(path, "cannot be read");
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = std::string(path) + ":" + std::to_string(number);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const int failed =
-            line.rfind("colour ", 0) == 0 ? ReadColour(line, where, d) : ReadRow(line, where, d);
-        if (failed != 0) return failed;
-    }
+    d.colours[c] = uint8_t(index);
     return 0;
 }
 
@@ -96,7 +51,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     Drawing d;
-    if (const int failed = ReadDrawing(argv[1], d); failed != 0) return failed;
+    d.tool = "kurconv";
+    d.cell = "pixel";
+    if (const int failed =
+            tools::ReadTextDrawing(argv[1], d,
+                                   [&](const std::string& line, const std::string& where) {
+                                       return ReadColour(line, where, d);
+                                   });
+        failed != 0)
+        return failed;
     if (d.rows.empty()) return Fail(argv[1], "no pixels");
     if (d.hot_x < 0) return Fail(argv[1], "no hot-spot pixel");
     const size_t width = d.rows[0].size(), height = d.rows.size();
