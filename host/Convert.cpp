@@ -193,31 +193,14 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
     return true;
 }
 
-bool SyncPath(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 // Fills a fresh directory with the theme; false with errno's text.
 bool FillTheme(const std::string& dir, const std::string& theme_name,
                const std::map<std::string, formats::CursorShape>& cursors,
                const formats::Palette& palette, Failure* failure) {
     auto put = [&](const std::string& path, const void* data, size_t size) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        bool ok = fd >= 0;
-        size_t done = 0;
-        while (ok && done < size) {
-            const ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += size_t(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        if (fd >= 0 && ::close(fd) != 0) ok = false;
-        if (!ok) failure->reason = std::strerror(errno);
-        return ok;
+        const int error = platform::HostWriteNewFile(path, data, size);
+        if (error) failure->reason = std::strerror(error);
+        return error == 0;
     };
     const std::string index = formats::ThemeIndex(theme_name);
     if (!put(dir + "/index.theme", index.data(), index.size())) return false;
@@ -243,16 +226,16 @@ bool FillTheme(const std::string& dir, const std::string& theme_name,
             }
         }
     }
-    if (!SyncPath(cursor_dir, O_RDONLY | O_DIRECTORY) || !SyncPath(dir, O_RDONLY | O_DIRECTORY)) {
-        failure->reason = std::strerror(errno);
+    if (const int error = platform::HostFlushDirectory(cursor_dir)) {
+        failure->reason = std::strerror(error);
         return false;
     }
     return true;
 }
 
-// The theme is built in a hidden directory beside OUT and renamed into
-// place whole. A theme already at OUT is exchanged with the new one in one
-// step and then removed; anything else at OUT is left alone.
+// The theme is built in a hidden directory beside OUT and put in place
+// whole (a theme already at OUT is exchanged with it in one step); anything
+// else at OUT is left alone.
 bool WriteTheme(const std::string& out, const std::map<std::string, formats::CursorShape>& cursors,
                 const formats::Palette& palette, Failure* failure) {
     failure->file = out;
@@ -277,18 +260,15 @@ bool WriteTheme(const std::string& out, const std::map<std::string, formats::Cur
         return false;
     }
     ::chmod(temp.c_str(), 0755);
-    bool ok = FillTheme(temp, name, cursors, palette, failure);
-    if (ok) {
-        const int result =
-            exists ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE)
-                   : ::rename(temp.c_str(), target.c_str());
-        ok = result == 0;
-        if (!ok) failure->reason = std::strerror(errno);
-        ok = ok && SyncPath(parent.string(), O_RDONLY | O_DIRECTORY);
+    if (!FillTheme(temp, name, cursors, palette, failure)) {
+        fs::remove_all(temp, error);
+        return false;
     }
-    // After an exchange the temporary name holds the old theme.
-    if (!ok || exists) fs::remove_all(temp, error);
-    return ok;
+    if (const int failed = platform::HostReplaceDirectory(temp, target.string())) {
+        failure->reason = std::strerror(failed);
+        return false;
+    }
+    return true;
 }
 
 int Usage(const std::string& text) {

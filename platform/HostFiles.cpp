@@ -25,6 +25,18 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+// A C library without renameat2 (emscripten's, for the page) cannot
+// exchange two directories; replacing one there fails with ENOSYS.
+#ifndef RENAME_EXCHANGE
+#define RENAME_EXCHANGE 2
+static int renameat2(int, const char*, int, const char*, unsigned) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
 
 namespace platform {
 namespace {
@@ -233,6 +245,63 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
 }
 
 }  // namespace
+
+int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t size) {
+    std::string directory, name;
+    SplitPath(host_path, &directory, &name);
+    ReadKillSeam();
+    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+    replace.step = ReplaceStep::Create;
+    int error = BeforeCall(ReplaceStep::Create);
+    const int fd =
+        error ? -1
+              : open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (!error) error = errno;
+        replace.failed = replace.step;
+        return error;
+    }
+    error = WriteAll(fd, bytes, size);
+    if (!error) {
+        error = BeforeCall(ReplaceStep::Flush);
+        if (!error && FsyncFailed(fd)) error = errno;
+    }
+    const int close_fault = BeforeCall(ReplaceStep::Close);
+    const int closed = close(fd);
+    if (!error) error = close_fault ? close_fault : (closed != 0 ? errno : 0);
+    if (error) {
+        unlink(host_path.c_str());
+        replace.failed = replace.step;
+    }
+    return error;
+}
+
+int HostFlushDirectory(const std::string& directory) { return FlushDirectory(directory); }
+
+int HostReplaceDirectory(const std::string& new_directory, const std::string& target) {
+    std::error_code ignored;
+    std::string parent, name;
+    SplitPath(target, &parent, &name);
+    ReadKillSeam();
+    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+    struct stat st {};
+    const bool exists = lstat(target.c_str(), &st) == 0;
+    int error = FlushDirectory(new_directory);
+    if (!error) {
+        error = BeforeCall(ReplaceStep::Rename);
+        const int result = error    ? -1
+                           : exists ? renameat2(AT_FDCWD, new_directory.c_str(), AT_FDCWD,
+                                                target.c_str(), RENAME_EXCHANGE)
+                                    : rename(new_directory.c_str(), target.c_str());
+        if (!error && result != 0) error = errno;
+    }
+    if (!error) error = FlushDirectory(parent);
+    if (error) replace.failed = replace.step;
+    // After an exchange the new directory's name holds the old tree; after
+    // a failure, the new one. Either way it goes.
+    if (error || exists) std::filesystem::remove_all(new_directory, ignored);
+    return error;
+}
 
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size) {
     return HostReplaceFile(host_path, bytes, size, std::string());

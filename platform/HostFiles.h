@@ -26,6 +26,25 @@ int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size,
                     const std::string& temp_name);
 
+// A new file, for a directory that is being filled before it is put in
+// place whole (HostReplaceDirectory): created exclusively (an existing
+// name fails with EEXIST), written, flushed and closed. On failure the
+// partial file is removed. 0, or the errno value of the failed step.
+int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t size);
+
+// Flushes a directory's entries to the disk; 0 or the errno value (a file
+// system that cannot flush a directory is no failure).
+int HostFlushDirectory(const std::string& directory);
+
+// Puts a complete directory in place of target in one step: new_directory,
+// a directory beside target filled and flushed by the caller, is flushed,
+// then exchanged with an existing target (renamed into place where there is
+// none), and the parent directory is flushed; the old tree, which now has
+// new_directory's name, is then removed. On a failure target is untouched
+// and new_directory removed. Whether an existing target may be replaced is
+// the caller's to decide. 0, or the errno value of the failed step.
+int HostReplaceDirectory(const std::string& new_directory, const std::string& target);
+
 // The host calls of one replacement, in the order they are made. Write is
 // made once per write call (one for a small file).
 enum class ReplaceStep : uint8_t { Create, Write, Flush, Close, Rename, DirectoryFlush };

@@ -92,6 +92,47 @@ TEST(HostReplaceFile, EveryFailingCallLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// A directory filled with new files and put in place whole, over an old
+// one or where there was none, with each host call failed in turn: the
+// target is the complete old or the complete new tree, and nothing else is
+// left beside it.
+TEST(HostReplaceDirectory, EveryFailingCallLeavesTheOldOrTheNewTreeAndNothingElse) {
+    // New file: create, write, flush, close; the directory: its flush, the
+    // exchange, the parent's flush.
+    constexpr int kCalls = 7;
+    for (const bool over_old : {false, true}) {
+        for (int n = 1; n <= kCalls + 1; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n) + (over_old ? ", over an old tree" : ""));
+            Dir dir;
+            if (over_old) {
+                fs::create_directory(dir.Path("theme"));
+                dir.Put("theme/index", kOld);
+            }
+            fs::create_directory(dir.Path(".new"));
+            Faults faults(n);
+            int error = HostWriteNewFile(dir.Path(".new/index"), kNew.data(), kNew.size());
+            if (error == 0) {
+                error = HostReplaceDirectory(dir.Path(".new"), dir.Path("theme"));
+            } else {
+                fs::remove_all(dir.Path(".new"));
+            }
+            const bool failed_before_rename = n <= kCalls - 1;
+            EXPECT_EQ(error, n <= kCalls ? EIO : 0);
+            const std::set<std::string> names = failed_before_rename && !over_old
+                                                    ? std::set<std::string>{}
+                                                    : std::set<std::string>{"theme"};
+            EXPECT_EQ(dir.Names(), names);
+            if (!names.empty()) {
+                EXPECT_EQ(dir.Get("theme/index"), failed_before_rename ? kOld : kNew);
+            }
+        }
+    }
+    Dir dir;
+    dir.Put("taken", kOld);
+    EXPECT_EQ(HostWriteNewFile(dir.Path("taken"), kNew.data(), kNew.size()), EEXIST);
+    EXPECT_EQ(dir.Get("taken"), kOld);
+}
+
 TEST(HostReplaceFile, AKilledProcessLeavesTheOldOrTheNewFileComplete) {
     for (int step = 0; step <= kReplaceStepCount; ++step) {
         SCOPED_TRACE("killed before step " + std::to_string(step));

@@ -83,9 +83,14 @@ TestCursor PatternCursor(int width, int height, int hot_x, int hot_y) {
 }
 
 Bytes KurBytes(const TestCursor& cursor) {
-    Bytes bytes = {uint8_t(cursor.width), uint8_t(cursor.height), uint8_t(int8_t(cursor.hot_x)),
-                   uint8_t(int8_t(cursor.hot_y))};
-    bytes.insert(bytes.end(), cursor.pixels.begin(), cursor.pixels.end());
+    // Sized first: GCC 12 takes an insert after a four-byte list for a copy
+    // past its end (a false -Warray-bounds).
+    Bytes bytes(4 + cursor.pixels.size());
+    bytes[0] = uint8_t(cursor.width);
+    bytes[1] = uint8_t(cursor.height);
+    bytes[2] = uint8_t(int8_t(cursor.hot_x));
+    bytes[3] = uint8_t(int8_t(cursor.hot_y));
+    std::copy(cursor.pixels.begin(), cursor.pixels.end(), bytes.begin() + 4);
     return bytes;
 }
 
