@@ -6,27 +6,22 @@
 #include <cstring>
 
 #include "display/Font.h"
-#include "platform/Heap.h"
-#include "platform/Machine.h"
+#include "fuzz/HeapCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool machine_started = platform::MachineReset(platform::MachineOptions{});
-    if (!machine_started) std::abort();
-    const size_t free_before = platform::HeapMemAvail();
-    platform::HeapResetPeak();
-    const size_t used_before = platform::HeapPeakUsed();
+    const fuzz::HeapMark mark = fuzz::MarkHeap();
 
     display::BitmapFont font;
     display::ReadFontBytes(font, data, size);
 
     // 16 bytes for the guarded block's size word and the heap's rounding.
-    if (platform::HeapPeakUsed() - used_before > size + 16) std::abort();
+    fuzz::CheckPeakWithin(mark, size + 16);
     if (font.glyphs != nullptr) {
         const size_t glyph_bytes = 256 * size_t(font.height);
         if (size < 3 + glyph_bytes || std::memcmp(font.glyphs, data + 3, glyph_bytes) != 0)
             std::abort();
     }
     display::FreeFont(font);
-    if (platform::HeapMemAvail() != free_before) std::abort();
+    fuzz::CheckHeapBack(mark);
     return 0;
 }
