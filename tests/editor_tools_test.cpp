@@ -44,6 +44,13 @@ std::string Repeat(const std::string& line, int n) {
 }
 std::string Shot(const std::string& name) { return kPark + std::string("shot ") + name + "\n"; }
 
+// The model as the screen shows it once an undo or a redo has drawn the
+// preview.
+Model Previewed(Model m) {
+    m.DrawPreview();
+    return m;
+}
+
 // The editor with the program's parameters; without any it first offers
 // the file dialog, which the run cancels.
 support::RunResult RunEditor(const std::string& script,
@@ -128,27 +135,16 @@ TEST(EditorToolsTest, UndoRestoresExactlyRedoBringsBackAndANewChangeDropsTheRedo
 
     // Painting leaves the preview alone; every undo and redo draws it.
     EXPECT_TRUE(Shows(run, "all.png", all));
-    Model m = with_ab;
-    m.DrawPreview();
-    EXPECT_TRUE(Shows(run, "undo1.png", m));
-    m = with_a;
-    m.DrawPreview();
-    EXPECT_TRUE(Shows(run, "undo2.png", m));
-    m = with_ab;
-    m.DrawPreview();
-    EXPECT_TRUE(Shows(run, "redo1.png", m));
-    m = all;
-    m.DrawPreview();
-    EXPECT_TRUE(Shows(run, "redo2.png", m));
+    EXPECT_TRUE(Shows(run, "undo1.png", Previewed(with_ab)));
+    EXPECT_TRUE(Shows(run, "undo2.png", Previewed(with_a)));
+    EXPECT_TRUE(Shows(run, "redo1.png", Previewed(with_ab)));
+    EXPECT_TRUE(Shows(run, "redo2.png", Previewed(all)));
     // Undone to A, then a click: neither redo key has anything left to do.
-    m = with_a;
-    m.DrawPreview();
+    Model m = Previewed(with_a);
     m.Paint(20, 20, 15);
     EXPECT_TRUE(Shows(run, "dropped.png", m));
     // The click and A are undone, and the third undo finds nothing.
-    m = Model{};
-    m.DrawPreview();
-    EXPECT_TRUE(Shows(run, "empty.png", m));
+    EXPECT_TRUE(Shows(run, "empty.png", Previewed(Model{})));
 }
 
 TEST(EditorToolsTest, HotSpotMovesMergeIntoOneStepUntilAnotherChange) {
