@@ -57,34 +57,6 @@ bool TargetWritable(std::string_view name, bool* exists) {
     return error == 0 || error == platform::kDosFileNotFound;
 }
 
-// The bounding box of the non-empty cells; false when there are none.
-struct CellBox {
-    int top = 0, bottom = 0, left = 0, right = 0;
-};
-bool FindDrawnCells(const Grid& grid, CellBox* box) {
-    auto row_used = [&](int r) {
-        const auto* row = grid.data() + r * kGridCells;
-        return std::any_of(row, row + kGridCells, [](uint8_t cell) { return cell != 0; });
-    };
-    int top = 0;
-    while (top < kGridCells && !row_used(top)) ++top;
-    if (top == kGridCells) return false;
-    int bottom = kGridCells - 1;
-    while (!row_used(bottom)) --bottom;
-    auto column_used = [&](int c) {
-        for (int r = top; r <= bottom; ++r) {
-            if (grid[size_t(r * kGridCells + c)] != 0) return true;
-        }
-        return false;
-    };
-    int left = 0;
-    while (!column_used(left)) ++left;
-    int right = kGridCells - 1;
-    while (!column_used(right)) --right;
-    *box = {top, bottom, left, right};
-    return true;
-}
-
 // The file's bytes: the header, then the rows of the box.
 std::vector<uint8_t> CursorBytes(const CellBox& box) {
     const Grid& grid = CursorGrid();

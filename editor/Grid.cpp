@@ -1,6 +1,8 @@
 // The editor's data and its grid view.
 #include "editor/Grid.h"
 
+#include <algorithm>
+
 #include "display/Display.h"
 #include "display/ImageBlock.h"
 #include "input/Pointer.h"
@@ -29,6 +31,30 @@ HotSpotPoint& HotSpot() { return state.hot_spot; }
 uint8_t& PenColour() { return state.pen_colour; }
 uint8_t& BackgroundColour() { return state.background_colour; }
 common::ShortText& CursorFileName() { return state.file_name; }
+
+bool FindDrawnCells(const Grid& grid, CellBox* box) {
+    auto row_used = [&](int r) {
+        const auto* row = grid.data() + r * kGridCells;
+        return std::any_of(row, row + kGridCells, [](uint8_t cell) { return cell != 0; });
+    };
+    int top = 0;
+    while (top < kGridCells && !row_used(top)) ++top;
+    if (top == kGridCells) return false;
+    int bottom = kGridCells - 1;
+    while (!row_used(bottom)) --bottom;
+    auto column_used = [&](int c) {
+        for (int r = top; r <= bottom; ++r) {
+            if (grid[size_t(r * kGridCells + c)] != 0) return true;
+        }
+        return false;
+    };
+    int left = 0;
+    while (!column_used(left)) ++left;
+    int right = kGridCells - 1;
+    while (!column_used(right)) --right;
+    *box = {left, top, right, bottom};
+    return true;
+}
 
 void GridInit() { state = GridState{}; }
 

@@ -34,6 +34,14 @@ uint8_t& PenColour();                 // painted with the left button; 15 at sta
 uint8_t& BackgroundColour();          // shown for empty cells; 5 at start
 common::ShortText& CursorFileName();  // empty = none chosen yet
 
+// An inclusive box of columns and rows.
+struct CellBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// The smallest box holding every drawn cell of the grid; false when there
+// are none.
+bool FindDrawnCells(const Grid& grid, CellBox* box);
+
 // Restores the initial values of the editor's data.
 void GridInit();
 // The start-up's fresh data (the file name stays) and the screen under the

@@ -63,39 +63,18 @@ void PaintLine(Cell from, Cell to, uint8_t colour) {
     input::ShowPointer();
 }
 
-// The smallest box of columns and rows holding every drawn cell; false for
-// an empty grid.
-struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-bool FindDrawnBox(Box* box) {
-    Box found{kGridCells, kGridCells, -1, -1};
-    for (int r = 0; r < kGridCells; ++r) {
-        for (int c = 0; c < kGridCells; ++c) {
-            if (At(c, r) == 0) continue;
-            found.left = std::min(found.left, c);
-            found.right = std::max(found.right, c);
-            found.top = std::min(found.top, r);
-            found.bottom = std::max(found.bottom, r);
-        }
-    }
-    if (found.right < 0) return false;
-    *box = found;
-    return true;
-}
-
 // After a tool changed the cells of the box and perhaps the hot spot: the
 // cells, the marker at its new place and the preview. The marker at the old
 // place was removed by the tool before it moved the hot spot.
-void ShowToolResult(const Box& box) {
+void ShowToolResult(const CellBox& box) {
     DrawCellBox(box.left, box.top, box.right, box.bottom);
     DrawHotSpotMarker(true);
     DrawPreview();
 }
 
 void Mirror(bool left_right) {
-    Box box;
-    if (!FindDrawnBox(&box)) return;
+    CellBox box;
+    if (!FindDrawnCells(CursorGrid(), &box)) return;
     BeginChange();
     for (int r = box.top; r <= box.bottom; ++r) {
         for (int c = box.left; c <= box.right; ++c) {
@@ -182,7 +161,7 @@ void FillUnderPointer() {
     // put there twice and the stack never holds more than the grid.
     std::array<uint16_t, kGridCells * kGridCells> stack;
     size_t depth = 0;
-    Box box{start_c, start_r, start_c, start_r};
+    CellBox box{start_c, start_r, start_c, start_r};
     auto visit = [&](int c, int r) {
         if (c < 0 || c >= kGridCells || r < 0 || r >= kGridCells || At(c, r) != target) return;
         At(c, r) = pen;
@@ -209,8 +188,8 @@ void MirrorLeftRight() { Mirror(true); }
 void MirrorTopBottom() { Mirror(false); }
 
 void ShiftDrawing(int dx, int dy) {
-    Box box;
-    const bool drawn = FindDrawnBox(&box);
+    CellBox box;
+    const bool drawn = FindDrawnCells(CursorGrid(), &box);
     if (drawn && (box.left + dx < 0 || box.right + dx >= kGridCells || box.top + dy < 0 ||
                   box.bottom + dy >= kGridCells)) {
         return;
@@ -220,7 +199,7 @@ void ShiftDrawing(int dx, int dy) {
 
     BeginChange();
     DrawHotSpotMarker(false);
-    Box shown{hot_x, hot_y, hot_x, hot_y};
+    CellBox shown{hot_x, hot_y, hot_x, hot_y};
     if (drawn) {
         // Everything outside the drawn box is empty, so moving the box moves
         // the whole drawing.
