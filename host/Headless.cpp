@@ -104,29 +104,33 @@ bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* err
     return true;
 }
 
+bool PlayScriptPoll(ScriptPlayer* player, platform::PollKind kind, bool changed, bool* failed) {
+    const ScriptStep* step = nullptr;
+    switch (ScriptPlayerPoll(player, kind, changed, platform::KeyboardBufferedCount(), &step)) {
+        case PlayerAction::None:
+            return false;
+        case PlayerAction::Apply: {
+            std::string error;
+            if (!ApplyStep(*step, player->script->file, &error)) {
+                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+                *failed = true;
+            }
+            return false;
+        }
+        case PlayerAction::Finished:
+            break;
+    }
+    return true;
+}
+
 void HeadlessPoll(platform::PollKind kind) {
     const bool changed = FrameCheck();
     FrameTakeDirty();
-    const ScriptStep* step = nullptr;
-    switch (
-        ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(), &step)) {
-        case PlayerAction::None:
-            return;
-        case PlayerAction::Apply: {
-            std::string error;
-            if (!ApplyStep(*step, state.script.file, &error)) {
-                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-                state.status.failed = true;
-            }
-            ++state.status.steps_applied;
-            return;
-        }
-        case PlayerAction::Finished:
-            // The picture is taken before the exit chain, which may switch
-            // the adapter back to text mode.
-            WriteFinalScreenshot();
-            platform::DosTerminate(state.status.failed ? 1 : 0);
-    }
+    if (!PlayScriptPoll(&state.player, kind, changed, &state.status.failed)) return;
+    // The picture is taken before the exit chain, which may switch the
+    // adapter back to text mode.
+    WriteFinalScreenshot();
+    platform::DosTerminate(state.status.failed ? 1 : 0);
 }
 
 void HeadlessAtExit(int code) {
@@ -138,6 +142,10 @@ void HeadlessAtExit(int code) {
     }
 }
 
-HeadlessStatus HeadlessInspect() { return state.status; }
+HeadlessStatus HeadlessInspect() {
+    HeadlessStatus status = state.status;
+    status.steps_applied = state.player.next;
+    return status;
+}
 
 }  // namespace host

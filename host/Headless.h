@@ -25,6 +25,10 @@ void HeadlessAtExit(int code);
 
 // Applies one step to the machine (also used by tests).
 bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* error);
+// One poll of a script's player, shared by the hosts that play scripts: the
+// due step is applied, and a step that fails is reported on stderr and sets
+// *failed. True when the script is used up and the program waits.
+bool PlayScriptPoll(ScriptPlayer* player, platform::PollKind kind, bool changed, bool* failed);
 
 struct HeadlessStatus {
     size_t steps_applied = 0;

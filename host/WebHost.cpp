@@ -134,28 +134,6 @@ void WriteFinalScreenshot() {
     }
 }
 
-// The headless player, poll for poll, so a script gives in the page the
-// frames it gives natively.
-void PlayScript(platform::PollKind kind, bool changed) {
-    const ScriptStep* step = nullptr;
-    switch (
-        ScriptPlayerPoll(&state.player, kind, changed, platform::KeyboardBufferedCount(), &step)) {
-        case PlayerAction::None:
-            return;
-        case PlayerAction::Apply: {
-            std::string error;
-            if (!ApplyStep(*step, state.options.script.file, &error)) {
-                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-                state.failed = true;
-            }
-            return;
-        }
-        case PlayerAction::Finished:
-            WriteFinalScreenshot();
-            platform::DosTerminate(state.failed ? 1 : 0);
-    }
-}
-
 // True while the program waits for a raw key after writing to the console
 // in a graphics mode: the page then shows the text screen, as the window does.
 bool ConsoleOverGraphics(platform::PollKind kind) {
@@ -203,7 +181,12 @@ void WebPoll(platform::PollKind kind) {
         Present();
     }
     if (state.options.scripted) {
-        PlayScript(kind, changed);
+        // The headless player, poll for poll, so a script gives in the page
+        // the frames it gives natively.
+        if (PlayScriptPoll(&state.player, kind, changed, &state.failed)) {
+            WriteFinalScreenshot();
+            platform::DosTerminate(state.failed ? 1 : 0);
+        }
         if (now - state.last_yield_ms >= kScriptYieldMs) {
             if (state.need_present && !drawing) Present();
             ++state.counters.yields;
