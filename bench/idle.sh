@@ -8,8 +8,6 @@ source "$(dirname "$0")/common.sh"
 bench_setup "${1:-}"
 seconds="${2:-10}"
 
-
-
 start_xvfb
 
 cd "$work"

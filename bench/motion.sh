@@ -16,8 +16,6 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is needed (apt-get install xvfb xdotool)" >&2; exit 1; }
 done
 
-
-
 start_xvfb
 export DISPLAY=":$display"
 
