@@ -3,10 +3,8 @@
 // libpng, and the default palette brought back from VGA.PAL.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,14 +37,6 @@ support::RunResult RunEditor(const std::string& script, const std::vector<std::s
     return run;
 }
 
-std::string Output(const std::string& command) {
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
-    return text;
-}
-
 // A message box or dialog over the grid: its blue title bar.
 bool BoxOpen(const std::string& shot) {
     const host::IndexedImage image = support::ReadIndexedPng(shot);
@@ -75,7 +65,7 @@ TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
                                {"SHAPE.KUR"});
     EXPECT_TRUE(BoxOpen(run.Path("dialog.png")));
     // Padded to put the hot spot inside: 3 columns on the left, 4 rows on top.
-    EXPECT_EQ(Output("icotool -l " + run.Path("A.CUR")),
+    EXPECT_EQ(support::RunCommand({"icotool", "-l", run.Path("A.CUR")}, run.dir).out,
               "--cursor --index=1 --width=6 --height=6 --bit-depth=32 --palette-size=0 "
               "--hotspot-x=0 --hotspot-y=0\n");
     ASSERT_EQ(std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("A.CUR")).c_str()),

@@ -6,10 +6,8 @@
 #include <zlib.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,14 +34,6 @@ support::RunResult Convert(const std::vector<std::string>& args,
     return support::RunExecutable(all, env, [&](const std::string& dir) {
         for (const auto& [name, bytes] : files) support::WriteBytes(dir + "/" + name, bytes);
     });
-}
-
-std::string Output(const std::string& command) {
-    std::string text;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get()) != nullptr) text += buffer;
-    return text;
 }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -103,7 +93,7 @@ TEST(HostConvertTest, CurFilesAreCursorsIcotoolReadsPixelForPixelAndComeBackByte
         const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(cursor)}});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const support::Exported e = support::ExportedGeometry(cursor);
-        EXPECT_EQ(Output("icotool -l " + run.Path("out.cur")),
+        EXPECT_EQ(support::RunCommand({"icotool", "-l", run.Path("out.cur")}, run.dir).out,
                   "--cursor --index=1 --width=" + std::to_string(e.width) +
                       " --height=" + std::to_string(e.height) +
                       " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(e.hot_x) +
@@ -445,7 +435,7 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         });
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::ReadBytes(made + "/Mine/index.theme").size() > 0, true);
-    EXPECT_NE(Output("cat " + made + "/Mine/index.theme").find("[Icon Theme]\nName=Mine\n"),
+    EXPECT_NE(support::RunCommand({"cat", made + "/Mine/index.theme"}, made).out.find("[Icon Theme]\nName=Mine\n"),
               std::string::npos);
     struct Lookup {
         const char* name;
