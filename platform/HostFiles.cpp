@@ -181,6 +181,29 @@ int WriteAll(int fd, const void* bytes, size_t size) {
     return error;
 }
 
+// Starts one replacement's seams: the kill seam applies when it names no
+// file or this one.
+void BeginReplacement(const std::string& name) {
+    ReadKillSeam();
+    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+}
+
+// Writes every byte, flushes the file and closes it. The descriptor is
+// closed whatever happened before, a fault injected at the close included,
+// so nothing leaks; a failing close (a network file system reporting a lost
+// write) fails the replacement. 0 or the error.
+int WriteFlushClose(int fd, const void* bytes, size_t size) {
+    int error = WriteAll(fd, bytes, size);
+    if (!error) {
+        error = BeforeCall(ReplaceStep::Flush);
+        if (!error && FsyncFailed(fd)) error = errno;
+    }
+    const int close_fault = BeforeCall(ReplaceStep::Close);
+    const int closed = close(fd);
+    if (!error) error = close_fault ? close_fault : (closed != 0 ? errno : 0);
+    return error;
+}
+
 // The new contents have the name now; flushing the directory makes the
 // rename survive a power cut. Its failure is reported: the new file is in
 // place, but the disk may not hold it yet.
@@ -206,8 +229,7 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     std::string directory, name;
     SplitPath(target, &directory, &name);
     if (name.empty()) return EISDIR;
-    ReadKillSeam();
-    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+    BeginReplacement(name);
     const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
 
     std::string temp_path;
@@ -222,17 +244,7 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     }
     if (exists) fchmod(fd, mode);
 
-    error = WriteAll(fd, bytes, size);
-    if (!error) {
-        error = BeforeCall(ReplaceStep::Flush);
-        if (!error && FsyncFailed(fd)) error = errno;
-    }
-    // The descriptor is closed whatever happened before, a fault injected
-    // at the close included, so nothing leaks; a failing close (a network
-    // file system reporting a lost write) fails the replacement.
-    const int close_fault = BeforeCall(ReplaceStep::Close);
-    const int closed = close(fd);
-    if (!error) error = close_fault ? close_fault : (closed != 0 ? errno : 0);
+    error = WriteFlushClose(fd, bytes, size);
     if (!error) {
         error = BeforeCall(ReplaceStep::Rename);
         if (!error && rename(temp_path.c_str(), target.c_str()) != 0) error = errno;
@@ -249,8 +261,7 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
 int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t size) {
     std::string directory, name;
     SplitPath(host_path, &directory, &name);
-    ReadKillSeam();
-    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+    BeginReplacement(name);
     replace.step = ReplaceStep::Create;
     int error = BeforeCall(ReplaceStep::Create);
     const int fd =
@@ -261,14 +272,7 @@ int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t siz
         replace.failed = replace.step;
         return error;
     }
-    error = WriteAll(fd, bytes, size);
-    if (!error) {
-        error = BeforeCall(ReplaceStep::Flush);
-        if (!error && FsyncFailed(fd)) error = errno;
-    }
-    const int close_fault = BeforeCall(ReplaceStep::Close);
-    const int closed = close(fd);
-    if (!error) error = close_fault ? close_fault : (closed != 0 ? errno : 0);
+    error = WriteFlushClose(fd, bytes, size);
     if (error) {
         unlink(host_path.c_str());
         replace.failed = replace.step;
@@ -282,8 +286,7 @@ int HostReplaceDirectory(const std::string& new_directory, const std::string& ta
     std::error_code ignored;
     std::string parent, name;
     SplitPath(target, &parent, &name);
-    ReadKillSeam();
-    replace.killing = replace.kill_target.empty() || replace.kill_target == name;
+    BeginReplacement(name);
     struct stat st {};
     const bool exists = lstat(target.c_str(), &st) == 0;
     int error = FlushDirectory(new_directory);
