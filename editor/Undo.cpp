@@ -85,22 +85,23 @@ StepHeader* NewStep(int area) {
 
 // The smallest rectangle holding every cell that differs from the grid at
 // the start of the change; false when none does.
-bool ChangedCells(int* left, int* top, int* right, int* bottom) {
+bool ChangedCells(CellBox* box) {
     const Grid& now = CursorGrid();
-    *left = kGridCells, *top = kGridCells, *right = -1, *bottom = -1;
+    CellBox found{kGridCells, kGridCells, -1, -1};
     for (int r = 0; r < kGridCells; ++r) {
         const uint8_t* was_row = state.grid_before.data() + r * kGridCells;
         const uint8_t* now_row = now.data() + r * kGridCells;
         if (std::memcmp(was_row, now_row, kGridCells) == 0) continue;
-        if (*top == kGridCells) *top = r;
-        *bottom = r;
+        if (found.top == kGridCells) found.top = r;
+        found.bottom = r;
         for (int c = 0; c < kGridCells; ++c) {
             if (was_row[c] == now_row[c]) continue;
-            if (c < *left) *left = c;
-            if (c > *right) *right = c;
+            if (c < found.left) found.left = c;
+            if (c > found.right) found.right = c;
         }
     }
-    return *bottom >= 0;
+    *box = found;
+    return found.bottom >= 0;
 }
 
 bool SamePoint(HotSpotPoint a, HotSpotPoint b) { return a.x == b.x && a.y == b.y; }
@@ -137,8 +138,9 @@ void BeginChange() {
 }
 
 void EndChange(ChangeKind kind) {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    const bool cells_changed = ChangedCells(&left, &top, &right, &bottom);
+    CellBox box;
+    const bool cells_changed = ChangedCells(&box);
+    const int left = box.left, top = box.top;
     if (!cells_changed && SamePoint(state.hot_before, HotSpot())) return;
 
     const bool merges = kind == ChangeKind::HotSpotMove && !cells_changed && state.hot_spot_run &&
@@ -149,8 +151,8 @@ void EndChange(ChangeKind kind) {
     }
     DropRedoSteps();
     state.hot_spot_run = false;
-    const int width = cells_changed ? right - left + 1 : 0;
-    const int height = cells_changed ? bottom - top + 1 : 0;
+    const int width = cells_changed ? box.right - left + 1 : 0;
+    const int height = cells_changed ? box.bottom - top + 1 : 0;
     StepHeader* step = NewStep(width * height);
     if (step == nullptr) {
         Clear();
