@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,9 +23,15 @@ std::string ReadWhole(const std::string& path) {
     return text.str();
 }
 
-std::string MakeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zuvrol-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
+std::string MakeTempDir(std::string_view prefix = "zuvrol-test") {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    // A test without its directory would work on the paths above it.
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "no temporary directory %s: %s\n", pattern.c_str(),
+                     std::strerror(errno));
+        std::abort();
+    }
     return pattern;
 }
 
@@ -84,17 +91,7 @@ RunResult Run(const std::string& dir, const std::vector<std::string>& args,
 
 }  // namespace
 
-TempDir::TempDir(std::string_view prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    // A test without its directory would work on the paths above it.
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "no temporary directory %s: %s\n", pattern.c_str(),
-                     std::strerror(errno));
-        std::abort();
-    }
-    path = pattern;
-}
+TempDir::TempDir(std::string_view prefix) : path(MakeTempDir(prefix)) {}
 
 TempDir::~TempDir() {
     // A test may have taken the permissions away from what it made, to fail
