@@ -2,8 +2,6 @@
 // the browser. See Web.h.
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
-
 #include "host/Frame.h"
 #include "host/Headless.h"
 #include "host/Web.h"
@@ -125,13 +123,7 @@ void Present() {
 }
 
 void WriteFinalScreenshot() {
-    if (!state.options.scripted || state.screenshot_written) return;
-    state.screenshot_written = true;
-    std::string error;
-    if (!WriteScreenshot(state.options.screenshot, &error)) {
-        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
-        state.failed = true;
-    }
+    if (!host::WriteFinalScreenshot(state.screenshot)) state.failed = true;
 }
 
 // True while the program waits for a raw key after writing to the console
@@ -151,6 +143,7 @@ void WebStart(WebOptions options) {
     state.player.script = &state.options.script;
     FrameInit();
     if (state.options.scripted) {
+        state.screenshot.path = state.options.screenshot;
         // As in the headless host, the picture at the start is the reference
         // for the first poll.
         FrameCheck();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/Web.h"
 
@@ -26,8 +27,8 @@ struct Event {
 struct WebState {
     WebOptions options;
     ScriptPlayer player;
-    uint16_t held_shift = 0;  // the script's hold/unhold
-    bool screenshot_written = false;
+    uint16_t held_shift = 0;     // the script's hold/unhold
+    FinalScreenshot screenshot;  // a scripted run's
     bool failed = false;
 
     std::deque<Event> events;
