@@ -27,7 +27,6 @@ struct Event {
 struct WebState {
     WebOptions options;
     ScriptPlayer player;
-    uint16_t held_shift = 0;     // the script's hold/unhold
     FinalScreenshot screenshot;  // a scripted run's
     bool failed = false;
 
