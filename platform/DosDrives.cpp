@@ -61,11 +61,19 @@ bool IsSwapName(const std::string& canonical) {
 // The data files as they are installed; compared by their canonical names.
 const char* const kDataNames[] = {"vtdflt.fnt", "stdsipka.kur", "Q8TXTCZ.DAT"};
 
+// Every path the program resolves is checked against these, so their
+// canonical names are made once rather than at each check.
 bool IsDataName(const std::string& canonical) {
-    return std::any_of(std::begin(kDataNames), std::end(kDataNames), [&](const char* name) {
-        std::string upper;
-        return dosfs::CanonicalDosName(name, false, &upper) && upper == canonical;
-    });
+    static const std::vector<std::string> canonical_names = [] {
+        std::vector<std::string> names;
+        for (const char* name : kDataNames) {
+            std::string upper;
+            if (dosfs::CanonicalDosName(name, false, &upper)) names.push_back(std::move(upper));
+        }
+        return names;
+    }();
+    return std::find(canonical_names.begin(), canonical_names.end(), canonical) !=
+           canonical_names.end();
 }
 
 // A name with a "$" in its extension is a scratch file in the DOS manner
