@@ -8,6 +8,8 @@
 // through the toolkit's shutdown and the text mode.
 #include "editor/Editor.h"
 
+#include <string_view>
+
 #include "display/Display.h"
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
@@ -177,7 +179,11 @@ void EditorMain() {
     // file dialog when the command line named none), before the grid.
     DrawHelpPanel();
     ReadCommandLine();
-    RemoveSaveLeftovers(CursorFileName());
+    // The current directory's leftovers went above; only a name with a
+    // directory of its own has others to look for.
+    if (CursorFileName().view().find_first_of("\\:") != std::string_view::npos) {
+        RemoveSaveLeftovers(CursorFileName());
+    }
     ShowFileName();
     LoadAsChange();
 
