@@ -165,23 +165,13 @@ void WriteGlyphRows(GlyphBatch& batch) {
 }
 
 // One glyph with its top-left corner at (x, y) under the current scales,
-// cut at the clip rectangle.
+// cut at the clip rectangle. Wholly visible cells at scale 1 x 1 never come
+// here: PlaceGlyph gives them to the row writer.
 void DrawGlyph(int32_t x, int32_t y, const uint8_t* glyph, uint8_t colour, DrawMode mode) {
     const int32_t sx = state.TextScaleX, sy = state.TextScaleY;
     if (sx == 0 || sy == 0) return;
     const int32_t rows = state.FontHeight;
     const DisplayState& d = Display();
-    if (WholeCell(x, y)) {
-        GlyphBatch one;
-        one.y = y;
-        one.mode = mode;
-        one.count = 1;
-        one.x[0] = x;
-        one.glyph[0] = glyph;
-        one.colour[0] = colour;
-        WriteGlyphRows(one);
-        return;
-    }
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t top = y + r * sy;
         const int32_t bottom = top + sy - 1;
