@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "common/FatalError.h"
-#include "display/Text.h"
 #include "display/Refresh.h"
+#include "display/Text.h"
 #include "platform/Dos.h"
 #include "platform/Heap.h"
 #include "platform/RealMemory.h"

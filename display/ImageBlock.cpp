@@ -111,8 +111,7 @@ void PutImageTransparent(int16_t x, int16_t y, uint16_t width, uint16_t height,
     PutRows(block, CopyOpaqueBytes);
 }
 
-ZUVROL_ROW_COPIES void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                                uint8_t* buffer) {
+ZUVROL_ROW_COPIES void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
     DisplayState& s = Display();
     if (buffer == nullptr) return;
     // Callers keep the rectangle inside the screen; one that is not would

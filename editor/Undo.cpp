@@ -48,7 +48,8 @@ void FreeStep(StepHeader*& step) { common::FreeBlock(step); }
 
 void DropOldest() {
     FreeStep(state.steps[0]);
-    std::memmove(&state.steps[0], &state.steps[1], sizeof(state.steps[0]) * size_t(state.count - 1));
+    std::memmove(&state.steps[0], &state.steps[1],
+                 sizeof(state.steps[0]) * size_t(state.count - 1));
     state.steps[--state.count] = nullptr;
     if (state.done > 0) --state.done;
 }

@@ -29,8 +29,8 @@ inline bool Loadable(const formats::CursorShape& shape) {
 }
 
 inline bool SameShape(const formats::CursorShape& a, const formats::CursorShape& b) {
-    return a.width == b.width && a.height == b.height && a.hot_x == b.hot_x &&
-           a.hot_y == b.hot_y && a.pixels == b.pixels;
+    return a.width == b.width && a.height == b.height && a.hot_x == b.hot_x && a.hot_y == b.hot_y &&
+           a.pixels == b.pixels;
 }
 
 inline int CheckImport(ImportFunction import, ExportFunction export_shape, const uint8_t* data,

@@ -35,7 +35,7 @@ void SdlAtExit(int code);
 struct SdlStats {
     uint64_t presents = 0;
     uint64_t compares = 0;  // polls whose frame check compared rows
-    uint64_t uploads = 0;  // presents that converted rows
+    uint64_t uploads = 0;   // presents that converted rows
     uint64_t rows_uploaded = 0;
     uint64_t waits = 0;  // sleeps in the event wait
 };

@@ -12,16 +12,42 @@
 
 #include <string>
 
-#define ZUVROL_SDL_FUNCTIONS(X)                                                              \
-    X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_SetHint) X(SDL_GetCurrentVideoDriver)      \
-    X(SDL_getenv) X(SDL_strcmp) X(SDL_strlcpy) X(SDL_GetTicks) X(SDL_GetPerformanceCounter) \
-    X(SDL_GetPerformanceFrequency) X(SDL_CreateWindow) X(SDL_DestroyWindow)                 \
-    X(SDL_GetWindowID) X(SDL_SetWindowTitle) X(SDL_SetWindowFullscreen)                     \
-    X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)      \
-    X(SDL_CreateRGBSurfaceWithFormat) X(SDL_FreeSurface) X(SDL_LockSurface)                 \
-    X(SDL_UnlockSurface) X(SDL_FillRect) X(SDL_UpperBlit) X(SDL_MapRGB) X(SDL_PollEvent)    \
-    X(SDL_WaitEventTimeout) X(SDL_PushEvent) X(SDL_GetModState) X(SDL_SetModState)          \
-    X(SDL_GetKeyFromScancode) X(SDL_GetMouseState) X(SDL_GetMouseFocus) X(SDL_ShowCursor)   \
+#define ZUVROL_SDL_FUNCTIONS(X)       \
+    X(SDL_Init)                       \
+    X(SDL_Quit)                       \
+    X(SDL_GetError)                   \
+    X(SDL_SetHint)                    \
+    X(SDL_GetCurrentVideoDriver)      \
+    X(SDL_getenv)                     \
+    X(SDL_strcmp)                     \
+    X(SDL_strlcpy)                    \
+    X(SDL_GetTicks)                   \
+    X(SDL_GetPerformanceCounter)      \
+    X(SDL_GetPerformanceFrequency)    \
+    X(SDL_CreateWindow)               \
+    X(SDL_DestroyWindow)              \
+    X(SDL_GetWindowID)                \
+    X(SDL_SetWindowTitle)             \
+    X(SDL_SetWindowFullscreen)        \
+    X(SDL_GetWindowSurface)           \
+    X(SDL_UpdateWindowSurface)        \
+    X(SDL_UpdateWindowSurfaceRects)   \
+    X(SDL_CreateRGBSurfaceWithFormat) \
+    X(SDL_FreeSurface)                \
+    X(SDL_LockSurface)                \
+    X(SDL_UnlockSurface)              \
+    X(SDL_FillRect)                   \
+    X(SDL_UpperBlit)                  \
+    X(SDL_MapRGB)                     \
+    X(SDL_PollEvent)                  \
+    X(SDL_WaitEventTimeout)           \
+    X(SDL_PushEvent)                  \
+    X(SDL_GetModState)                \
+    X(SDL_SetModState)                \
+    X(SDL_GetKeyFromScancode)         \
+    X(SDL_GetMouseState)              \
+    X(SDL_GetMouseFocus)              \
+    X(SDL_ShowCursor)                 \
     X(SDL_SetRelativeMouseMode)
 
 namespace host::sdl {

@@ -4,17 +4,15 @@
 // include this.
 #pragma once
 
-#include "host/SdlApi.h"
-
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "host/Frame.h"
 #include "host/Options.h"
 #include "host/Script.h"
 #include "host/Sdl.h"
+#include "host/SdlApi.h"
 
 namespace host::sdl {
 
@@ -39,12 +37,12 @@ struct SdlState {
     // between them.
     SDL_Surface* surface = nullptr;  // the window surface last drawn into
     int surface_width = 0, surface_height = 0;
-    SDL_Surface* staging = nullptr;  // 32-bit, for a window surface of another depth
-    PictureRect place;               // where the picture sits in the surface
-    bool redraw_all = false;         // a present failed after taking the dirty rows
+    SDL_Surface* staging = nullptr;             // 32-bit, for a window surface of another depth
+    PictureRect place;                          // where the picture sits in the surface
+    bool redraw_all = false;                    // a present failed after taking the dirty rows
     int picture_width = 0, picture_height = 0;  // 0 until the first present
     std::vector<uint32_t> line;                 // one magnified row
-    uint32_t palette[256] = {};  // in the surface's pixel format
+    uint32_t palette[256] = {};                 // in the surface's pixel format
     MouseMode mouse_mode = MouseMode::Relative;
     bool captured = false;
     uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program

@@ -5,8 +5,6 @@
 // the end of the script are pushed. ZUVROL_SDL_FRAMES keeps every presented
 // picture and a log of presents and applied steps. Sdl.cpp reads the
 // variables and decides when each of these runs.
-#include "host/SdlApi.h"
-
 #include <cstdio>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "host/Keys.h"
 #include "host/Png.h"
 #include "host/Script.h"
+#include "host/SdlApi.h"
 #include "host/SdlInternal.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"

@@ -13,7 +13,6 @@
 namespace platform {
 namespace {
 
-
 // The default palette of VGA mode 13h, which the BIOS also loads for the
 // VBE 256-colour modes: the 16 EGA colours, a 16-step grey ramp, then nine
 // rings of 24 hues (three saturations at each of three intensities), and 8

@@ -9,13 +9,13 @@
 // one overlapping free space (a double release).
 #include "platform/Heap.h"
 
-#include "platform/ZeroPages.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
 #include <memory>
+
+#include "platform/ZeroPages.h"
 
 namespace platform {
 namespace {

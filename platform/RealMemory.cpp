@@ -2,10 +2,10 @@
 // per vector: offset, then segment).
 #include "platform/RealMemory.h"
 
-#include "platform/ZeroPages.h"
-
 #include <algorithm>
 #include <memory>
+
+#include "platform/ZeroPages.h"
 
 namespace platform {
 namespace {

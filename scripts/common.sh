@@ -10,7 +10,8 @@ ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev lib
 # server of bench/idle.sh, and the checkers of the installed files (their
 # tests are skipped where a checker is missing).
 ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
-                      desktop-file-utils appstream man-db shared-mime-info icoutils)
+                      desktop-file-utils appstream man-db shared-mime-info icoutils
+                      clang-format)
 # What scripts/fuzz adds: Debian's clang with libFuzzer and the sanitizer
 # runtimes, and the symbolizer that names the lines in a report.
 ZUVROL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)

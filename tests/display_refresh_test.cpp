@@ -87,9 +87,7 @@ class RefreshTest : public testing::Test {
         input::KeyboardInit();
         UseAdapter([](platform::AdapterProfile&) {});
     }
-    void TearDown() override {
-        platform::SetHostHooks({});
-    }
+    void TearDown() override { platform::SetHostHooks({}); }
     // The vbe3 adapter, changed by the test, with a few more modes of
     // small and double-scanned geometries.
     void UseAdapter(const std::function<void(platform::AdapterProfile&)>& change) {

@@ -98,7 +98,8 @@ TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAl
         EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
 
         // A start that changes nothing writes nothing: the same file stays.
-        struct stat before {}, after {};
+        struct stat before {
+        }, after{};
         ASSERT_EQ(stat(dir.Path("zuvrol/ZUVROL.CFG").c_str(), &before), 0);
         EXPECT_EQ(Again(dir, script, {}).exit_code, 0);
         ASSERT_EQ(stat(dir.Path("zuvrol/ZUVROL.CFG").c_str(), &after), 0);

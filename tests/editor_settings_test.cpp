@@ -45,22 +45,21 @@ TEST(EditorSettingsTest, TheRateInForceIsWrittenBackAndTheRestOfTheFileKept) {
     const std::string other = "[barvy]\r\npero=12\r\n";
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const support::RunResult run = support::RunExecutable(
-            {"--headless", "--script", "script.txt", "--adapter", c.adapter},
-            {}, [&](const std::string& dir) {
-                std::ofstream(dir + "/script.txt") << c.script;
-                fs::create_directories(dir + "/zuvrol");
-                std::ofstream(dir + "/zuvrol/ZUVROL.CFG", std::ios::binary)
-                    << other << "[VESA]\r\nfrekvence=" << c.asked << "\r\n";
-            });
+        const support::RunResult run =
+            support::RunExecutable({"--headless", "--script", "script.txt", "--adapter", c.adapter},
+                                   {}, [&](const std::string& dir) {
+                                       std::ofstream(dir + "/script.txt") << c.script;
+                                       fs::create_directories(dir + "/zuvrol");
+                                       std::ofstream(dir + "/zuvrol/ZUVROL.CFG", std::ios::binary)
+                                           << other << "[VESA]\r\nfrekvence=" << c.asked << "\r\n";
+                                   });
         EXPECT_EQ(run.exit_code, 0) << run.err;
         const std::string config = Read(run.Path("zuvrol/ZUVROL.CFG"));
         EXPECT_NE(config.find(other), std::string::npos) << config;
         EXPECT_NE(config.find(std::string("[VESA]\r\nfrekvence=") + c.written + "\r\n"),
                   std::string::npos)
             << config;
-        EXPECT_EQ(run.out.find("Vas monitor bud nema rozhrani DDC") != std::string::npos,
-                  c.prompt)
+        EXPECT_EQ(run.out.find("Vas monitor bud nema rozhrani DDC") != std::string::npos, c.prompt)
             << run.out;
         // Nothing but the settings stays behind in the configuration directory.
         EXPECT_FALSE(fs::exists(run.Path("zuvrol/smazat.$$$")));
@@ -77,8 +76,7 @@ TEST(EditorSettingsTest, EscAtTheRatePromptEndsAtOnceAndKeepsTheFile) {
             std::ofstream(dir + "/zuvrol/ZUVROL.CFG", std::ios::binary) << prepared;
         });
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("R - presto zkusit nastavit zadanou frekvenci 90 Hz"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("R - presto zkusit nastavit zadanou frekvenci 90 Hz"), std::string::npos)
         << run.out;
     EXPECT_EQ(Read(run.Path("zuvrol/ZUVROL.CFG")), prepared);
 }

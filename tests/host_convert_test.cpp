@@ -435,7 +435,8 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         });
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::ReadBytes(made + "/Mine/index.theme").size() > 0, true);
-    EXPECT_NE(support::RunCommand({"cat", made + "/Mine/index.theme"}, made).out.find("[Icon Theme]\nName=Mine\n"),
+    EXPECT_NE(support::RunCommand({"cat", made + "/Mine/index.theme"}, made)
+                  .out.find("[Icon Theme]\nName=Mine\n"),
               std::string::npos);
     struct Lookup {
         const char* name;

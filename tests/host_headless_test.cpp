@@ -34,9 +34,7 @@ class Headless : public ::testing::Test {
         platform::MouseSetHorizontalRange(0, 639);
         platform::MouseSetVerticalRange(0, 479);
     }
-    void TearDown() override {
-        platform::SetHostHooks({});
-    }
+    void TearDown() override { platform::SetHostHooks({}); }
     void Start(const std::string& text, const std::string& screenshot = "") {
         host::Script script;
         std::string message;

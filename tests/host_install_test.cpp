@@ -33,7 +33,7 @@ class Installed : public ::testing::Test {
   protected:
     support::TempDir temp_{"zuvrol-install"};
     const std::string root_ = temp_.path;  // holds the moved tree and the working directories
-    fs::path prefix_;   // the moved installation, as /usr would be
+    fs::path prefix_;                      // the moved installation, as /usr would be
 
     void SetUp() override {
         const support::RunResult install = support::RunCommand(

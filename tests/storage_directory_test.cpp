@@ -175,8 +175,8 @@ std::vector<std::string> Entries(const DirEntry* list) {
     const std::vector<std::string> names = Names(list);
     size_t i = 0;
     for (const DirEntry* e = list; e; e = e->next, ++i)
-        entries.push_back(names[i] + " " + std::to_string(e->attr) + " " +
-                          std::to_string(e->size) + " " + std::to_string(e->time));
+        entries.push_back(names[i] + " " + std::to_string(e->attr) + " " + std::to_string(e->size) +
+                          " " + std::to_string(e->time));
     return entries;
 }
 
@@ -200,8 +200,20 @@ TEST(ReadDirectoryAndFiles, EqualsTheTwoSearchesForEveryMask) {
     ASSERT_TRUE(platform::MachineReset(options));
     DirectoryInit();
 
-    const char* const masks[] = {"*.KUR", "*.K?R", "A*.*", "*.", "*", "*.*", "?.*", "*.kur",
-                                 "A?.*", "???.K*", "ABCDEFGHIJ*.KURZ", "*.XYZ", "*.K|R", ""};
+    const char* const masks[] = {"*.KUR",
+                                 "*.K?R",
+                                 "A*.*",
+                                 "*.",
+                                 "*",
+                                 "*.*",
+                                 "?.*",
+                                 "*.kur",
+                                 "A?.*",
+                                 "???.K*",
+                                 "ABCDEFGHIJ*.KURZ",
+                                 "*.XYZ",
+                                 "*.K|R",
+                                 ""};
     for (const char* mask : masks) {
         SCOPED_TRACE(mask);
         DirEntry *dirs = nullptr, *files = nullptr;
@@ -237,14 +249,29 @@ TEST(DosNameMatchesMask, FollowsTheWildcardRuleOfFindFirst) {
         bool match;
     };
     const Case cases[] = {
-        {"*.KUR", "A.KUR", true},      {"*.KUR", "A.KUX", false},   {"*.KUR", "A", false},
-        {"*.kur", "ABC.KUR", true},    {"*.K?R", "X.KAR", true},    {"*.K?R", "X.KR", false},
-        {"A*.*", "A", true},           {"A*.*", "AB.C", true},      {"A*.*", "BA.C", false},
-        {"*.", "ABC", true},           {"*.", "ABC.D", false},      {"*", "ABC", true},
-        {"*", "ABC.D", false},         {"?.*", "A.B", true},        {"?.*", "AB.B", false},
-        {"A*B.*", "AXXB.C", true},     {"ABCDEFGHI.*", "ABCDEFGH.X", true},
-        {"*.KURZ", "A.KUR", true},     {"*.K|R", "A.K|R", false},   {"", "A", false},
-        {".", ".", false},             {"..", "..", false},         {"T:*.*", "A", false},
+        {"*.KUR", "A.KUR", true},
+        {"*.KUR", "A.KUX", false},
+        {"*.KUR", "A", false},
+        {"*.kur", "ABC.KUR", true},
+        {"*.K?R", "X.KAR", true},
+        {"*.K?R", "X.KR", false},
+        {"A*.*", "A", true},
+        {"A*.*", "AB.C", true},
+        {"A*.*", "BA.C", false},
+        {"*.", "ABC", true},
+        {"*.", "ABC.D", false},
+        {"*", "ABC", true},
+        {"*", "ABC.D", false},
+        {"?.*", "A.B", true},
+        {"?.*", "AB.B", false},
+        {"A*B.*", "AXXB.C", true},
+        {"ABCDEFGHI.*", "ABCDEFGH.X", true},
+        {"*.KURZ", "A.KUR", true},
+        {"*.K|R", "A.K|R", false},
+        {"", "A", false},
+        {".", ".", false},
+        {"..", "..", false},
+        {"T:*.*", "A", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::DosNameMatchesMask(c.mask, c.name), c.match) << c.mask << " " << c.name;

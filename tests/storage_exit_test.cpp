@@ -5,8 +5,6 @@
 // files nor the configuration file's temporary) and no private directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>

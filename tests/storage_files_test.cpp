@@ -32,9 +32,7 @@ class Files : public ::testing::Test {
         options.host_current_directory = dir;
         ASSERT_TRUE(platform::MachineReset(options));
     }
-    void TearDown() override {
-        EXPECT_EQ(platform::DosOpenHandleCount(), 0);
-    }
+    void TearDown() override { EXPECT_EQ(platform::DosOpenHandleCount(), 0); }
     void Put(const std::string& name, const std::string& content) {
         std::ofstream(dir + "/" + name, std::ios::binary) << content;
     }

@@ -71,9 +71,7 @@ class BoxTest : public testing::Test {
         }
         before_ = Screen();
     }
-    void TearDown() override {
-        support::StopScript();
-    }
+    void TearDown() override { support::StopScript(); }
     // The pointer is hidden before and after every box, so the screen must
     // come back byte for byte.
     void ExpectScreenRestored() {

@@ -57,9 +57,7 @@ class ButtonTest : public testing::Test {
         support::FillPattern();
         support::ShowPointerAt(5, 5);
     }
-    void TearDown() override {
-        support::StopScript();
-    }
+    void TearDown() override { support::StopScript(); }
     support::TempDir temp_{"zuvrol-button"};
     const std::string dir_ = temp_.path;
 };

@@ -58,9 +58,7 @@ class TextTableTest : public ::testing::Test {
         setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
         Boot({});
     }
-    void TearDown() override {
-        platform::DosRunExitChain();
-    }
+    void TearDown() override { platform::DosRunExitChain(); }
 
     void Boot(const BootOptions& boot) { BootIn(dir_, boot); }
 

@@ -19,7 +19,6 @@ namespace {
 
 class TxtConv : public ::testing::Test {
   protected:
-
     // Converts the source; returns the exit status and keeps the messages.
     int Convert(const std::string& source) {
         std::ofstream(dir_ / "IN.txt", std::ios::binary) << source;

@@ -47,7 +47,8 @@ void DrawButton(Button& button) {
     display::MeasureText(button.label);
     const display::TextExtentBox box = display::Text().TextExtent;
     button.width = uint16_t(std::max<int32_t>(box.ExtentWidth + 6, 0));
-    button.height = uint16_t(std::max<int32_t>(box.ExtentHeight + 2 * int32_t(button.extraHeight) + 6, 0));
+    button.height =
+        uint16_t(std::max<int32_t>(box.ExtentHeight + 2 * int32_t(button.extraHeight) + 6, 0));
 
     input::HidePointer();
     display::BevelBox(button.x, button.y, Right(button), Bottom(button), kButtonLight, kButtonDark,

@@ -173,14 +173,13 @@ void OpenWindow(int16_t x, int16_t y, uint16_t width, uint16_t height, std::stri
     common::FreeBlock(buffer.bytes);
 
     const int16_t right = Coordinate(int32_t(x) + window.width);
-    display::BevelBox(x, y, right, Coordinate(int32_t(y) + window.height), kPanelLight,
-                      kPanelDark, kPanelFill, display::kDrawFilled);
+    display::BevelBox(x, y, right, Coordinate(int32_t(y) + window.height), kPanelLight, kPanelDark,
+                      kPanelFill, display::kDrawFilled);
     window.clientTop = y;
     if (!title.empty()) {
-        display::FillBox(Coordinate(int32_t(x) + 2), Coordinate(int32_t(y) + 2),
-                         Coordinate(int32_t(right) - 3),
-                         Coordinate(int32_t(y) + title_box.ExtentHeight + 4), kTitleBar,
-                         display::kDrawCopy);
+        display::FillBox(
+            Coordinate(int32_t(x) + 2), Coordinate(int32_t(y) + 2), Coordinate(int32_t(right) - 3),
+            Coordinate(int32_t(y) + title_box.ExtentHeight + 4), kTitleBar, display::kDrawCopy);
         display::DrawText(Coordinate(int32_t(x) + 6 - title_box.ExtentOffsetX),
                           Coordinate(int32_t(y) + 4 - title_box.ExtentOffsetY), kTitleText,
                           display::kDrawCopy, title);

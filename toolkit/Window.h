@@ -21,9 +21,9 @@ namespace toolkit {
 struct Window {
     int16_t x = 0;
     int16_t y = 0;
-    int16_t clientTop = 0;   // first row below the title bar (y without a title)
-    uint16_t width = 0;      // covers columns x .. x + width inclusive
-    uint16_t height = 0;     // covers rows y .. y + height inclusive
+    int16_t clientTop = 0;              // first row below the title bar (y without a title)
+    uint16_t width = 0;                 // covers columns x .. x + width inclusive
+    uint16_t height = 0;                // covers rows y .. y + height inclusive
     storage::XmsHandle saveHandle = 0;  // the saved background; 0 = not saved
     bool pointerWasShown = false;       // the pointer was on the screen at opening
 };
