@@ -11,6 +11,7 @@
 #include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "platform/Machine.h"
 

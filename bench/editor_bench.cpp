@@ -12,6 +12,7 @@
 
 #include "bench/support/Machine.h"
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
 #include "editor/Grid.h"

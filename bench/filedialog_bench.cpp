@@ -20,7 +20,7 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "storage/Directory.h"

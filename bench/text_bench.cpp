@@ -15,6 +15,7 @@
 #include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "platform/Heap.h"

@@ -16,6 +16,7 @@
 #include "common/Alloc.h"
 #include "display/ImageBlock.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "platform/VideoMemory.h"
 #include "storage/Xms.h"
 #include "toolkit/Window.h"

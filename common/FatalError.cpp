@@ -6,7 +6,7 @@
 #include "common/FatalError.h"
 
 #include "platform/Dos.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace common {
 namespace {

@@ -1,6 +1,5 @@
 // The display unit: the VESA adapter in a 256-colour banked mode, the screen
-// geometry, the clip rectangle, bank switching, the drawing page and the
-// raster operations every other drawing rests on.
+// geometry, the clip rectangle, bank switching and the drawing page.
 //
 // A pixel (x, y) lies at the linear video-memory offset
 //   L = (y + PageOffset) * (ScreenMaxX + 1) + x
@@ -8,8 +7,7 @@
 // exactly ScreenMaxX + 1 bytes long, so a row of at most 1024 pixels crosses
 // at most one bank boundary.
 //
-// Operations ending in Raw trust their caller: ordered coordinates inside
-// the screen, no clipping. The others clip to ClipX1..ClipY2.
+// The raster operations themselves are in Raster.h.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +15,6 @@
 #include "platform/VideoBios.h"
 
 namespace display {
-
-// A byte of drawing flags; other bits are ignored.
-using DrawMode = uint8_t;
-inline constexpr DrawMode kDrawCopy = 0;
-inline constexpr DrawMode kDrawFilled = 1;  // Rectangle (and bevelled boxes) fill
-inline constexpr DrawMode kDrawXor = 2;     // combine with the screen by XOR
 
 // CurrentBank before the first drawing after a mode set: forces a switch.
 inline constexpr uint16_t kNoBank = 0xFFFF;
@@ -84,18 +76,5 @@ uint16_t GetReadBank();  // asks the adapter
 
 void ResetClip();
 void ToggleDrawPage();
-
-void PutPixelRaw(int16_t x, int16_t y, uint8_t colour, DrawMode mode);
-void HLineRaw(int16_t x1, int16_t x2, int16_t y, uint8_t colour);                 // x1 <= x2
-void HLineXorRaw(int16_t x1, int16_t x2, int16_t y, uint8_t colour);              // x1 <= x2
-void VLineRaw(int16_t x, int16_t y1, int16_t y2, uint8_t colour, DrawMode mode);  // y1 <= y2
-void FillBoxRaw(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
-
-// Clipped; ends and corners in any order.
-void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour, DrawMode mode);
-void VLine(int16_t x, int16_t y1, int16_t y2, uint8_t colour, DrawMode mode);
-void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, DrawMode mode);
-// Filled with kDrawFilled, else the outline (corners drawn twice).
-void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, DrawMode mode);
 
 }  // namespace display

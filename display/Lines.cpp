@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "display/Raster.h"
+
 namespace display {
 namespace {
 

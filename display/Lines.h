@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 
 namespace display {
 

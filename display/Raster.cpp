@@ -3,6 +3,8 @@
 // first byte once, switches the write bank only when it differs from
 // CurrentBank, and lets a span that crosses a 64 KB boundary switch exactly
 // once. Copy spans end in memset, so they run at memory speed.
+#include "display/Raster.h"
+
 #include <algorithm>
 #include <cstring>
 

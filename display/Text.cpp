@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/Alloc.h"
+#include "display/Raster.h"
 #include "display/Span.h"
 
 namespace display {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 
 namespace display {
 

@@ -18,7 +18,6 @@
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"
-#include "platform/HostFiles.h"
 #include "storage/ReadSource.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
@@ -94,7 +93,7 @@ void SaveDrawing() {
     }
     // The target was writable but nothing could be created beside it (a
     // directory that refuses new files): the file cannot be written at all.
-    if (platform::LastReplaceFailure() == platform::ReplaceStep::Create) {
+    if (platform::DosReplaceCouldNotCreate()) {
         ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
     } else {
         ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");

@@ -5,6 +5,7 @@
 
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "display/Raster.h"
 #include "input/Pointer.h"
 
 namespace editor {

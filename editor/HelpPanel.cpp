@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"

@@ -2,6 +2,7 @@
 #include "editor/Palette.h"
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "editor/Grid.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"

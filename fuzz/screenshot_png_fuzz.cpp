@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::IndexedImage image;

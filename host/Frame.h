@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 
 #include "host/Frame.h"
 #include "platform/Dos.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 
 namespace host {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/Cp852.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace host {
 namespace {

@@ -25,7 +25,7 @@
 #include "host/SdlInternal.h"
 #include "platform/Cp852.h"
 #include "platform/Dos.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"

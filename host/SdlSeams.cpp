@@ -9,14 +9,14 @@
 #include <string>
 
 #include "host/Frame.h"
+#include "host/IndexedPng.h"
 #include "host/Keys.h"
-#include "host/Png.h"
 #include "host/Script.h"
 #include "host/SdlApi.h"
 #include "host/SdlInternal.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace host::sdl {
 

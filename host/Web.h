@@ -15,7 +15,7 @@
 // A script in the headless format (Script.h) may be given by the page; the
 // host then plays it exactly as the headless host does, poll for poll, and
 // hands every screenshot to the page as palette indices and the DAC instead
-// of a PNG file (WebPng.cpp), so tests compare the page with a native run.
+// of a PNG file (WebIndexedPng.cpp), so tests compare the page with a native run.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "host/Frame.h"
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/VideoMemory.h"
 
 extern "C" {

@@ -8,7 +8,7 @@
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"

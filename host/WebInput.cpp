@@ -14,7 +14,7 @@
 
 #include "host/WebInternal.h"
 #include "platform/Cp852.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace host::web {
 namespace {

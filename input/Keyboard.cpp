@@ -7,7 +7,7 @@
 #include "input/Keyboard.h"
 
 #include "common/FatalError.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace input {
 namespace {

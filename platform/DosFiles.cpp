@@ -369,6 +369,8 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, cons
     return ErrorFromErrno(error, kDosPathNotFound);
 }
 
+bool DosReplaceCouldNotCreate() { return LastReplaceFailure() == ReplaceStep::Create; }
+
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes) {
     ResolvedPath path;
     if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;

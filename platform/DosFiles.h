@@ -86,6 +86,10 @@ uint16_t DosGetAttributes(const char* name, uint8_t* attributes);  // 4300h
 // See HostFiles.h for the host calls and their test seam.
 uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size,
                         const char* temp_name = nullptr);
+// Whether the last DosReplaceFile that failed could not even create its
+// temporary file (a directory that refuses new files): the caller then says
+// the file cannot be opened for writing rather than that writing failed.
+bool DosReplaceCouldNotCreate();
 
 uint16_t DosMakeDirectory(const char* name);    // 39h
 uint16_t DosRemoveDirectory(const char* name);  // 3Ah

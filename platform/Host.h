@@ -4,7 +4,7 @@
 // The program never calls the host: the platform services call HostPoll at
 // every poll (a mouse state read, a key status check, each wait of a raw key
 // read). There the host delivers new input into the machine (MouseDriver.h and
-// Keyboard.h have the host-side calls) and presents the frame when video
+// KeyboardBios.h have the host-side calls) and presents the frame when video
 // memory or the DAC changed. With no host installed a poll does nothing.
 #pragma once
 

@@ -6,11 +6,11 @@
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"
 #include "platform/Heap.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 #include "platform/RealMemory.h"
 #include "platform/VideoBios.h"
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 
 namespace platform {
 namespace {

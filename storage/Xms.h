@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "common/ShortText.h"
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 
 namespace storage {
 

@@ -12,7 +12,7 @@
 #include "common/FatalError.h"
 #include "input/Keyboard.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"
 #include "tests/support/Toolkit.h"

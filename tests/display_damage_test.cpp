@@ -14,6 +14,7 @@
 #include "display/Font.h"
 #include "display/ImageBlock.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"

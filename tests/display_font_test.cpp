@@ -15,6 +15,7 @@
 #include "common/Alloc.h"
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "host/ConsoleFont.h"
 #include "input/Keyboard.h"

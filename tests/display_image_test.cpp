@@ -11,6 +11,7 @@
 
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"

@@ -12,6 +12,7 @@
 
 #include "display/Display.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "platform/Machine.h"
 #include "platform/VideoMemory.h"

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"

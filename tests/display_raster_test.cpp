@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "platform/Host.h"
 #include "platform/Machine.h"

@@ -17,7 +17,7 @@
 #include "input/Keyboard.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"

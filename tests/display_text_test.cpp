@@ -11,6 +11,7 @@
 #include "common/Alloc.h"
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "platform/Cp852.h"

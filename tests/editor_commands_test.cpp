@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"

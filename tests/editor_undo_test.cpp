@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "editor/Editor.h"
 #include "editor/Grid.h"
 #include "editor/Undo.h"

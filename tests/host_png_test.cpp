@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 #include "tests/support/Support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/Script.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace {
 

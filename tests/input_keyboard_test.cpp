@@ -5,7 +5,7 @@
 #include <string>
 
 #include "input/Keyboard.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"

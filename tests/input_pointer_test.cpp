@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/Machine.h"
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 
 namespace {
 

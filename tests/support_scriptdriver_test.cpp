@@ -1,7 +1,7 @@
 // The in-process script driver that the dialog tests stand on.
 #include <gtest/gtest.h>
 
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "tests/support/ScriptDriver.h"

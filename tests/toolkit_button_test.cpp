@@ -16,7 +16,7 @@
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "tests/support/ScriptDriver.h"

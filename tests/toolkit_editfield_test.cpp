@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
 #include "platform/Heap.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
 #include "tests/support/ScriptDriver.h"
 #include "tests/support/Support.h"

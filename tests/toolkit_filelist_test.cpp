@@ -16,6 +16,7 @@
 
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"

@@ -17,7 +17,7 @@
 #include "platform/Dos.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 #include "storage/Xms.h"
 #include "tests/support/Support.h"
 #include "toolkit/TextTable.h"

@@ -16,7 +16,7 @@
 #include "platform/Cp852.h"
 #include "platform/Heap.h"
 #include "platform/Machine.h"
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 #include "storage/Xms.h"
 #include "tests/support/Support.h"
 #include "tests/support/Toolkit.h"

@@ -5,6 +5,7 @@
 
 #include "display/Display.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"

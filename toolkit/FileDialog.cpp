@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 #include "display/Display.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"

@@ -10,6 +10,7 @@
 
 #include "common/TextHelpers.h"
 #include "display/Display.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"

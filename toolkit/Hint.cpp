@@ -11,6 +11,7 @@
 #include "display/Display.h"
 #include "display/ImageBlock.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"

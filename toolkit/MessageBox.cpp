@@ -13,6 +13,7 @@
 #include "common/TextHelpers.h"
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"

@@ -21,6 +21,7 @@
 #include "display/Font.h"
 #include "display/ImageBlock.h"
 #include "display/Lines.h"
+#include "display/Raster.h"
 #include "display/Text.h"
 #include "input/Pointer.h"
 #include "storage/Xms.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 
 namespace support {
 

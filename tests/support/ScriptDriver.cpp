@@ -11,7 +11,7 @@
 #include "host/Headless.h"
 #include "host/Script.h"
 #include "platform/Host.h"
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 namespace support {
 namespace {

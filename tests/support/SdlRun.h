@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 #include "tests/support/Support.h"
 
 namespace support {

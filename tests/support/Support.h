@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 
 namespace support {
 

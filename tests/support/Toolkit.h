@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 #include "platform/Machine.h"
 
 namespace support {

@@ -6,7 +6,7 @@
 // character of the next keystroke; for an extended key it returns 0 and
 // keeps the scan code for the next call. Flushing (0Ch) discards that kept
 // scan code as well, so a key typed before a flush cannot complete later.
-#include "platform/Keyboard.h"
+#include "platform/KeyboardBios.h"
 
 #include "platform/Dos.h"
 #include "platform/Host.h"

@@ -1,4 +1,4 @@
-// The XMS 3.0 driver over plain memory (see Xms.h for the functions).
+// The XMS 3.0 driver over plain memory (see XmsDriver.h for the functions).
 //
 // Extended memory is --xms-kb KB; blocks are separate host allocations, so
 // there is no fragmentation and the largest free block is all free memory
@@ -10,7 +10,7 @@
 // real-mode address from a ring of segments (RealAddressOf), which the move
 // resolves back to the buffer. That keeps the 16-byte move structure exact.
 
-#include "platform/Xms.h"
+#include "platform/XmsDriver.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 // libpng reports errors through longjmp. The functions below keep every
 // object with a destructor outside the frame that calls setjmp, so a jump
 // skips no destructor.
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 
 #include <png.h>
 

@@ -2,7 +2,7 @@
 // palette indices and the DAC (8 bits a value), which keeps it under the
 // screenshot's name for whoever asked for it (a test, or a download). The
 // page has no PNG library; reading PNG files is for the native program.
-#include "host/Png.h"
+#include "host/IndexedPng.h"
 #include "host/WebInternal.h"
 
 namespace host {
