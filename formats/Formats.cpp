@@ -70,7 +70,8 @@ bool Import(Format format, ByteView bytes, const Palette& palette,
 }
 
 bool Export(Format format, const CursorShape& shape, const Palette& palette, Bytes* out,
-            std::string* reason) {
+            std::string* reason, const ExportOptions& options) {
+    (void)options;
     switch (format) {
         case Format::Kur:
             *out = ExportKur(shape);

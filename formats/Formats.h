@@ -18,9 +18,20 @@ std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name);
 
 bool Import(Format format, ByteView bytes, const Palette& palette,
             const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason);
+// How a cursor is written for other systems (the editor's export dialog
+// and the conversion's --size and --shadow).
+struct ExportOptions {
+    // The nominal size S of the square canvas of Xcursor and .CUR files (and
+    // of PNG when given): 24, 32 or 48; 0 takes the smallest that holds the
+    // cursor with its hot spot.
+    int size = 0;
+    // A soft drop shadow under the drawing.
+    bool shadow = false;
+};
+
 // The shape as F2 saves it: 1..48 pixels each way, hot spot -128..127.
 bool Export(Format format, const CursorShape& shape, const Palette& palette, Bytes* out,
-            std::string* reason);
+            std::string* reason, const ExportOptions& options = {});
 
 // A palette file: the first 768 bytes of a file of at least that many.
 bool ReadPalette(ByteView bytes, Palette* palette);
