@@ -53,7 +53,7 @@ void EncodeAlone(const formats::RgbaImage& image, formats::Bytes* out) {
 }
 
 void BM_LibpngEncodeAlone(benchmark::State& state) {
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     std::string reason;
     formats::ImportKur(Cursor48(), std::nullopt, &shape, &reason);
     const formats::RgbaImage image = formats::ShapeToImage(shape, DefaultPalette());
@@ -70,7 +70,7 @@ void BM_KurToPng(benchmark::State& state) {
     const formats::Palette palette = DefaultPalette();
     formats::Bytes out;
     for (auto _ : state) {
-        formats::CursorShape shape;
+        formats::IndexedImage shape;
         std::string reason;
         formats::ImportKur(kur, std::nullopt, &shape, &reason);
         formats::ExportPng(shape, palette, &out, &reason);

@@ -1,10 +1,9 @@
 // Cursor files: the name, the load that centres a stored cursor, and the
 // save that trims the drawing to its bounding box.
 //
-// Every read and write moves an exact byte count through the runtime's
-// file routines, which keep a failed operation's error and do nothing
-// further until IoResult takes it; the commands take it at the points where
-// they can tell the user.
+// The file's bytes are read and written whole through storage/; what they
+// mean is the formats library's, and the load's rules (the size, the hot
+// spot, the pixels that are there) are applied here to what it reads.
 #include "editor/CursorFiles.h"
 
 #include <algorithm>
@@ -15,10 +14,11 @@
 #include "common/TextHelpers.h"
 #include "display/Text.h"
 #include "editor/Grid.h"
+#include "formats/Kur.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
-#include "platform/DosFiles.h"
-#include "storage/ReadSource.h"
+#include "storage/Files.h"
+#include "storage/WholeFiles.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -26,6 +26,8 @@ namespace editor {
 namespace {
 
 using platform::operator""_cp852;
+
+constexpr uint32_t kKurReadBytes = formats::kKurHeaderBytes + 255 * 255;
 
 constexpr int16_t kNameFieldX = 486;
 constexpr int16_t kNameFieldY = 60;
@@ -39,35 +41,20 @@ void ShowMessageWithName(std::string_view before, std::string_view after) {
     toolkit::ShowMessage(text);
 }
 
-// Whether the target can be written: a file that is there must open for
-// writing (a directory or a read-only file does not), and a file that is
-// not there is simply new. Any other answer (no such directory, no such
-// drive) means the file cannot be created.
-bool TargetWritable(std::string_view name, bool* exists) {
-    storage::FileVar probe;
-    storage::AssignFile(probe, name, storage::FileKind::Byte);
-    storage::ResetFile(probe, platform::DosOpenMode::Write);
-    const uint16_t error = storage::IoResult(probe);
-    *exists = error == 0;
-    if (error == 0) {
-        storage::CloseFile(probe);
-        storage::IoResult(probe);
-    }
-    return error == 0 || error == platform::kDosFileNotFound;
-}
-
-// The file's bytes: the header, then the rows of the box.
-std::vector<uint8_t> CursorBytes(const CellBox& box) {
+// The drawn cells as the cursor F2 saves: the smallest rectangle that holds
+// them, the hot spot relative to it.
+formats::IndexedImage DrawnImage(const CellBox& box) {
     const Grid& grid = CursorGrid();
-    const auto w = uint8_t(box.right - box.left + 1);
-    const auto h = uint8_t(box.bottom - box.top + 1);
-    std::vector<uint8_t> bytes = {w, h, uint8_t(int8_t(HotSpot().x - box.left)),
-                                  uint8_t(int8_t(HotSpot().y - box.top))};
+    formats::IndexedImage image;
+    image.width = box.right - box.left + 1;
+    image.height = box.bottom - box.top + 1;
+    image.hot_x = HotSpot().x - box.left;
+    image.hot_y = HotSpot().y - box.top;
     for (int r = box.top; r <= box.bottom; ++r) {
         const uint8_t* row = grid.data() + r * kGridCells + box.left;
-        bytes.insert(bytes.end(), row, row + w);
+        image.pixels.insert(image.pixels.end(), row, row + image.width);
     }
-    return bytes;
+    return image;
 }
 
 void SaveDrawing() {
@@ -76,62 +63,48 @@ void SaveDrawing() {
         toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
         return;
     }
-    bool target_exists = false;
-    if (!TargetWritable(CursorFileName(), &target_exists)) {
-        ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
-        return;
-    }
-    // The platform's replacement writes the temporary file beside the
-    // target, flushes it and renames it over the target in one step, so the
-    // old file stays whole until the new one is, whatever fails or stops
-    // the program on the way.
-    const std::vector<uint8_t> bytes = CursorBytes(box);
-    const std::string name(CursorFileName().view());
-    if (platform::DosReplaceFile(name.c_str(), bytes.data(), uint32_t(bytes.size()),
-                                 kSaveTempName) == platform::kDosOk) {
-        return;
-    }
-    // The target was writable but nothing could be created beside it (a
-    // directory that refuses new files): the file cannot be written at all.
-    if (platform::DosReplaceCouldNotCreate()) {
-        ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
-    } else {
-        ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+    const formats::Bytes bytes = formats::ExportKur(DrawnImage(box));
+    switch (storage::SaveWholeFile(CursorFileName(), bytes.data(), uint32_t(bytes.size()),
+                                   kSaveTempName)) {
+        case storage::SaveResult::Saved:
+            return;
+        case storage::SaveResult::CannotCreate:
+            ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
+            return;
+        case storage::SaveResult::WriteFailed:
+            ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+            return;
     }
 }
 
-// The load's reader, over an open file or over bytes (storage/ReadSource.h).
-// A byte that is not there reads as 0.
-template <typename Source>
-void ReadCursorFileFrom(Source& source, CursorFileLoad& load) {
-    auto read_byte = [&](uint8_t* value) {
-        if (source.Read(value, 1)) return true;
-        *value = 0;
-        return false;
-    };
-    uint8_t w = 0, h = 0;
-    const bool header_read = read_byte(&w) && read_byte(&h);
-    load.width = w;
-    load.height = h;
-    if (!header_read || w == 0 || w > kGridCells || h == 0 || h > kGridCells) {
+// The load's rules over what the file holds: a size of 1..48 each way, the
+// image centred, a hot spot that leaves the grid moved to the image's
+// top-left corner, and the pixels that are there kept.
+CursorFileLoad LoadFromKur(const formats::KurContents& kur) {
+    CursorFileLoad load;
+    load.width = uint8_t(kur.width);
+    load.height = uint8_t(kur.height);
+    const int w = kur.width, h = kur.height;
+    if (!kur.size_read || w == 0 || w > kGridCells || h == 0 || h > kGridCells) {
         load.size_invalid = true;
-        return;
+        return load;
     }
     const int ox = (kGridCells - w) / 2;
     const int oy = (kGridCells - h) / 2;
-
-    uint8_t stored_x = 0, stored_y = 0;
-    const bool hot_read = read_byte(&stored_x) && read_byte(&stored_y);
-    const int x = int8_t(stored_x) + ox;
-    const int y = int8_t(stored_y) + oy;
-    load.hot_spot_moved = !hot_read || x < 0 || x >= kGridCells || y < 0 || y >= kGridCells;
+    const int x = kur.hot_x + ox;
+    const int y = kur.hot_y + oy;
+    load.hot_spot_moved =
+        !kur.hot_spot_read || x < 0 || x >= kGridCells || y < 0 || y >= kGridCells;
     load.hot_spot = load.hot_spot_moved ? HotSpotPoint{int8_t(ox), int8_t(oy)}
                                         : HotSpotPoint{int8_t(x), int8_t(y)};
-
-    // A short row keeps the bytes it did get, as the file routines do.
-    for (int i = 0; i < h && !load.pixels_short; ++i) {
-        load.pixels_short = !source.Read(load.grid.data() + (oy + i) * kGridCells + ox, w);
+    // A short row keeps the bytes it did get.
+    for (size_t i = 0; i < kur.pixels.size(); i += size_t(w)) {
+        const size_t n = std::min(size_t(w), kur.pixels.size() - i);
+        std::copy_n(kur.pixels.begin() + std::ptrdiff_t(i), n,
+                    load.grid.begin() + (oy + int(i) / w) * kGridCells + ox);
     }
+    load.pixels_short = !kur.PixelsWhole();
+    return load;
 }
 
 void ShowLoadMessages(const CursorFileLoad& load) {
@@ -170,10 +143,7 @@ void RemoveSaveLeftovers(std::string_view beside) {
 }
 
 CursorFileLoad DecodeCursorFile(const uint8_t* bytes, size_t size) {
-    CursorFileLoad load;
-    storage::ByteSource source{bytes, size};
-    ReadCursorFileFrom(source, load);
-    return load;
+    return LoadFromKur(formats::ReadKur(formats::ByteView(bytes, size)));
 }
 
 void ChooseCursorFile(bool forSaving) {
@@ -199,18 +169,14 @@ void LoadCursorFile() {
 
     HotSpot() = HotSpotPoint{};
     CursorGrid().fill(0);
-    storage::FileVar file;
-    storage::AssignFile(file, CursorFileName(), storage::FileKind::Byte);
-    storage::ResetFile(file);
-    if (storage::IoResult(file) != 0) {
+    std::vector<uint8_t> bytes;
+    bool longer = false;
+    // Bytes after the pixels of the largest cursor a header can name are
+    // never read.
+    if (storage::ReadWholeFile(CursorFileName(), kKurReadBytes, &bytes, &longer) != 0) {
         ShowMessageWithName("Soubor "_cp852, " neexistuje nebo nejde otevřít."_cp852);
     } else {
-        CursorFileLoad load;
-        storage::FileSource source{file};
-        ReadCursorFileFrom(source, load);
-        source.Finish();
-        storage::CloseFile(file);
-        storage::IoResult(file);
+        const CursorFileLoad load = DecodeCursorFile(bytes.data(), bytes.size());
         CursorGrid() = load.grid;
         HotSpot() = load.hot_spot;
         ShowLoadMessages(load);

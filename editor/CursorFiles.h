@@ -1,4 +1,4 @@
-// The editor's cursor files (.KUR, the format of input/Pointer.h): choosing
+// The editor's cursor files (.KUR, formats/Kur.h): choosing
 // the file name, showing it in the file-name field, loading a stored cursor
 // centred into the grid and saving the smallest rectangle that holds every
 // drawn cell, with the hot spot relative to that rectangle.

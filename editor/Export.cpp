@@ -4,13 +4,12 @@
 #include <string>
 
 #include "common/ShortText.h"
-#include "common/TextHelpers.h"
 #include "editor/CursorFiles.h"
 #include "editor/Grid.h"
 #include "formats/Formats.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"
-#include "platform/DosFiles.h"
+#include "storage/WholeFiles.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -37,17 +36,9 @@ common::ShortText InitialName() {
 }
 
 bool FormatOfName(std::string_view name, formats::Format* format) {
-    const std::string_view part = name.substr(LastPartStart(name));
-    const size_t dot = part.find_last_of('.');
-    if (dot == std::string_view::npos) return false;
-    const common::ShortText extension = common::UpperText(part.substr(dot));
-    if (extension == std::string_view(".CUR")) {
-        *format = formats::Format::Cur;
-    } else if (extension == std::string_view(".PNG")) {
-        *format = formats::Format::Png;
-    } else {
-        return false;
-    }
+    const std::optional<formats::Format> named = formats::FormatFromName(name);
+    if (named != formats::Format::Cur && named != formats::Format::Png) return false;
+    *format = *named;
     return true;
 }
 
@@ -61,7 +52,7 @@ void ShowMessageWithName(std::string_view before, std::string_view name, std::st
 }  // namespace
 
 void ExportCursor() {
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     shape.width = shape.height = kGridCells;
     shape.hot_x = HotSpot().x;
     shape.hot_y = HotSpot().y;
@@ -84,10 +75,9 @@ void ExportCursor() {
     std::copy_n(platform::DacTable(), palette.size(), palette.begin());
     formats::Bytes bytes;
     std::string reason;
-    const std::string target(name.view());
     if (!formats::Export(format, shape, palette, &bytes, &reason) ||
-        platform::DosReplaceFile(target.c_str(), bytes.data(), uint32_t(bytes.size()),
-                                 kSaveTempName) != platform::kDosOk) {
+        storage::SaveWholeFile(name, bytes.data(), uint32_t(bytes.size()), kSaveTempName) !=
+            storage::SaveResult::Saved) {
         ShowMessageWithName("Chyba při zápisu do souboru "_cp852, name, "");
     }
 }

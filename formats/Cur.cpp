@@ -171,7 +171,7 @@ bool IsCur(ByteView bytes) {
            (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
 }
 
-bool ExportCur(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason) {
+bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason) {
     const RgbaImage image = ShapeToImage(shape, palette);
     if (image.width > kMaxCurSide || image.height > kMaxCurSide) {
         *reason = "the cursor is larger than 256 x 256 with its hot spot";
@@ -282,7 +282,7 @@ bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reas
 }
 
 bool ImportCur(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-               CursorShape* shape, std::string* reason) {
+               IndexedImage* shape, std::string* reason) {
     std::vector<RgbaImage> images;
     if (!DecodeCur(bytes, &images, reason)) return false;
     return ImagesToShape(images, palette, hot_spot, shape, reason);

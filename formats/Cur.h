@@ -19,11 +19,11 @@ namespace formats {
 bool IsCur(ByteView bytes);
 
 // One 32-bit BGRA entry with its AND mask, the hot spot in the directory.
-bool ExportCur(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason);
+bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason);
 // Every entry of the file, bitmaps of 1, 4, 8, 24 and 32 bits and PNG
 // payloads; the hot spot of an icon (type 1) is (0, 0).
 bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
 bool ImportCur(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-               CursorShape* shape, std::string* reason);
+               IndexedImage* shape, std::string* reason);
 
 }  // namespace formats

@@ -89,7 +89,7 @@ std::array<uint8_t, 3> PaletteColour(const Palette& palette, int index) {
             Scale6To8(palette[size_t(index) * 3 + 2])};
 }
 
-bool TrimShape(CursorShape* shape) {
+bool TrimShape(IndexedImage* shape) {
     Box box{shape->width, shape->height, -1, -1};
     for (int y = 0; y < shape->height; ++y) {
         for (int x = 0; x < shape->width; ++x) {
@@ -101,7 +101,7 @@ bool TrimShape(CursorShape* shape) {
         }
     }
     if (box.right < 0) return false;
-    CursorShape trimmed;
+    IndexedImage trimmed;
     trimmed.width = box.width();
     trimmed.height = box.height();
     trimmed.hot_x = shape->hot_x - box.left;
@@ -115,7 +115,60 @@ bool TrimShape(CursorShape* shape) {
     return true;
 }
 
-RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int scale) {
+Cursor CursorOf(IndexedImage image, int delay_ms) {
+    Cursor cursor;
+    cursor.width = image.width;
+    cursor.height = image.height;
+    cursor.hot_x = image.hot_x;
+    cursor.hot_y = image.hot_y;
+    cursor.frames.push_back({std::move(image.pixels), delay_ms});
+    return cursor;
+}
+
+IndexedImage FrameImage(const Cursor& cursor, size_t frame) {
+    IndexedImage image;
+    image.width = cursor.width;
+    image.height = cursor.height;
+    image.hot_x = cursor.hot_x;
+    image.hot_y = cursor.hot_y;
+    if (frame < cursor.frames.size()) image.pixels = cursor.frames[frame].pixels;
+    return image;
+}
+
+int ClampDelay(long delay_ms) { return int(std::clamp<long>(delay_ms, kMinDelayMs, kMaxDelayMs)); }
+
+bool TrimCursor(Cursor* cursor) {
+    Box box{cursor->width, cursor->height, -1, -1};
+    for (const CursorFrame& frame : cursor->frames) {
+        for (int y = 0; y < cursor->height; ++y) {
+            for (int x = 0; x < cursor->width; ++x) {
+                if (frame.pixels[size_t(y) * cursor->width + x] == 0) continue;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        }
+    }
+    if (box.right < 0) return false;
+    const int width = box.width(), height = box.height();
+    for (CursorFrame& frame : cursor->frames) {
+        std::vector<uint8_t> trimmed;
+        trimmed.reserve(size_t(width) * height);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            const uint8_t* row = &frame.pixels[size_t(y) * cursor->width];
+            trimmed.insert(trimmed.end(), row + box.left, row + box.right + 1);
+        }
+        frame.pixels = std::move(trimmed);
+    }
+    cursor->width = width;
+    cursor->height = height;
+    cursor->hot_x -= box.left;
+    cursor->hot_y -= box.top;
+    return true;
+}
+
+RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int scale) {
     const int pad_left = std::max(0, -shape.hot_x);
     const int pad_top = std::max(0, -shape.hot_y);
     const int pad_right = std::max(0, shape.hot_x - (shape.width - 1));
@@ -214,7 +267,7 @@ void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
 }  // namespace
 
 bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, CursorShape* shape,
+                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape,
                    std::string* reason) {
     if (images.empty()) {
         *reason = "the file holds no image";
@@ -231,7 +284,7 @@ bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
         *reason = "the hot spot lies more than 127 pixels from the drawing";
         return false;
     }
-    CursorShape result;
+    IndexedImage result;
     result.width = box.width();
     result.height = box.height();
     result.hot_x = hot_x;

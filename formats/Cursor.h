@@ -36,11 +36,36 @@ using ByteView = std::span<const uint8_t>;
 // them and as a .PAL file stores them.
 using Palette = std::array<uint8_t, 768>;
 
-struct CursorShape {
+// One picture of palette indices with its hot spot: a still cursor, or one
+// frame of an animation taken on its own.
+struct IndexedImage {
     int width = 0, height = 0;
     int hot_x = 0, hot_y = 0;     // from the top-left pixel; may lie outside
     std::vector<uint8_t> pixels;  // width x height indices, row after row, 0 = transparent
 };
+
+// An animation holds 1 to 64 frames, each shown for its delay.
+inline constexpr int kMaxFrames = 64;
+inline constexpr int kMinDelayMs = 10, kMaxDelayMs = 10000, kDefaultDelayMs = 100;
+
+struct CursorFrame {
+    std::vector<uint8_t> pixels;  // width x height indices, 0 = transparent
+    int delay_ms = kDefaultDelayMs;
+};
+
+// 1..64 frames of one size sharing one hot spot (may lie outside).
+struct Cursor {
+    int width = 0, height = 0;
+    int hot_x = 0, hot_y = 0;
+    std::vector<CursorFrame> frames;
+};
+
+// A still cursor as a one-frame cursor, and one frame of a cursor as a
+// picture of its own.
+Cursor CursorOf(IndexedImage image, int delay_ms = kDefaultDelayMs);
+IndexedImage FrameImage(const Cursor& cursor, size_t frame);
+// A delay as the files keep it: within 10..10,000 ms.
+int ClampDelay(long delay_ms);
 
 struct HotSpot {
     int x = 0, y = 0;
@@ -58,11 +83,14 @@ std::array<uint8_t, 3> PaletteColour(const Palette& palette, int index);
 
 // Cuts the shape to its non-zero pixels, keeping the hot spot where it was
 // relative to them. False when no pixel is drawn.
-bool TrimShape(CursorShape* shape);
+bool TrimShape(IndexedImage* shape);
+// Cuts every frame to the union of their drawn pixels, so the frames stay
+// aligned. False when no frame has a drawn pixel.
+bool TrimCursor(Cursor* cursor);
 
 // The shape as an image enlarged `scale` times by nearest neighbour (hot
 // spot scaled too), padded so that its hot spot lies inside.
-RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int scale = 1);
+RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int scale = 1);
 
 // The importers' common end: picks one of the images a file holds, maps it
 // to palette indices and trims it. The chosen image is the largest one
@@ -72,6 +100,7 @@ RgbaImage ShapeToImage(const CursorShape& shape, const Palette& palette, int sca
 // the reason, when nothing fits, nothing is drawn, or the hot spot lies too
 // far from the drawing for a signed byte.
 bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason);
+                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape,
+                   std::string* reason);
 
 }  // namespace formats

@@ -11,12 +11,17 @@
 namespace formats {
 namespace {
 
-bool EndsWithKur(std::string_view name) {
-    if (name.size() < 4) return false;
-    const std::string_view tail = name.substr(name.size() - 4);
-    return std::equal(tail.begin(), tail.end(), ".kur", [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
+// The extension of the name's last part, in upper case ("" without one).
+// DOS names end their directories with a backslash, host names with a
+// slash; either is taken.
+std::string UpperExtension(std::string_view name) {
+    const size_t last = name.find_last_of("/\\:");
+    const std::string_view part = last == std::string_view::npos ? name : name.substr(last + 1);
+    const size_t dot = part.find_last_of('.');
+    if (dot == std::string_view::npos) return {};
+    std::string extension(part.substr(dot));
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 struct AliasGroup {
@@ -46,20 +51,30 @@ const std::vector<AliasGroup>& AliasGroups() {
 
 }  // namespace
 
+std::optional<Format> FormatFromName(std::string_view name) {
+    const std::string extension = UpperExtension(name);
+    if (extension == ".KUR") return Format::Kur;
+    if (extension == ".CUR") return Format::Cur;
+    if (extension == ".ICO") return Format::Ico;
+    if (extension == ".PNG") return Format::Png;
+    return std::nullopt;
+}
+
 std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name) {
     if (IsPng(bytes)) return Format::Png;
     if (IsXcursor(bytes)) return Format::Xcursor;
     if (IsCur(bytes)) return Format::Cur;
-    if (EndsWithKur(file_name)) return Format::Kur;
+    if (FormatFromName(file_name) == Format::Kur) return Format::Kur;
     return std::nullopt;
 }
 
 bool Import(Format format, ByteView bytes, const Palette& palette,
-            const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason) {
+            const std::optional<HotSpot>& hot_spot, IndexedImage* shape, std::string* reason) {
     switch (format) {
         case Format::Kur:
             return ImportKur(bytes, hot_spot, shape, reason);
         case Format::Cur:
+        case Format::Ico:
             return ImportCur(bytes, palette, hot_spot, shape, reason);
         case Format::Png:
             return ImportPng(bytes, palette, hot_spot, shape, reason);
@@ -69,7 +84,7 @@ bool Import(Format format, ByteView bytes, const Palette& palette,
     return false;
 }
 
-bool Export(Format format, const CursorShape& shape, const Palette& palette, Bytes* out,
+bool Export(Format format, const IndexedImage& shape, const Palette& palette, Bytes* out,
             std::string* reason, const ExportOptions& options) {
     (void)options;
     switch (format) {
@@ -78,12 +93,32 @@ bool Export(Format format, const CursorShape& shape, const Palette& palette, Byt
             return true;
         case Format::Cur:
             return ExportCur(shape, palette, out, reason);
+        case Format::Ico:
+            *reason = "icon files are read, never written";
+            return false;
         case Format::Png:
             return ExportPng(shape, palette, out, reason);
         case Format::Xcursor:
             return ExportXcursor(shape, palette, out, reason);
     }
     return false;
+}
+
+bool Import(Format format, ByteView bytes, const Palette& palette,
+            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason) {
+    IndexedImage shape;
+    if (!Import(format, bytes, palette, hot_spot, &shape, reason)) return false;
+    *cursor = CursorOf(std::move(shape));
+    return true;
+}
+
+bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* out,
+            std::string* reason, const ExportOptions& options) {
+    if (cursor.frames.empty()) {
+        *reason = "the cursor has no frame";
+        return false;
+    }
+    return Export(format, FrameImage(cursor, 0), palette, out, reason, options);
 }
 
 bool ReadPalette(ByteView bytes, Palette* palette) {

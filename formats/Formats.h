@@ -9,15 +9,24 @@
 
 namespace formats {
 
-enum class Format : uint8_t { Kur, Cur, Png, Xcursor };
+// An icon file (.ICO) is read as a cursor whose hot spot is (0, 0); it is
+// never written.
+enum class Format : uint8_t { Kur, Cur, Ico, Png, Xcursor };
+
+// The format a file name means by its extension: .KUR, .CUR, .ICO and .PNG,
+// in any case. Xcursor files have no extension of their
+// own; they are asked for by --format. The one place that decides this.
+std::optional<Format> FormatFromName(std::string_view name);
 
 // The format of a file being imported: a PNG signature, the Xcursor magic,
-// a CUR/ICO header; otherwise a name ending in ".kur" (any case) makes it a
-// .KUR. Nothing when none of these holds.
+// a CUR/ICO header; otherwise a name that means .KUR makes it a .KUR.
+// Nothing when none of these holds.
 std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name);
 
+// Every frame of the file; a still file gives one frame.
 bool Import(Format format, ByteView bytes, const Palette& palette,
-            const std::optional<HotSpot>& hot_spot, CursorShape* shape, std::string* reason);
+            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason);
+
 // How a cursor is written for other systems (the editor's export dialog
 // and the conversion's --size and --shadow).
 struct ExportOptions {
@@ -29,8 +38,15 @@ struct ExportOptions {
     bool shadow = false;
 };
 
+// Every frame the format can hold; a still format takes the first.
+bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* out,
+            std::string* reason, const ExportOptions& options = {});
+
+// The same for one picture: the first frame of an import.
+bool Import(Format format, ByteView bytes, const Palette& palette,
+            const std::optional<HotSpot>& hot_spot, IndexedImage* shape, std::string* reason);
 // The shape as F2 saves it: 1..48 pixels each way, hot spot -128..127.
-bool Export(Format format, const CursorShape& shape, const Palette& palette, Bytes* out,
+bool Export(Format format, const IndexedImage& shape, const Palette& palette, Bytes* out,
             std::string* reason, const ExportOptions& options = {});
 
 // A palette file: the first 768 bytes of a file of at least that many.

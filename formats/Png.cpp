@@ -234,12 +234,12 @@ bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spo
     return false;
 }
 
-bool ExportPng(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason) {
+bool ExportPng(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason) {
     return EncodePng(ShapeToImage(shape, palette), out, reason);
 }
 
 bool ImportPng(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-               CursorShape* shape, std::string* reason) {
+               IndexedImage* shape, std::string* reason) {
     std::vector<RgbaImage> images(1);
     bool has_hot_spot = false;
     if (!DecodePng(bytes, kMaxPngSide, &images[0], &has_hot_spot, reason)) return false;

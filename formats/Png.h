@@ -18,10 +18,10 @@ bool EncodePng(const RgbaImage& image, Bytes* out, std::string* reason);
 bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spot,
                std::string* reason);
 
-bool ExportPng(const CursorShape& shape, const Palette& palette, Bytes* out, std::string* reason);
+bool ExportPng(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason);
 // Without a hot spot in the file or from the caller it is (0, 0).
 bool ImportPng(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-               CursorShape* shape, std::string* reason);
+               IndexedImage* shape, std::string* reason);
 
 bool IsPng(ByteView bytes);
 

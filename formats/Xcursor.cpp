@@ -12,8 +12,8 @@
 #include "formats/Xcursor.h"
 
 #include <X11/Xcursor/Xcursor.h>
-// X11's headers name a query class CursorShape, which is this library's
-// record.
+// X11's headers define CursorShape (a query class) as a macro; nothing here
+// wants it.
 #undef CursorShape
 
 #include <algorithm>
@@ -153,7 +153,7 @@ bool IsXcursor(ByteView bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "Xcur", 4) == 0;
 }
 
-bool ExportXcursor(const CursorShape& shape, const Palette& palette, Bytes* out,
+bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
                    std::string* reason) {
     out->clear();
     XcursorImages* images = XcursorImagesCreate(2);
@@ -214,7 +214,7 @@ bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* 
 }
 
 bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-                   CursorShape* shape, std::string* reason) {
+                   IndexedImage* shape, std::string* reason) {
     std::vector<RgbaImage> images;
     if (!DecodeXcursor(bytes, &images, reason)) return false;
     return ImagesToShape(images, palette, hot_spot, shape, reason);

@@ -10,11 +10,11 @@ bool IsXcursor(ByteView bytes);
 
 // Two images: the cursor at its size and enlarged twice by nearest
 // neighbour (hot spot doubled), each with its larger side as nominal size.
-bool ExportXcursor(const CursorShape& shape, const Palette& palette, Bytes* out,
+bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
                    std::string* reason);
 // Every image of the file (premultiplied ARGB undone).
 bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
 bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-                   CursorShape* shape, std::string* reason);
+                   IndexedImage* shape, std::string* reason);
 
 }  // namespace formats

@@ -16,19 +16,19 @@
 namespace fuzz {
 
 using ImportFunction = bool (*)(formats::ByteView, const formats::Palette&,
-                                const std::optional<formats::HotSpot>&, formats::CursorShape*,
+                                const std::optional<formats::HotSpot>&, formats::IndexedImage*,
                                 std::string*);
-using ExportFunction = bool (*)(const formats::CursorShape&, const formats::Palette&,
+using ExportFunction = bool (*)(const formats::IndexedImage&, const formats::Palette&,
                                 formats::Bytes*, std::string*);
 
-inline bool Loadable(const formats::CursorShape& shape) {
+inline bool Loadable(const formats::IndexedImage& shape) {
     return shape.width >= 1 && shape.width <= formats::kMaxCursorSide && shape.height >= 1 &&
            shape.height <= formats::kMaxCursorSide && shape.hot_x >= -128 && shape.hot_x <= 127 &&
            shape.hot_y >= -128 && shape.hot_y <= 127 &&
            shape.pixels.size() == size_t(shape.width) * size_t(shape.height);
 }
 
-inline bool SameShape(const formats::CursorShape& a, const formats::CursorShape& b) {
+inline bool SameShape(const formats::IndexedImage& a, const formats::IndexedImage& b) {
     return a.width == b.width && a.height == b.height && a.hot_x == b.hot_x && a.hot_y == b.hot_y &&
            a.pixels == b.pixels;
 }
@@ -40,7 +40,7 @@ inline int CheckImport(ImportFunction import, ExportFunction export_shape, const
         std::copy_n(platform::VgaDefaultPalette(), p.size(), p.begin());
         return p;
     }();
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     std::string reason;
     if (!import({data, size}, palette, std::nullopt, &shape, &reason)) {
         if (reason.empty()) std::abort();
@@ -48,7 +48,7 @@ inline int CheckImport(ImportFunction import, ExportFunction export_shape, const
     }
     if (!Loadable(shape)) std::abort();
     formats::Bytes again;
-    formats::CursorShape back;
+    formats::IndexedImage back;
     if (!export_shape(shape, palette, &again, &reason) ||
         !import(again, palette, std::nullopt, &back, &reason) || !SameShape(back, shape)) {
         std::abort();

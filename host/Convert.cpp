@@ -117,11 +117,16 @@ std::optional<OutFormat> FormatByName(const std::string& name) {
 }
 
 std::optional<OutFormat> FormatByExtension(const std::string& path) {
-    const std::string extension = Lower(fs::path(path).extension().string());
-    if (extension == ".kur") return OutFormat::Kur;
-    if (extension == ".cur") return OutFormat::Cur;
-    if (extension == ".png") return OutFormat::Png;
-    return std::nullopt;
+    switch (formats::FormatFromName(path).value_or(formats::Format::Xcursor)) {
+        case formats::Format::Kur:
+            return OutFormat::Kur;
+        case formats::Format::Cur:
+            return OutFormat::Cur;
+        case formats::Format::Png:
+            return OutFormat::Png;
+        default:
+            return std::nullopt;
+    }
 }
 
 formats::Format ShapeFormat(OutFormat format) {
@@ -138,7 +143,7 @@ formats::Format ShapeFormat(OutFormat format) {
 }
 
 bool ImportFile(const std::string& path, const formats::Palette& palette,
-                const std::optional<formats::HotSpot>& hot, formats::CursorShape* shape,
+                const std::optional<formats::HotSpot>& hot, formats::IndexedImage* shape,
                 Failure* failure) {
     formats::Bytes bytes;
     failure->file = path;
@@ -155,7 +160,7 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
 // every .KUR in it, named by its lower-case base name.
 bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
                          const std::optional<formats::HotSpot>& hot,
-                         std::map<std::string, formats::CursorShape>* cursors, Failure* failure) {
+                         std::map<std::string, formats::IndexedImage>* cursors, Failure* failure) {
     std::error_code error;
     if (!fs::is_directory(in, error)) {
         return ImportFile(in, palette, hot, &(*cursors)["left_ptr"], failure);
@@ -164,7 +169,8 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
     // Stepped with an error code: the range form would throw on a failed step.
     for (fs::directory_iterator it(in, error), end; !error && it != end; it.increment(error)) {
         std::error_code kind;
-        if (Lower(it->path().extension().string()) == ".kur" && it->is_regular_file(kind)) {
+        if (formats::FormatFromName(it->path().filename().string()) == formats::Format::Kur &&
+            it->is_regular_file(kind)) {
             files.push_back(it->path());
         }
     }
@@ -195,7 +201,7 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
 
 // Fills a fresh directory with the theme; false with errno's text.
 bool FillTheme(const std::string& dir, const std::string& theme_name,
-               const std::map<std::string, formats::CursorShape>& cursors,
+               const std::map<std::string, formats::IndexedImage>& cursors,
                const formats::Palette& palette, Failure* failure) {
     auto put = [&](const std::string& path, const void* data, size_t size) {
         const int error = platform::HostWriteNewFile(path, data, size);
@@ -236,7 +242,7 @@ bool FillTheme(const std::string& dir, const std::string& theme_name,
 // The theme is built in a hidden directory beside OUT and put in place
 // whole (a theme already at OUT is exchanged with it in one step); anything
 // else at OUT is left alone.
-bool WriteTheme(const std::string& out, const std::map<std::string, formats::CursorShape>& cursors,
+bool WriteTheme(const std::string& out, const std::map<std::string, formats::IndexedImage>& cursors,
                 const formats::Palette& palette, Failure* failure) {
     failure->file = out;
     fs::path target = fs::path(out).lexically_normal();
@@ -376,11 +382,11 @@ bool ReadConversionPalette(const std::string& file, formats::Palette* palette, F
 // One cursor into one file, or a theme from one cursor or a directory.
 bool Convert(const ConvertRequest& request, const formats::Palette& palette, Failure* failure) {
     if (request.format == OutFormat::Theme) {
-        std::map<std::string, formats::CursorShape> cursors;
+        std::map<std::string, formats::IndexedImage> cursors;
         return CollectThemeCursors(request.in, palette, request.hot, &cursors, failure) &&
                WriteTheme(request.out, cursors, palette, failure);
     }
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
     formats::Bytes bytes;
     failure->file = request.out;

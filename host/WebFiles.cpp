@@ -50,7 +50,7 @@ bool Export(const std::string& path, ExportKind kind, std::string* reason) {
     }
     formats::Palette palette;
     std::copy_n(platform::DacTable(), palette.size(), palette.begin());
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     if (!formats::Import(*format, bytes, palette, std::nullopt, &shape, reason)) return false;
     if (kind == ExportKind::Cur) {
         formats::Bytes out;

@@ -11,6 +11,7 @@
 
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "formats/Kur.h"
 #include "input/Mouse.h"
 #include "platform/Heap.h"
 #include "platform/VideoMemory.h"
@@ -106,17 +107,20 @@ void ReleaseSaveBuffer() {
     state.save_bytes = 0;
 }
 
+// The header's meaning is the formats library's; the pixels are moved from
+// the source straight into their heap block.
 template <typename Source>
 void ReadCursorShapeFrom(CursorShape& shape, Source& source) {
-    uint8_t header[4] = {};
+    uint8_t header[formats::kKurHeaderBytes] = {};
     const bool header_read = source.Read(header, sizeof header);
-    shape.width = header[0];
-    shape.height = header[1];
-    shape.hot_x = int8_t(header[2]);
-    shape.hot_y = int8_t(header[3]);
+    const formats::KurContents kur = formats::ReadKurHeader(header);
+    shape.width = uint8_t(kur.width);
+    shape.height = uint8_t(kur.height);
+    shape.hot_x = int8_t(kur.hot_x);
+    shape.hot_y = int8_t(kur.hot_y);
     shape.image = nullptr;
     if (!header_read) return;
-    const size_t size = size_t(shape.width) * shape.height;
+    const size_t size = kur.PixelCount();
     if (size == 0 || platform::HeapMaxAvail() < size) return;
     // Pixels the file does not hold are refused before the heap is asked
     // for them, with the read error their short read would have given.

@@ -6,10 +6,7 @@
 // it, and every drawing routine hides it before touching the screen and
 // shows it afterwards, so the saved background stays true.
 //
-// Cursor file (.KUR), all bytes, no signature or padding:
-//   0  width w    1  height h    2  hot-spot x (signed)    3  hot-spot y (signed)
-//   4  w x h colour indices, row by row from the top; 0 is transparent
-// Bytes after the pixels are never read.
+// Shapes are read from cursor files (.KUR, formats/Kur.h).
 #pragma once
 
 #include <cstddef>

@@ -41,9 +41,9 @@ formats::RgbaImage Filled(int width, int height, std::array<uint8_t, 4> rgba) {
     return Image(width, height, bytes);
 }
 
-formats::CursorShape ImportOne(const formats::RgbaImage& image,
-                               const formats::Palette& palette = DefaultPalette()) {
-    formats::CursorShape shape;
+formats::IndexedImage ImportOne(const formats::RgbaImage& image,
+                                const formats::Palette& palette = DefaultPalette()) {
+    formats::IndexedImage shape;
     std::string reason;
     EXPECT_TRUE(formats::ImagesToShape({image}, palette, std::nullopt, &shape, &reason)) << reason;
     return shape;
@@ -51,7 +51,7 @@ formats::CursorShape ImportOne(const formats::RgbaImage& image,
 
 TEST(FormatsImportTest, AlphaDecidesTransparencyAndTheNearestLowestIndexTheColour) {
     // Half-transparent pixels: below 128 is nothing, from 128 on a colour.
-    const formats::CursorShape edge =
+    const formats::IndexedImage edge =
         ImportOne(Image(3, 1, {255, 255, 255, 127, 255, 255, 255, 128, 0, 0, 170, 255}));
     EXPECT_EQ(edge.width, 2);
     EXPECT_EQ(edge.pixels, (Bytes{15, 1}));
@@ -59,7 +59,7 @@ TEST(FormatsImportTest, AlphaDecidesTransparencyAndTheNearestLowestIndexTheColou
 
     // Black is index 16 (index 0 is never a colour); an exact colour its
     // index; a colour near white white.
-    const formats::CursorShape near =
+    const formats::IndexedImage near =
         ImportOne(Image(3, 1, {0, 0, 0, 255, 85, 255, 85, 255, 250, 252, 255, 200}));
     EXPECT_EQ(near.pixels, (Bytes{16, 10, 15}));
 
@@ -101,7 +101,7 @@ TEST(FormatsImportTest, TheLargestImageThatFitsIsTakenAndAnEnlargementCountsAsIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        formats::CursorShape shape;
+        formats::IndexedImage shape;
         std::string reason;
         const bool ok =
             formats::ImagesToShape(c.images, DefaultPalette(), std::nullopt, &shape, &reason);
@@ -119,7 +119,7 @@ TEST(FormatsImportTest, TheLargestImageThatFitsIsTakenAndAnEnlargementCountsAsIt
 TEST(FormatsImportTest, AHotSpotTooFarFromTheDrawingIsRefusedAndTheCallersWins) {
     formats::RgbaImage image = Filled(300, 1, {0, 0, 0, 0});
     image.rgba[299 * 4 + 3] = 255;
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     std::string reason;
     EXPECT_FALSE(formats::ImagesToShape({image}, DefaultPalette(), std::nullopt, &shape, &reason));
     EXPECT_EQ(reason, "the hot spot lies more than 127 pixels from the drawing");
@@ -176,7 +176,7 @@ TEST(FormatsImportTest, CursorsWrittenByIcotoolAreReadAtEveryDepth) {
         const std::string list =
             "icotool -l " + cur + " | grep -q -- --bit-depth=" + std::to_string(c.depth) + "' '";
         ASSERT_EQ(std::system(list.c_str()), 0) << list;
-        formats::CursorShape shape;
+        formats::IndexedImage shape;
         std::string reason;
         const Bytes bytes = support::ReadBytes(cur);
         ASSERT_EQ(formats::DetectFormat(bytes, "OUT.TXT"), formats::Format::Cur);
@@ -224,7 +224,7 @@ TEST(FormatsImportTest, OfSeveralSizesTheLargestOriginalIsTaken) {
         const std::string command =
             "cd " + made + " && icotool -c --cursor -X 1 -Y 1 -o out.cur " + c.files;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        formats::CursorShape shape;
+        formats::IndexedImage shape;
         std::string reason;
         ASSERT_TRUE(formats::ImportCur(support::ReadBytes(made + "/out.cur"), DefaultPalette(),
                                        std::nullopt, &shape, &reason))
@@ -253,7 +253,7 @@ TEST(FormatsImportTest, PngsOfOtherLayoutsAndTheFormatsAreRecognisedByContent) {
         const Bytes bytes = support::EncodePng(3, 1, c.format, c.pixels);
         ASSERT_FALSE(bytes.empty());
         ASSERT_EQ(formats::DetectFormat(bytes, "x.kur"), formats::Format::Png);
-        formats::CursorShape shape;
+        formats::IndexedImage shape;
         std::string reason;
         ASSERT_TRUE(formats::ImportPng(bytes, DefaultPalette(), std::nullopt, &shape, &reason))
             << reason;
@@ -298,7 +298,7 @@ TEST(FormatsImportTest, DeclaredSizesTheFileCannotHoldAllocateNothing) {
     rlimit tight = old;
     tight.rlim_cur = AddressSpace() + (256u << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    formats::CursorShape shape;
+    formats::IndexedImage shape;
     std::string png_reason, cur_reason, xcursor_reason;
     const bool png_read =
         formats::ImportPng(png, DefaultPalette(), std::nullopt, &shape, &png_reason);

@@ -30,12 +30,12 @@ bool DecodePng(ByteView, int, RgbaImage*, bool*, std::string* reason) {
     return false;
 }
 
-bool ExportPng(const CursorShape&, const Palette&, Bytes*, std::string* reason) {
+bool ExportPng(const IndexedImage&, const Palette&, Bytes*, std::string* reason) {
     *reason = kNoPng;
     return false;
 }
 
-bool ImportPng(ByteView, const Palette&, const std::optional<HotSpot>&, CursorShape*,
+bool ImportPng(ByteView, const Palette&, const std::optional<HotSpot>&, IndexedImage*,
                std::string* reason) {
     *reason = kNoPng;
     return false;

@@ -18,7 +18,7 @@ bool IsXcursor(ByteView bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "Xcur", 4) == 0;
 }
 
-bool ExportXcursor(const CursorShape&, const Palette&, Bytes*, std::string* reason) {
+bool ExportXcursor(const IndexedImage&, const Palette&, Bytes*, std::string* reason) {
     *reason = kNoXcursor;
     return false;
 }
@@ -28,7 +28,7 @@ bool DecodeXcursor(ByteView, std::vector<RgbaImage>*, std::string* reason) {
     return false;
 }
 
-bool ImportXcursor(ByteView, const Palette&, const std::optional<HotSpot>&, CursorShape*,
+bool ImportXcursor(ByteView, const Palette&, const std::optional<HotSpot>&, IndexedImage*,
                    std::string* reason) {
     *reason = kNoXcursor;
     return false;
