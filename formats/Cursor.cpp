@@ -10,11 +10,6 @@ namespace {
 
 constexpr uint8_t kOpaqueFrom = 128;
 
-uint8_t Scale6To8(uint8_t value) {
-    const uint8_t v = value & 0x3F;
-    return uint8_t((v << 2) | (v >> 4));
-}
-
 // A pixel as import sees it: transparent ones are all alike.
 bool SamePixel(const uint8_t* a, const uint8_t* b) {
     const bool a_clear = a[3] < kOpaqueFrom, b_clear = b[3] < kOpaqueFrom;

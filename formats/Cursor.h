@@ -36,6 +36,14 @@ using ByteView = std::span<const uint8_t>;
 // them and as a .PAL file stores them.
 using Palette = std::array<uint8_t, 768>;
 
+// A six-bit palette value at eight bits: (v << 2) | (v >> 4), so 0 stays 0
+// and 63 becomes 255. The adapter's DAC is shown by this rule as well; every
+// host converts its colours through this one function.
+constexpr uint8_t Scale6To8(uint8_t value) {
+    const uint8_t v = value & 0x3F;
+    return uint8_t((v << 2) | (v >> 4));
+}
+
 // One picture of palette indices with its hot spot: a still cursor, or one
 // frame of an animation taken on its own.
 struct IndexedImage {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/Cursor.h"
 #include "host/ConsoleFont.h"
 #include "platform/Dac.h"
 #include "platform/VideoBios.h"
@@ -88,10 +89,7 @@ void CaptureScreen(IndexedImage* image) {
     }
     const uint8_t* dac = platform::DacTable();
     image->palette.resize(768);
-    for (int i = 0; i < 768; ++i) {
-        const uint8_t v = dac[i] & 0x3F;
-        image->palette[i] = uint8_t((v << 2) | (v >> 4));
-    }
+    for (int i = 0; i < 768; ++i) image->palette[i] = formats::Scale6To8(dac[i]);
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {
@@ -227,10 +225,8 @@ int FrameHeight() { return state.height; }
 void BuildPaletteTable(const uint8_t* dac, uint32_t table[256]) {
     for (int i = 0; i < 256; ++i) {
         uint32_t rgb = 0xFF000000u;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t v = dac[3 * i + c] & 0x3F;
-            rgb |= ((v << 2) | (v >> 4)) << (16 - 8 * c);
-        }
+        for (int c = 0; c < 3; ++c)
+            rgb |= uint32_t(formats::Scale6To8(dac[3 * i + c])) << (16 - 8 * c);
         table[i] = rgb;
     }
 }

@@ -18,7 +18,7 @@ namespace host {
 
 inline constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
 
-// The visible picture now, with the DAC scaled to 8 bits: (v << 2) | (v >> 4).
+// The visible picture now, with the DAC scaled to 8 bits (formats::Scale6To8).
 void CaptureScreen(IndexedImage* image);
 bool WriteScreenshot(const std::string& path, std::string* error);
 

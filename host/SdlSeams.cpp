@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/Cursor.h"
 #include "host/Frame.h"
 #include "host/IndexedPng.h"
 #include "host/Keys.h"
@@ -37,10 +38,7 @@ void LogFrame() {
     image.indices.assign(FramePixels(), FramePixels() + size_t(image.width) * image.height);
     const uint8_t* dac = platform::DacTable();
     image.palette.resize(768);
-    for (int i = 0; i < 768; ++i) {
-        const uint8_t v = dac[i] & 0x3F;
-        image.palette[i] = uint8_t((v << 2) | (v >> 4));
-    }
+    for (int i = 0; i < 768; ++i) image.palette[i] = formats::Scale6To8(dac[i]);
     const std::string name = "frame-" + std::to_string(state.counters.presents) + ".png";
     std::string error;
     if (!WriteIndexedPng(state.frame_log + "/" + name, image, &error)) {
