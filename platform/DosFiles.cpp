@@ -27,16 +27,6 @@
 #include "platform/Host.h"
 #include "platform/HostFiles.h"
 
-// A C library without renameat2 (emscripten's, for the page) takes the
-// check-then-rename fallback of DosRename.
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE 1
-static int renameat2(int, const char*, int, const char*, unsigned) {
-    errno = ENOSYS;
-    return -1;
-}
-#endif
-
 namespace platform {
 
 namespace {
@@ -318,9 +308,8 @@ uint16_t DosRename(const char* old_name, const char* new_name) {
     ResolvedPath spelled_target = to;
     spelled_target.host_name.clear();
     const std::string target = spelled_target.HostPath();
-    int result =
-        same ? rename(source.c_str(), target.c_str())
-             : renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    int result = same ? rename(source.c_str(), target.c_str())
+                      : HostRename(source, target, HostRenameFlag::NoReplace);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the no-replace flag: check, then rename.
         struct stat st {};

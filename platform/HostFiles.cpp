@@ -28,16 +28,6 @@
 #include <filesystem>
 #include <system_error>
 
-// A C library without renameat2 (emscripten's, for the page) cannot
-// exchange two directories; replacing one there fails with ENOSYS.
-#ifndef RENAME_EXCHANGE
-#define RENAME_EXCHANGE 2
-static int renameat2(int, const char*, int, const char*, unsigned) {
-    errno = ENOSYS;
-    return -1;
-}
-#endif
-
 namespace platform {
 namespace {
 
@@ -282,6 +272,20 @@ int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t siz
 
 int HostFlushDirectory(const std::string& directory) { return FlushDirectory(directory); }
 
+int HostRename(const std::string& from, const std::string& to, HostRenameFlag flag) {
+#if defined(RENAME_NOREPLACE) && defined(RENAME_EXCHANGE)
+    const unsigned flags = flag == HostRenameFlag::Exchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+#else
+    // A C library without renameat2 (emscripten's, for the page): a rename
+    // that must not replace falls back to check-then-rename, and replacing a
+    // directory fails.
+    (void)from, (void)to, (void)flag;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 int HostReplaceDirectory(const std::string& new_directory, const std::string& target) {
     std::error_code ignored;
     std::string parent, name;
@@ -293,8 +297,7 @@ int HostReplaceDirectory(const std::string& new_directory, const std::string& ta
     if (!error) {
         error = BeforeCall(ReplaceStep::Rename);
         const int result = error    ? -1
-                           : exists ? renameat2(AT_FDCWD, new_directory.c_str(), AT_FDCWD,
-                                                target.c_str(), RENAME_EXCHANGE)
+                           : exists ? HostRename(new_directory, target, HostRenameFlag::Exchange)
                                     : rename(new_directory.c_str(), target.c_str());
         if (!error && result != 0) error = errno;
     }

@@ -32,6 +32,14 @@ int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size
 // partial file is removed. 0, or the errno value of the failed step.
 int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t size);
 
+// The host's rename with a flag plain rename lacks (renameat2): NoReplace
+// fails with EEXIST where the target exists, Exchange swaps two existing
+// entries. 0, or -1 with errno; EINVAL from a file system without the flag
+// and ENOSYS from a C library without the call (emscripten's, for the page),
+// where the caller takes its fallback.
+enum class HostRenameFlag : uint8_t { NoReplace, Exchange };
+int HostRename(const std::string& from, const std::string& to, HostRenameFlag flag);
+
 // Flushes a directory's entries to the disk; 0 or the errno value (a file
 // system that cannot flush a directory is no failure).
 int HostFlushDirectory(const std::string& directory);
