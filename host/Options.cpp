@@ -150,8 +150,8 @@ void AddFileAndMachineOptions(CLI::App& app, HostOptions& o, OptionWords& w) {
 }
 
 void AddConversionAndInformationOptions(CLI::App& app, OptionWords& w) {
-    // A conversion never reaches this parser (main hands it to RunConvert
-    // first); its options are here only so that the help lists them all.
+    // A conversion never reaches this parser (the launcher, zuvrol, makes it
+    // itself); its options are here only so that the help lists them all.
     app.add_option("--convert", w.convert_value, "Convert the cursor IN to OUT and exit")
         ->type_name("IN OUT")
         ->group(kConversionGroup);
@@ -207,6 +207,15 @@ ParseOutcome ParseCommandLine(int argc, const char* const* argv, HostOptions* op
         return ParseOutcome::Error;
     }
     if (w.version) return ParseOutcome::Version;
+    // The editor makes no conversion: one that reached it (zuvrol-editor run
+    // by hand, or "--convert=IN", which the launcher does not take for one)
+    // is refused rather than starting the editor instead.
+    if (app.count("--convert") != 0) {
+        *message =
+            "zuvrol: conversions are made by zuvrol --convert IN OUT\n"
+            "Run zuvrol --help for the options.";
+        return ParseOutcome::Error;
+    }
     if (!o.script.empty() && !o.headless) {
         *message = "zuvrol: --script needs --headless\nRun zuvrol --help for the options.";
         return ParseOutcome::Error;

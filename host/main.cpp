@@ -1,10 +1,10 @@
-// zuvrol: sets up the emulated PC from the command line, attaches the window
-// or the headless script player, and starts the editor.
+// zuvrol-editor: sets up the emulated PC from the command line, attaches the
+// window or the headless script player, and starts the editor. The launcher,
+// zuvrol, starts it for everything but a conversion (host/Launcher.cpp).
 #include <cstdio>
 #include <string>
 
 #include "editor/Editor.h"
-#include "host/Convert.h"
 #include "host/Headless.h"
 #include "host/Options.h"
 #include "host/Script.h"
@@ -16,8 +16,6 @@
 #include "platform/Machine.h"
 
 int main(int argc, char** argv) {
-    // A conversion needs neither the machine nor a window.
-    if (host::WantsConvert(argc, argv)) return host::RunConvert(argc, argv);
     host::HostOptions options;
     std::string message;
     switch (host::ParseCommandLine(argc, argv, &options, &message)) {

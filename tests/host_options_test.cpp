@@ -110,6 +110,10 @@ TEST(CommandLine, MistakesAreRefusedWithAReason) {
         {{"--drive", "Q=/no/such/dir"}, "not a directory"},
         {{"--floppies", "5"}, "--floppies"},
         {{"--script", "s.txt"}, "--script needs --headless"},
+        // The launcher makes conversions; the editor refuses the ones that
+        // reach it instead of starting.
+        {{"--convert", "in.kur", "out.cur"}, "zuvrol --convert IN OUT"},
+        {{"--convert=in.kur", "out.cur"}, "zuvrol --convert IN OUT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words[0]);
