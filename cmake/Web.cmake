@@ -19,7 +19,7 @@ target_include_directories(zuvrol_core SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/
 target_include_directories(zuvrol_platform SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
 
 add_library(zuvrol_web_host STATIC
-  host/Frame.cpp host/Headless.cpp host/Keys.cpp host/Script.cpp host/WebIndexedPng.cpp ${native_font})
+  host/Frame.cpp host/Headless.cpp host/Keys.cpp host/PollStep.cpp host/Script.cpp host/WebIndexedPng.cpp ${native_font})
 target_include_directories(zuvrol_web_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zuvrol_web_host PUBLIC zuvrol_core)
 

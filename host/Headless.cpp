@@ -26,6 +26,15 @@ void WriteFinalScreenshot() {
     if (!host::WriteFinalScreenshot(state.screenshot)) state.status.failed = true;
 }
 
+// The shift flags of a key line's modifiers.
+uint16_t ShiftFlagsOf(uint8_t modifiers) {
+    uint16_t flags = 0;
+    if (modifiers & kWithShift) flags |= platform::kShiftLeft;
+    if (modifiers & kWithCtrl) flags |= platform::kCtrl;
+    if (modifiers & kWithAlt) flags |= platform::kAlt;
+    return flags;
+}
+
 }  // namespace
 
 void HeadlessInit() { state = HeadlessState{}; }
@@ -44,15 +53,6 @@ void HeadlessStart(Script script, const std::string& screenshot) {
     hooks.poll = HeadlessPoll;
     hooks.at_exit = HeadlessAtExit;
     platform::SetHostHooks(hooks);
-}
-
-// The shift flags of a key line's modifiers.
-uint16_t ShiftFlagsOf(uint8_t modifiers) {
-    uint16_t flags = 0;
-    if (modifiers & kWithShift) flags |= platform::kShiftLeft;
-    if (modifiers & kWithCtrl) flags |= platform::kCtrl;
-    if (modifiers & kWithAlt) flags |= platform::kAlt;
-    return flags;
 }
 
 bool ApplyStep(const ScriptStep& step, const std::string& file, std::string* error) {

@@ -20,6 +20,7 @@
 
 #include "host/Frame.h"
 #include "host/Keys.h"
+#include "host/PollStep.h"
 #include "host/Script.h"
 #include "host/SdlApi.h"
 #include "host/SdlInternal.h"
@@ -91,11 +92,7 @@ void SetCapture(bool captured) {
 
 void ReleaseEverything() {
     SetCapture(false);
-    for (uint16_t bit = 1; bit <= 4; bit <<= 1) {
-        if (state.program_buttons & bit) platform::MouseHostButton(bit, false);
-    }
-    state.program_buttons = 0;
-    platform::KeyboardHostSetShift(0);
+    ReleaseAll(&state.program_buttons);
 }
 
 uint16_t ButtonBit(uint8_t sdl_button) {
@@ -139,7 +136,7 @@ void HandleKeyDown(const SDL_KeyboardEvent& key) {
                                     state.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
             // Without a window manager no size event may follow; the next
             // present places the picture by the surface's size itself.
-            state.need_present = true;
+            state.poll.need_present = true;
         }
         return;
     }
@@ -180,11 +177,6 @@ void HandleText(const char* text) {
     }
 }
 
-void NoteMouseInput() {
-    state.unread_mouse_input = true;
-    state.polls_since_mouse_input = 0;
-}
-
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -195,7 +187,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            state.need_present = true;
+            state.poll.need_present = true;
             break;
         default:
             break;
@@ -209,10 +201,10 @@ void HandleMotion(const SDL_MouseMotionEvent& motion) {
         int x = 0, y = 0;
         if (!sdl::WindowToPicture(motion.x, motion.y, &x, &y)) return;
         platform::MouseHostMoveTo(x, y);
-        NoteMouseInput();
+        NoteMouseInput(state.poll);
     } else if (state.captured) {
         platform::MouseHostMotion(motion.xrel, motion.yrel);
-        NoteMouseInput();
+        NoteMouseInput(state.poll);
     }
 }
 
@@ -244,9 +236,7 @@ void HandleButton(const SDL_MouseButtonEvent& button, bool down) {
     } else {
         state.program_buttons &= uint16_t(~bit);
     }
-    platform::MouseHostButton(bit, down);
-    NoteMouseInput();
-    state.unread_button = true;
+    DeliverButton(state.poll, bit, down);
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -382,82 +372,42 @@ int SdlStart(const HostOptions& options, std::string* message) {
     return 0;
 }
 
-// The program sees the buttons only as they are when it reads the driver,
-// so a press and its release handled in the same poll (a quick click, or
-// one sent by a tool) would never reach it. After a button change no
-// further events are taken until the program has read the mouse, or has
-// gone on for a while without reading it. Returns true when events were
-// taken or wait: the host must not sleep then.
-bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_input < kQuietPolls; }
+namespace {
 
 bool TakeEvents() {
     SDL_Event event;
     bool got = false;
-    while (!ButtonUnread() && SDL_PollEvent(&event)) {
+    while (!ButtonUnread(state.poll) && SDL_PollEvent(&event)) {
         HandleEvent(event);
         got = true;
     }
-    return got || ButtonUnread();
+    if (got) NoteInputTaken(state.poll);
+    return got || ButtonUnread(state.poll);
 }
 
-// Sleeps until an event comes or the next present is due.
-void WaitForEvents() {
-    int timeout_ms = kIdleWaitMs;
-    if (state.need_present) {
-        const uint64_t now = NowUs();
-        timeout_ms =
-            now >= state.next_present_us ? 0 : int((state.next_present_us - now + 999) / 1000);
-    }
+// Sleeps until an event comes or the time is up.
+void WaitForEvents(int timeout_ms) {
     ++state.counters.waits;
     // Waits without taking the event, so that TakeEvents applies its rule.
     if (SDL_WaitEventTimeout(nullptr, timeout_ms)) TakeEvents();
 }
 
-// True while the program waits for a raw key after writing to the console
-// in a graphics mode: the window then shows the text screen (FrameShowConsole).
-bool ConsoleOverGraphics(platform::PollKind kind) {
-    const platform::VideoOutput out = platform::CurrentOutput();
-    return kind == platform::PollKind::RawKey && !out.text &&
-           platform::TextScreenGeneration() != out.text_generation_at_mode_set;
-}
-
-namespace {
-
 // Checks the frame at a poll; true when the picture changed.
 bool CheckFrame(platform::PollKind kind) {
-    FrameShowConsole(ConsoleOverGraphics(kind));
     const uint64_t compares = FrameCompares();
-    const bool changed = FrameCheck();
+    const bool changed = PollCheckFrame(state.poll, ConsoleOverGraphics(kind));
     if (FrameCompares() != compares) {
         ++state.counters.compares;
         if (!state.frame_log.empty()) LogLine("compare " + std::to_string(state.counters.compares));
     }
-    state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
-    if (changed) state.need_present = true;
     return changed;
 }
 
-// Presents when a present is due. Mouse input shows in the next frame only
-// if no frame is presented between its delivery and the program's reaction.
-// The program reads the driver in a mouse-state poll and draws the moved
-// pointer before its next poll; input delivered in a key poll is read one
-// poll later, and a present due in between would show the old pointer. So
-// the present waits until the program has read the input, or has gone on
-// for a while without reading the mouse (a raw key wait, a key-only loop).
 void PresentWhenDue() {
-    const bool reaction_pending =
-        state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
-    // While the program shows its pointer the picture is not finished.
-    const bool drawing = platform::PointerDrawing();
-    if (!state.need_present || reaction_pending || drawing) return;
-    // The next present is due a refresh period after this one began, so a
-    // present that takes a while does not push every later one back by its
-    // own length.
     const uint64_t now = NowUs();
-    if (now < state.next_present_us) return;
+    if (!PresentDue(state.poll, now)) return;
     Present();
-    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
-    state.next_present_us = now + (millihz > 0 ? 1000000000ull / millihz : 16667);
+    NotePresented(state.poll, now);
 }
 
 // The next line of an event script (ZUVROL_SDL_EVENTS), when one is due.
@@ -468,7 +418,7 @@ void PlayEvents(platform::PollKind kind, bool changed) {
     ScriptPlayer& player = state.events.player;
     const ScriptStep* step = nullptr;
     PlayerAction action = PlayerAction::None;
-    if (state.need_present) {
+    if (state.poll.need_present) {
         player.quiet_polls = 0;
         ++player.polls_since_step;
     } else {
@@ -499,16 +449,12 @@ void SdlPoll(platform::PollKind kind) {
     if (state.events.active) PlayEvents(kind, changed);
     const bool got = TakeEvents();
     // A script runs as fast as the program answers; a person's program
-    // sleeps once it waits.
-    if (!got && !state.events.active && state.quiet_polls >= kQuietPolls) WaitForEvents();
-    // The driver call that polled returns the state with everything
-    // delivered so far; the program draws its reaction before its next poll.
-    if (kind == platform::PollKind::MouseState) {
-        state.unread_mouse_input = false;
-        state.unread_button = false;
-    } else if (state.unread_mouse_input) {
-        ++state.polls_since_mouse_input;
+    // sleeps once it waits with nothing pending.
+    if (!got && !state.events.active) {
+        const int sleep_ms = PollSleepMs(state.poll, NowUs(), kIdleWaitMs);
+        if (sleep_ms > 0) WaitForEvents(sleep_ms);
     }
+    EndPoll(state.poll, kind);
 }
 
 void SdlAtExit(int code) {

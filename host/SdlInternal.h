@@ -10,6 +10,7 @@
 
 #include "host/Frame.h"
 #include "host/Options.h"
+#include "host/PollStep.h"
 #include "host/Script.h"
 #include "host/Sdl.h"
 #include "host/SdlApi.h"
@@ -49,19 +50,12 @@ struct SdlState {
     uint16_t program_buttons = 0;   // buttons the program sees down
     bool fullscreen = false;
     uint8_t text_scan_code = 0;  // scan code for the next text event
-    bool need_present = true;
-    uint64_t next_present_us = 0;
-    int quiet_polls = 0;
+    PollState poll;              // the poll rule's state (PollStep.h); its clock is NowUs
     FinalScreenshot screenshot;
     bool failed = false;
     bool stats = false;
     SdlStats counters;
     EventScript events;
-    // Mouse input delivered to the driver that the program has not read yet,
-    // and the polls since then (see SdlPoll).
-    bool unread_mouse_input = false;
-    bool unread_button = false;  // a button change the program has not read yet
-    int polls_since_mouse_input = 0;
     std::string frame_log;  // ZUVROL_SDL_FRAMES: the directory of presented frames
 };
 // The one instance, defined in Sdl.cpp.

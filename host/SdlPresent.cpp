@@ -171,7 +171,7 @@ void Present() {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     ShowRows(surface, target, first, last, whole);
     ++state.counters.presents;
-    state.need_present = false;
+    state.poll.need_present = false;
     if (!state.frame_log.empty()) LogFrame();
 }
 

@@ -91,7 +91,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_capture() {
 // waits.
 extern "C" EMSCRIPTEN_KEEPALIVE int zuvrol_web_idle() {
     const host::web::WebState& state = host::web::state;
-    return !state.ended && state.events.empty() && !state.need_present &&
+    return !state.ended && state.events.empty() && !state.poll.need_present &&
            !platform::PointerDrawing() && platform::KeyboardBufferedCount() == 0 &&
-           state.quiet_polls >= host::kQuietPolls;
+           state.poll.quiet_polls >= host::kQuietPolls;
 }

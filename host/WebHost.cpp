@@ -4,6 +4,7 @@
 
 #include "host/Frame.h"
 #include "host/Headless.h"
+#include "host/PollStep.h"
 #include "host/Web.h"
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
@@ -31,6 +32,7 @@ constexpr int kIdleWaitMs = 100;
 constexpr double kScriptYieldMs = 10;
 
 double NowMs() { return emscripten_get_now(); }
+uint64_t NowUs() { return uint64_t(emscripten_get_now() * 1000.0); }
 
 void ApplyEvent(const web::Event& event) {
     switch (event.kind) {
@@ -41,9 +43,8 @@ void ApplyEvent(const web::Event& event) {
             platform::MouseHostMotion(event.x, event.y);
             break;
         case web::EventKind::Button:
-            platform::MouseHostButton(event.bits, event.down);
-            state.unread_button = true;
-            break;
+            DeliverButton(state.poll, event.bits, event.down);
+            return;
         case web::EventKind::Keystroke:
             platform::BiosStoreKeystroke(event.stroke.character, event.stroke.scan_code);
             return;
@@ -51,22 +52,11 @@ void ApplyEvent(const web::Event& event) {
             platform::KeyboardHostSetShift(event.bits);
             return;
         case web::EventKind::Release:
-            for (uint16_t bit = 1; bit <= 4; bit <<= 1) {
-                if (state.program_buttons & bit) platform::MouseHostButton(bit, false);
-            }
-            state.program_buttons = 0;
-            platform::KeyboardHostSetShift(0);
+            ReleaseAll(&state.program_buttons);
             return;
     }
-    state.unread_mouse_input = true;
-    state.polls_since_mouse_input = 0;
+    NoteMouseInput(state.poll);
 }
-
-// The program sees the buttons only as they are when it reads the driver,
-// so after a button change no further events are taken until the program
-// has read the mouse, or has gone on for a while without reading it (the
-// rule of the window host).
-bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_input < kQuietPolls; }
 
 // Keys are handed over one at a time, each once the program waits again
 // with the one before taken (as the script player paces them): a page may
@@ -75,17 +65,19 @@ bool ButtonUnread() { return state.unread_button && state.polls_since_mouse_inpu
 // burst. The shift flags that follow a key wait with it.
 bool TakeEvents(platform::PollKind kind) {
     bool got = false;
-    while (!ButtonUnread() && !state.events.empty()) {
+    while (!ButtonUnread(state.poll) && !state.events.empty()) {
         const web::Event event = state.events.front();
         const bool key = event.kind == web::EventKind::Keystroke;
-        const bool waiting = kind == platform::PollKind::RawKey || state.quiet_polls >= kQuietPolls;
+        const bool waiting =
+            kind == platform::PollKind::RawKey || state.poll.quiet_polls >= kQuietPolls;
         if (key && (platform::KeyboardBufferedCount() > 0 || !waiting)) break;
         state.events.pop_front();
         ApplyEvent(event);
         got = true;
         if (key) break;
     }
-    return got || ButtonUnread();
+    if (got) NoteInputTaken(state.poll);
+    return got || ButtonUnread(state.poll);
 }
 
 void Present() {
@@ -117,21 +109,16 @@ void Present() {
         state.counters.rows_converted += uint64_t(last - first + 1);
     }
     ++state.counters.presents;
-    state.need_present = false;
-    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
-    state.next_present_ms = NowMs() + (millihz > 0 ? 1000000.0 / millihz : 1000.0 / 60);
+    state.poll.need_present = false;
+}
+
+void PresentNow(uint64_t now_us) {
+    Present();
+    NotePresented(state.poll, now_us);
 }
 
 void WriteFinalScreenshot() {
     if (!host::WriteFinalScreenshot(state.screenshot)) state.failed = true;
-}
-
-// True while the program waits for a raw key after writing to the console
-// in a graphics mode: the page then shows the text screen, as the window does.
-bool ConsoleOverGraphics(platform::PollKind kind) {
-    const platform::VideoOutput out = platform::CurrentOutput();
-    return kind == platform::PollKind::RawKey && !out.text &&
-           platform::TextScreenGeneration() != out.text_generation_at_mode_set;
 }
 
 }  // namespace
@@ -159,20 +146,10 @@ void WebStart(WebOptions options) {
 }
 
 void WebPoll(platform::PollKind kind) {
-    if (!state.options.scripted) FrameShowConsole(ConsoleOverGraphics(kind));
-    const bool changed = FrameCheck();
-    state.quiet_polls = changed ? 0 : state.quiet_polls + 1;
-    if (changed) state.need_present = true;
-    // As in the window: mouse input waits for the program's reaction before
-    // a frame is shown, so the pointer never lags a frame behind.
-    const bool reaction_pending =
-        state.unread_mouse_input && state.polls_since_mouse_input < kQuietPolls;
-    // While the program shows its pointer the picture is not finished.
-    const bool drawing = platform::PointerDrawing();
-    const double now = NowMs();
-    if (state.need_present && !reaction_pending && !drawing && now >= state.next_present_ms) {
-        Present();
-    }
+    const bool changed =
+        PollCheckFrame(state.poll, !state.options.scripted && ConsoleOverGraphics(kind));
+    const uint64_t now = NowUs();
+    if (PresentDue(state.poll, now)) PresentNow(now);
     if (state.options.scripted) {
         // The headless player, poll for poll, so a script gives in the page
         // the frames it gives natively.
@@ -180,35 +157,24 @@ void WebPoll(platform::PollKind kind) {
             WriteFinalScreenshot();
             platform::DosTerminate(state.failed ? 1 : 0);
         }
-        if (now - state.last_yield_ms >= kScriptYieldMs) {
-            if (state.need_present && !drawing) Present();
+        if (NowMs() - state.last_yield_ms >= kScriptYieldMs) {
+            if (state.poll.need_present && !platform::PointerDrawing()) PresentNow(NowUs());
             ++state.counters.yields;
             zuvrol_web_wait(0);
             state.last_yield_ms = NowMs();
         }
         return;
     }
-    bool got = TakeEvents(kind);
-    if (!got && state.quiet_polls >= kQuietPolls) {
-        int timeout_ms = kIdleWaitMs;
-        if (state.need_present) {
-            const double until = state.next_present_ms - NowMs();
-            timeout_ms = until <= 0 ? 0 : int(until) + 1;
-        }
+    const bool got = TakeEvents(kind);
+    const int sleep_ms = got ? 0 : PollSleepMs(state.poll, NowUs(), kIdleWaitMs);
+    if (sleep_ms > 0) {
         ++state.counters.waits;
-        zuvrol_web_wait(timeout_ms);
-        got = TakeEvents(kind);
     } else {
         ++state.counters.yields;
-        zuvrol_web_wait(0);
-        TakeEvents(kind);
     }
-    if (kind == platform::PollKind::MouseState) {
-        state.unread_mouse_input = false;
-        state.unread_button = false;
-    } else if (state.unread_mouse_input) {
-        ++state.polls_since_mouse_input;
-    }
+    zuvrol_web_wait(sleep_ms);
+    TakeEvents(kind);
+    EndPoll(state.poll, kind);
 }
 
 void WebAtExit(int code) {

@@ -9,6 +9,7 @@
 
 #include "host/Frame.h"
 #include "host/Keys.h"
+#include "host/PollStep.h"
 #include "host/Web.h"
 
 namespace host::web {
@@ -35,17 +36,12 @@ struct WebState {
     uint8_t swallowed_buttons = 0;  // the capturing click, kept from the program
     uint16_t program_buttons = 0;   // buttons the program sees down
     bool left_shift = false, right_shift = false;
-    bool unread_mouse_input = false;
-    bool unread_button = false;
-    int polls_since_mouse_input = 0;
+    PollState poll;  // the poll rule's state (PollStep.h); its clock is NowUs
 
     uint32_t palette[256] = {};    // R, G, B, A in memory order
     std::vector<uint32_t> pixels;  // the canvas's picture
     int width = 0, height = 0;
-    bool need_present = true;
-    double next_present_ms = 0;
     double last_yield_ms = 0;
-    int quiet_polls = 0;
     bool ended = false;
     WebStats counters;
 };

@@ -1,0 +1,94 @@
+#include "host/PollStep.h"
+
+#include "host/Frame.h"
+#include "host/Script.h"
+#include "platform/KeyboardBios.h"
+#include "platform/MouseDriver.h"
+#include "platform/VideoBios.h"
+#include "platform/VideoMemory.h"
+
+namespace host {
+namespace {
+
+bool ReactionPending(const PollState& poll) {
+    return poll.unread_mouse_input && poll.polls_since_mouse_input < kQuietPolls;
+}
+
+uint64_t PresentPeriodUs() {
+    const uint32_t millihz = platform::CurrentOutput().refresh_millihz;
+    return millihz > 0 ? 1000000000ull / millihz : 16667;
+}
+
+}  // namespace
+
+bool ConsoleOverGraphics(platform::PollKind kind) {
+    const platform::VideoOutput out = platform::CurrentOutput();
+    return kind == platform::PollKind::RawKey && !out.text &&
+           platform::TextScreenGeneration() != out.text_generation_at_mode_set;
+}
+
+bool PollCheckFrame(PollState& poll, bool console) {
+    FrameShowConsole(console);
+    const bool changed = FrameCheck();
+    poll.quiet_polls = changed ? 0 : poll.quiet_polls + 1;
+    if (changed) poll.need_present = true;
+    return changed;
+}
+
+bool ButtonUnread(const PollState& poll) {
+    return poll.unread_button && poll.polls_since_mouse_input < kQuietPolls;
+}
+
+void NoteMouseInput(PollState& poll) {
+    poll.unread_mouse_input = true;
+    poll.polls_since_mouse_input = 0;
+    poll.polls_since_input = 0;
+}
+
+void NoteInputTaken(PollState& poll) { poll.polls_since_input = 0; }
+
+void DeliverButton(PollState& poll, uint16_t bit, bool down) {
+    platform::MouseHostButton(bit, down);
+    NoteMouseInput(poll);
+    poll.unread_button = true;
+}
+
+void ReleaseAll(uint16_t* buttons) {
+    for (uint16_t bit = 1; bit <= 4; bit <<= 1) {
+        if (*buttons & bit) platform::MouseHostButton(bit, false);
+    }
+    *buttons = 0;
+    platform::KeyboardHostSetShift(0);
+}
+
+bool PresentDue(const PollState& poll, uint64_t now_us) {
+    return poll.need_present && !ReactionPending(poll) && !platform::PointerDrawing() &&
+           now_us >= poll.next_present_us;
+}
+
+void NotePresented(PollState& poll, uint64_t now_us) {
+    const uint64_t period = PresentPeriodUs();
+    const uint64_t due = poll.next_present_us;
+    poll.next_present_us =
+        (due != 0 && now_us >= due && now_us - due < period) ? due + period : now_us + period;
+}
+
+int PollSleepMs(const PollState& poll, uint64_t now_us, int idle_ms) {
+    if (poll.quiet_polls < kQuietPolls || poll.polls_since_input < kQuietPolls) return 0;
+    if (ReactionPending(poll) || platform::VramDamaged()) return 0;
+    if (!poll.need_present) return idle_ms;
+    // Rounded down: waking a little early costs a few polls, late a frame.
+    return now_us >= poll.next_present_us ? 0 : int((poll.next_present_us - now_us) / 1000);
+}
+
+void EndPoll(PollState& poll, platform::PollKind kind) {
+    if (poll.polls_since_input < (1 << 30)) ++poll.polls_since_input;
+    if (kind == platform::PollKind::MouseState) {
+        poll.unread_mouse_input = false;
+        poll.unread_button = false;
+    } else if (poll.unread_mouse_input) {
+        ++poll.polls_since_mouse_input;
+    }
+}
+
+}  // namespace host
