@@ -205,7 +205,7 @@ struct TextPen {
 struct CallStyle {
     int32_t y = 0;
     uint8_t colour = 0;
-    uint16_t scale_x = 0, scale_y = 0, advance = 0;
+    uint16_t scaleX = 0, scaleY = 0, advance = 0;
 };
 
 // One step through the text: a code that was consumed, or a glyph to place
@@ -274,8 +274,8 @@ struct TextStep {
                 if (c == 'B' || c == '0') pen.colour = call.colour;
                 if (c == 'Y' || c == '0') pen.y = call.y;
                 if (c == 'R' || c == '0') state.TextAdvance = call.advance;
-                if (c == 'H' || c == '0') state.TextScaleX = call.scale_x;
-                if (c == 'V' || c == '0') state.TextScaleY = call.scale_y;
+                if (c == 'H' || c == '0') state.TextScaleX = call.scaleX;
+                if (c == 'V' || c == '0') state.TextScaleY = call.scaleY;
             }
             return {p + 3, false, 0};
         default:
@@ -303,7 +303,7 @@ void PlaceGlyph(GlyphBatch& batch, const TextPen& pen, int32_t glyph, DrawMode m
 }
 
 // The box around every cell measured so far.
-struct CellBox {
+struct MeasuredBox {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
     bool seen = false;
     // The cell with its top-left corner at (x, y).
@@ -341,7 +341,7 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
     // their characters is the whole cost of measuring them.
     int32_t pen_x = x, pen_y = y;
     uint8_t pen_colour = colour;
-    CellBox box{x, x, y, y, false};
+    MeasuredBox box{x, x, y, y, false};
     // Wholly visible glyphs are written a line at a time (WriteGlyphRows).
     static GlyphBatch batch;
     batch.count = 0;
@@ -373,8 +373,8 @@ void RenderText(int32_t x, int32_t y, uint8_t colour, DrawMode mode, std::string
                             Clamp16(box.left - x), Clamp16(box.top - y)};
     }
     if (markup == kMarkupCodes) {
-        state.TextScaleX = call.scale_x;
-        state.TextScaleY = call.scale_y;
+        state.TextScaleX = call.scaleX;
+        state.TextScaleY = call.scaleY;
         state.TextAdvance = call.advance;
     }
 }
@@ -401,8 +401,8 @@ template <typename Style>
 void RestoreStyle(const Style& style) {
     state.FontHeight = style.font_height;
     state.FontGlyphs = style.font_glyphs;
-    state.TextScaleX = style.scale_x;
-    state.TextScaleY = style.scale_y;
+    state.TextScaleX = style.scaleX;
+    state.TextScaleY = style.scaleY;
     state.TextAdvance = style.advance;
     state.TextAlignH = style.align_h;
     state.TextAlignV = style.align_v;
@@ -414,9 +414,9 @@ TextState& Text() { return state; }
 
 void ResetTextState() { state = TextState{}; }
 
-void SetTextScale(uint8_t scale_x, uint8_t scale_y, uint8_t advance) {
-    if (scale_x != 0) state.TextScaleX = scale_x;
-    if (scale_y != 0) state.TextScaleY = scale_y;
+void SetTextScale(uint8_t scaleX, uint8_t scaleY, uint8_t advance) {
+    if (scaleX != 0) state.TextScaleX = scaleX;
+    if (scaleY != 0) state.TextScaleY = scaleY;
     if (advance != 0) state.TextAdvance = advance;
 }
 
@@ -452,8 +452,8 @@ SavedTextStyle SaveTextStyle() {
     SavedTextStyle saved;
     saved.font_height = state.FontHeight;
     saved.font_glyphs = state.FontGlyphs;
-    saved.scale_x = state.TextScaleX;
-    saved.scale_y = state.TextScaleY;
+    saved.scaleX = state.TextScaleX;
+    saved.scaleY = state.TextScaleY;
     saved.advance = state.TextAdvance;
     saved.align_h = state.TextAlignH;
     saved.align_v = state.TextAlignV;

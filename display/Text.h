@@ -32,8 +32,8 @@ struct TextExtentBox {
 struct TextStyle {
     uint8_t font_height = 0;
     const uint8_t* font_glyphs = nullptr;
-    uint8_t scale_x = 0;
-    uint8_t scale_y = 0;
+    uint8_t scaleX = 0;
+    uint8_t scaleY = 0;
     uint8_t advance = 0;
     uint8_t align_h = 0;
     uint8_t align_v = 0;
@@ -71,7 +71,7 @@ TextState& Text();
 void ResetTextState();
 
 // Sets each of TextScaleX, TextScaleY, TextAdvance whose argument is not 0.
-void SetTextScale(uint8_t scale_x, uint8_t scale_y, uint8_t advance);
+void SetTextScale(uint8_t scaleX, uint8_t scaleY, uint8_t advance);
 void SetTextAlign(uint8_t horizontal, uint8_t vertical);
 
 // Saves font, scales, advance and alignment; silently skipped when the
@@ -90,8 +90,8 @@ struct SavedTextStyle {
     bool pushed = false;  // the style went onto the stack
     uint16_t font_height = 0;
     const uint8_t* font_glyphs = nullptr;
-    uint16_t scale_x = 1;
-    uint16_t scale_y = 1;
+    uint16_t scaleX = 1;
+    uint16_t scaleY = 1;
     uint16_t advance = 8;
     uint8_t align_h = kAlignLeft;
     uint8_t align_v = kAlignTop;
