@@ -4,6 +4,7 @@
 #include "formats/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,15 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Text and profile chunks are ancillary; none a cursor needs is large.
 constexpr png_alloc_size_t kMaxChunkBytes = 256 * 1024;
 constexpr png_uint_32 kMaxCachedChunks = 64;
+
+// Image data may inflate to this much more than its rows hold (a sloppy
+// encoder's padding) before the file is refused.
+constexpr uint64_t kImageDataSlack = 4096;
+
+struct PngState {
+    uint64_t inflated = 0;  // by the last decode's check of the image data
+};
+PngState state;
 
 struct Message {
     char text[200] = "damaged PNG data";
@@ -110,8 +120,66 @@ void TakeHotText(png_structp png, png_infop info, HotFound* found) {
     }
 }
 
-bool ReadImage(png_structp png, png_infop info, int max_side, RgbaImage* image, HotFound* hot,
-               Message* message) {
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The bytes the rows of the image take before the filters are undone: one
+// filter byte and the packed pixels per row, per pass when interlaced.
+uint64_t RawImageBytes(png_structp png, png_infop info) {
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const uint64_t pixel_bits =
+        uint64_t(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+    auto rows = [&](uint64_t columns, uint64_t count) {
+        return columns == 0 ? 0 : count * (1 + (columns * pixel_bits + 7) / 8);
+    };
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) return rows(width, height);
+    uint64_t total = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        total += rows(PNG_PASS_COLS(width, pass), PNG_PASS_ROWS(height, pass));
+    }
+    return total;
+}
+
+// libpng inflates image data to the end of its stream after the last row,
+// however much more it holds, so the stream is inflated here first, into
+// a scratch buffer and no further than the rows need (plus a little). A
+// stream that goes on is refused; one libpng finds broken is left to it.
+bool ImageDataEnds(ByteView bytes, uint64_t raw_bytes) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return true;
+    uint8_t scratch[4096];
+    const uint64_t limit = raw_bytes + kImageDataSlack;
+    uint64_t inflated = 0;
+    int result = Z_OK;
+    bool seen_data = false;
+    // ChunksFit has checked that every chunk's length fits the bytes.
+    for (size_t at = 8; result == Z_OK && bytes.size() - at >= 12;) {
+        const uint32_t length = Be32(&bytes[at]);
+        const bool is_data = std::memcmp(&bytes[at + 4], "IDAT", 4) == 0;
+        if (!is_data && seen_data) break;  // libpng takes one run of IDAT chunks
+        seen_data = seen_data || is_data;
+        if (is_data) {
+            stream.next_in = const_cast<Bytef*>(&bytes[at + 8]);
+            stream.avail_in = length;
+            while (result == Z_OK && stream.avail_in > 0 && inflated <= limit) {
+                stream.next_out = scratch;
+                stream.avail_out = sizeof scratch;
+                result = inflate(&stream, Z_NO_FLUSH);
+                inflated += sizeof scratch - stream.avail_out;
+            }
+        }
+        if (inflated > limit) break;
+        at += 12 + size_t(length);
+    }
+    inflateEnd(&stream);
+    state.inflated = inflated;
+    return inflated <= limit;
+}
+
+bool ReadImage(png_structp png, png_infop info, ByteView bytes, int max_side, RgbaImage* image,
+               HotFound* hot, Message* message) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
@@ -120,6 +188,11 @@ bool ReadImage(png_structp png, png_infop info, int max_side, RgbaImage* image, 
         std::snprintf(message->text, sizeof message->text,
                       "the image's size %u x %u is larger than %d x %d", unsigned(width),
                       unsigned(height), max_side, max_side);
+        return false;
+    }
+    if (!ImageDataEnds(bytes, RawImageBytes(png, info))) {
+        std::snprintf(message->text, sizeof message->text,
+                      "the image data goes on after the last row");
         return false;
     }
     png_set_expand(png);
@@ -189,8 +262,11 @@ bool EncodePng(const RgbaImage& image, Bytes* out, std::string* reason) {
     return ok;
 }
 
+uint64_t PngInflatedBytes() { return state.inflated; }
+
 bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spot,
                std::string* reason) {
+    state.inflated = 0;
     *image = RgbaImage{};
     *has_hot_spot = false;
     if (!IsPng(bytes)) {
@@ -218,7 +294,7 @@ bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spo
     Source source{bytes.data(), bytes.size(), 0};
     png_set_read_fn(png, &source, ReadFromBytes);
     HotFound hot;
-    const bool ok = ReadImage(png, info, max_side, image, &hot, &message);
+    const bool ok = ReadImage(png, info, bytes, max_side, image, &hot, &message);
     png_destroy_read_struct(&png, &info, nullptr);
     if (ok && hot.malformed) {
         std::snprintf(message.text, sizeof message.text, "x_hot or y_hot is not a whole number");

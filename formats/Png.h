@@ -18,6 +18,11 @@ bool EncodePng(const RgbaImage& image, Bytes* out, std::string* reason);
 bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spot,
                std::string* reason);
 
+// The bytes the last DecodePng inflated to check the image data ends with
+// its last row (libpng then inflates the same stream, known to end): the
+// work a file can make the reader do, bounded by the image's size.
+uint64_t PngInflatedBytes();
+
 bool ExportPng(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason);
 // Without a hot spot in the file or from the caller it is (0, 0).
 bool ImportPng(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,

@@ -277,13 +277,17 @@ bool WriteTheme(const std::string& out, const std::map<std::string, formats::Ind
     return true;
 }
 
+// Names come from the command line and the file system as they are; the
+// message stays one line and no byte of a name reaches the terminal raw.
 int Usage(const std::string& text) {
-    std::fprintf(stderr, "zuvrol: %s\nRun zuvrol --help for the options.\n", text.c_str());
+    std::fprintf(stderr, "zuvrol: %s\nRun zuvrol --help for the options.\n",
+                 platform::PrintableText(text).c_str());
     return 2;
 }
 
 int Fail(const Failure& failure) {
-    std::fprintf(stderr, "zuvrol: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+    std::fprintf(stderr, "zuvrol: %s: %s\n", platform::PrintableText(failure.file).c_str(),
+                 platform::PrintableText(failure.reason).c_str());
     return 1;
 }
 
@@ -397,6 +401,7 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
 }  // namespace
 
 int RunConvert(int argc, const char* const* argv) {
+    platform::IgnoreFileSizeSignal();
     ConvertRequest request;
     if (const int code = ParseConvertLine(argc, argv, &request); code >= 0) return code;
     formats::Palette palette;

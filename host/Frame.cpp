@@ -8,6 +8,7 @@
 #include "formats/Cursor.h"
 #include "host/ConsoleFont.h"
 #include "platform/Dac.h"
+#include "platform/HostFiles.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
 
@@ -103,7 +104,7 @@ bool WriteFinalScreenshot(FinalScreenshot& shot) {
     shot.written = true;
     std::string error;
     if (WriteScreenshot(shot.path, &error)) return true;
-    std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+    std::fprintf(stderr, "zuvrol: %s\n", platform::PrintableText(error).c_str());
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/Frame.h"
 #include "platform/Dos.h"
+#include "platform/HostFiles.h"
 #include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 
@@ -112,7 +113,7 @@ bool PlayScriptPoll(ScriptPlayer* player, platform::PollKind kind, bool changed,
         case PlayerAction::Apply: {
             std::string error;
             if (!ApplyStep(*step, player->script->file, &error)) {
-                std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+                std::fprintf(stderr, "zuvrol: %s\n", platform::PrintableText(error).c_str());
                 *failed = true;
             }
             return false;

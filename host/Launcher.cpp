@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "host/Convert.h"
+#include "platform/HostFiles.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ std::string EditorExecutable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ignored here, it stays ignored in the editor this process becomes.
+    platform::IgnoreFileSizeSignal();
     if (host::WantsConvert(argc, argv)) return host::RunConvert(argc, argv);
     const std::string editor = EditorExecutable();
     ::execv(editor.c_str(), argv);
-    std::fprintf(stderr, "zuvrol: cannot start the editor %s: %s\n", editor.c_str(),
-                 std::strerror(errno));
+    std::fprintf(stderr, "zuvrol: cannot start the editor %s: %s\n",
+                 platform::PrintableText(editor).c_str(), std::strerror(errno));
     return 2;
 }

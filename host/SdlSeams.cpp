@@ -17,6 +17,7 @@
 #include "host/SdlInternal.h"
 #include "platform/Cp852.h"
 #include "platform/Dac.h"
+#include "platform/HostFiles.h"
 #include "platform/KeyboardBios.h"
 
 namespace host::sdl {
@@ -42,7 +43,7 @@ void LogFrame() {
     const std::string name = "frame-" + std::to_string(state.counters.presents) + ".png";
     std::string error;
     if (!WriteIndexedPng(state.frame_log + "/" + name, image, &error)) {
-        std::fprintf(stderr, "zuvrol: %s\n", error.c_str());
+        std::fprintf(stderr, "zuvrol: %s\n", platform::PrintableText(error).c_str());
         state.failed = true;
     }
     LogLine("present " + std::to_string(state.counters.presents));
@@ -219,8 +220,9 @@ void PushStep(const ScriptStep& step) {
         case StepKind::Shot: {
             std::string error;
             if (!WriteScreenshot(step.path, &error)) {
-                std::fprintf(stderr, "zuvrol: %s:%d: %s\n", events.script.file.c_str(), step.line,
-                             error.c_str());
+                std::fprintf(stderr, "zuvrol: %s:%d: %s\n",
+                             platform::PrintableText(events.script.file).c_str(), step.line,
+                             platform::PrintableText(error).c_str());
                 state.failed = true;
             }
             break;

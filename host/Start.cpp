@@ -10,6 +10,7 @@
 
 #include "platform/DosFiles.h"
 #include "platform/Host.h"
+#include "platform/HostFiles.h"
 
 namespace host {
 namespace {
@@ -43,7 +44,8 @@ void ReportMissingDataFiles() {
         for (const std::string& place : file.searched)
             places += (places.empty() ? "" : ", ") + place;
         std::fprintf(stderr, "zuvrol: the data file %s is missing (looked in %s)\n",
-                     file.name.c_str(), places.c_str());
+                     platform::PrintableText(file.name).c_str(),
+                     platform::PrintableText(places).c_str());
     }
 }
 
@@ -53,10 +55,7 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    // A write past the process's file-size limit would otherwise end the
-    // program on the spot; ignored, it fails with EFBIG and takes the
-    // ordinary write-error path (a message, the old file kept).
-    signal(SIGXFSZ, SIG_IGN);
+    platform::IgnoreFileSizeSignal();
 }
 
 }  // namespace host

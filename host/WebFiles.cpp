@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "formats/Formats.h"
@@ -29,20 +28,29 @@ namespace {
 
 enum class ExportKind { Cur = 0, Rgba = 1 };
 
-bool ReadWhole(const std::string& path, formats::Bytes* bytes) {
-    std::ifstream in(path, std::ios::binary);
+// As --convert's: no cursor file comes near this, and a larger file is not
+// read into memory at all.
+constexpr std::streamoff kMaxInputBytes = 16 << 20;
+
+bool ReadWhole(const std::string& path, formats::Bytes* bytes, std::string* reason) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    *reason = "cannot be read";
     if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), {});
-    // Cursor files are tiny; a huge file is not one and is not held.
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    if (size > kMaxInputBytes) {
+        *reason = "is larger than 16 MB, which no cursor file is";
+        return false;
+    }
+    in.seekg(0);
+    bytes->resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes->data()), size);
+    return in.gcount() == size;
 }
 
 bool Export(const std::string& path, ExportKind kind, std::string* reason) {
     formats::Bytes bytes;
-    if (!ReadWhole(path, &bytes)) {
-        *reason = "cannot be read";
-        return false;
-    }
+    if (!ReadWhole(path, &bytes, reason)) return false;
     const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
     if (!format) {
         *reason = "is not a cursor file (.KUR or .CUR)";

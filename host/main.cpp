@@ -13,6 +13,7 @@
 #include "host/Version.h"
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"
+#include "platform/HostFiles.h"
 #include "platform/Machine.h"
 
 int main(int argc, char** argv) {
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     host::Script script;
     if (options.headless && !options.script.empty() &&
         !host::LoadScript(options.script, &script, &message)) {
-        std::fprintf(stderr, "zuvrol: %s\n", message.c_str());
+        std::fprintf(stderr, "zuvrol: %s\n", platform::PrintableText(message).c_str());
         return 2;
     }
     if (!platform::MachineReset(options.machine)) {

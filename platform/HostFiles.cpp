@@ -118,6 +118,59 @@ bool FsyncFailed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != 
 
 }  // namespace
 
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
+std::string PrintableText(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](uint8_t byte) {
+        if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = uint8_t(text[i]);
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) {
+                escape(byte);
+            } else {
+                out += char(byte);
+            }
+            ++i;
+            continue;
+        }
+        // One whole UTF-8 sequence, shortest form, no surrogate; C1
+        // controls (U+0080 to U+009F) are escaped as their bytes.
+        const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        uint32_t code = length == 4 ? byte & 7 : length == 3 ? byte & 15 : byte & 31;
+        bool whole = length != 0 && byte < 0xF5 && i + size_t(length) <= text.size();
+        for (int k = 1; whole && k < length; ++k) {
+            const auto next = uint8_t(text[i + size_t(k)]);
+            whole = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        whole = whole && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) &&
+                !(code >= 0xD800 && code <= 0xDFFF) && code <= 0x10FFFF && code >= 0xA0;
+        if (!whole) {
+            escape(byte);
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, size_t(length)));
+        i += size_t(length);
+    }
+    return out;
+}
+
 const char* ReplaceStepName(ReplaceStep step) {
     const int i = int(step);
     return i >= 0 && i < kReplaceStepCount ? kStepNames[i] : "";

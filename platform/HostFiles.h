@@ -13,8 +13,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// Every program calls this first: a write past the process's file-size
+// limit (RLIMIT_FSIZE) then fails with EFBIG and takes its ordinary error
+// path (a message, the old file kept, nothing left) instead of SIGXFSZ
+// ending the process on the spot.
+void IgnoreFileSizeSignal();
+
+// Text as a message line shows it: control characters (a newline, an
+// escape), DEL, C1 controls and bytes of broken UTF-8 escaped as \n, \t,
+// \r or \xHH, so that a host name can neither split the line nor reach
+// the terminal as a command.
+std::string PrintableText(std::string_view text);
 
 // 0, or the errno value of the failed step.
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size);

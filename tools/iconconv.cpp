@@ -108,6 +108,7 @@ std::vector<uint8_t> Render(const Drawing& d, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     if (argc != 4) {
         std::fprintf(stderr, "usage: iconconv DRAWING.txt SIZE OUT.png\n");
         return 2;

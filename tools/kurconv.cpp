@@ -46,6 +46,7 @@ int ReadColour(const std::string& line, const std::string& where, Drawing& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     if (argc != 3) {
         std::fprintf(stderr, "usage: kurconv DRAWING.txt OUT.kur\n");
         return 2;

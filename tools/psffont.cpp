@@ -126,6 +126,7 @@ std::string ConsoleSource(const std::vector<uint8_t>& glyphs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     if (argc < 4 || argc > 5 ||
         (std::string_view(argv[1]) != "fnt" && std::string_view(argv[1]) != "cpp")) {
         std::fprintf(stderr, "usage: psffont fnt|cpp OUTPUT FONT.psf[.gz] [FALLBACK.psf[.gz]]\n");

@@ -88,6 +88,7 @@ bool ReadWholeFile(const char* name, std::string* contents) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     if (argc != 3) {
         std::fprintf(stderr, "usage: txtconv INPUT.txt OUTPUT.DAT\n");
         return 2;

@@ -13,6 +13,7 @@
 #include "platform/HostFiles.h"
 
 int main(int argc, char** argv) {
+    platform::IgnoreFileSizeSignal();
     if (argc != 2) {
         std::fprintf(stderr, "usage: vgapal OUT.PAL\n");
         return 2;

@@ -139,7 +139,13 @@
   });
   document.getElementById('download').addEventListener('click', () => {
     const name = chosenFile();
-    if (name) save(new Blob([zuvrol.readFile(name)]), name);
+    if (!name) return;
+    // As the program's own reads: no cursor file comes near 16 MB.
+    if (FS.stat(home + '/' + name).size > 16 << 20) {
+      say('Cannot download: the file is larger than 16 MB, which no cursor file is.');
+    } else {
+      save(new Blob([zuvrol.readFile(name)]), name);
+    }
   });
 
   // A string for the program's side, freed by the caller.
