@@ -171,37 +171,20 @@ bool IsCur(ByteView bytes) {
            (bytes[2] == 1 || bytes[2] == 2) && bytes[3] == 0;
 }
 
-bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason) {
-    const RgbaImage image = ShapeToImage(shape, palette);
-    if (image.width > kMaxCurSide || image.height > kMaxCurSide) {
-        *reason = "the cursor is larger than 256 x 256 with its hot spot";
-        return false;
-    }
+namespace {
+
+// One entry's payload: the info header, the BGRA rows from the bottom up,
+// then the AND mask (set where nothing is drawn).
+void PutBitmap(const RgbaImage& image, Bytes* out) {
     const size_t xor_bytes = Stride(image.width, 32) * image.height;
     const size_t and_stride = Stride(image.width, 1);
-    const size_t and_bytes = and_stride * image.height;
-    const size_t payload = kInfoHeaderBytes + xor_bytes + and_bytes;
-    out->clear();
-    out->reserve(kHeaderBytes + kEntryBytes + payload);
-    Put16(out, 0);
-    Put16(out, 2);
-    Put16(out, 1);
-    out->push_back(uint8_t(image.width));  // 256 is stored as 0
-    out->push_back(uint8_t(image.height));
-    out->push_back(0);  // no colour table
-    out->push_back(0);
-    Put16(out, uint32_t(image.hot_x));
-    Put16(out, uint32_t(image.hot_y));
-    Put32(out, uint32_t(payload));
-    Put32(out, uint32_t(kHeaderBytes + kEntryBytes));
-
     Put32(out, kInfoHeaderBytes);
     Put32(out, uint32_t(image.width));
     Put32(out, uint32_t(image.height) * 2);
     Put16(out, 1);   // planes
     Put16(out, 32);  // bits per pixel
     Put32(out, 0);   // no compression
-    Put32(out, uint32_t(xor_bytes + and_bytes));
+    Put32(out, uint32_t(xor_bytes + and_stride * image.height));
     for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolution, colours used and important
     for (int y = image.height - 1; y >= 0; --y) {
         for (int x = 0; x < image.width; ++x) {
@@ -218,7 +201,52 @@ bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, st
             }
         }
     }
+}
+
+size_t BitmapBytes(const RgbaImage& image) {
+    return kInfoHeaderBytes + (Stride(image.width, 32) + Stride(image.width, 1)) * image.height;
+}
+
+}  // namespace
+
+bool EncodeCur(const std::vector<RgbaImage>& images, Bytes* out, std::string* reason) {
+    out->clear();
+    for (const RgbaImage& image : images) {
+        if (image.width < 1 || image.width > kMaxCurSide || image.height < 1 ||
+            image.height > kMaxCurSide) {
+            *reason = "the cursor is larger than 256 x 256 with its hot spot";
+            return false;
+        }
+    }
+    Put16(out, 0);
+    Put16(out, 2);
+    Put16(out, uint32_t(images.size()));
+    size_t offset = kHeaderBytes + kEntryBytes * images.size();
+    for (const RgbaImage& image : images) {
+        out->push_back(uint8_t(image.width));  // 256 is stored as 0
+        out->push_back(uint8_t(image.height));
+        out->push_back(0);  // no colour table
+        out->push_back(0);
+        Put16(out, uint32_t(image.hot_x));
+        Put16(out, uint32_t(image.hot_y));
+        Put32(out, uint32_t(BitmapBytes(image)));
+        Put32(out, uint32_t(offset));
+        offset += BitmapBytes(image);
+    }
+    for (const RgbaImage& image : images) PutBitmap(image, out);
     return true;
+}
+
+bool ExportCur(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+               Bytes* out, std::string* reason) {
+    std::vector<RgbaImage> images;
+    int size = 0;
+    return CanvasImages(ShapeToImage(shape, palette), options, &images, &size, reason) &&
+           EncodeCur(images, out, reason);
+}
+
+bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason) {
+    return ExportCur(shape, palette, ExportOptions{}, out, reason);
 }
 
 bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {

@@ -11,6 +11,7 @@
 // info header gives twice the image's height, for the pixels and the mask.
 #pragma once
 
+#include "formats/Canvas.h"
 #include "formats/Cursor.h"
 
 namespace formats {
@@ -18,8 +19,15 @@ namespace formats {
 // The CUR/ICO header, types 1 and 2.
 bool IsCur(ByteView bytes);
 
-// One 32-bit BGRA entry with its AND mask, the hot spot in the directory.
+// The cursor on its canvas (formats/Canvas.h): three square entries of S,
+// 2S and 3S pixels, 32-bit BGRA each with its AND mask, the hot spot in the
+// directory. Windows picks the entry by the screen's scale.
+bool ExportCur(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+               Bytes* out, std::string* reason);
 bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason);
+// The file holding these images as its entries, in this order (each 1 to
+// 256 pixels each way, the hot spot inside).
+bool EncodeCur(const std::vector<RgbaImage>& images, Bytes* out, std::string* reason);
 // Every entry of the file, bitmaps of 1, 4, 8, 24 and 32 bits and PNG
 // payloads; the hot spot of an icon (type 1) is (0, 0).
 bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);

@@ -86,20 +86,19 @@ bool Import(Format format, ByteView bytes, const Palette& palette,
 
 bool Export(Format format, const IndexedImage& shape, const Palette& palette, Bytes* out,
             std::string* reason, const ExportOptions& options) {
-    (void)options;
     switch (format) {
         case Format::Kur:
             *out = ExportKur(shape);
             return true;
         case Format::Cur:
-            return ExportCur(shape, palette, out, reason);
+            return ExportCur(shape, palette, options, out, reason);
         case Format::Ico:
             *reason = "icon files are read, never written";
             return false;
         case Format::Png:
-            return ExportPng(shape, palette, out, reason);
+            return ExportPng(shape, palette, options, out, reason);
         case Format::Xcursor:
-            return ExportXcursor(shape, palette, out, reason);
+            return ExportXcursor(shape, palette, options, out, reason);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "formats/Canvas.h"
 #include "formats/Cursor.h"
 
 namespace formats {
@@ -26,17 +27,6 @@ std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name);
 // Every frame of the file; a still file gives one frame.
 bool Import(Format format, ByteView bytes, const Palette& palette,
             const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason);
-
-// How a cursor is written for other systems (the editor's export dialog
-// and the conversion's --size and --shadow).
-struct ExportOptions {
-    // The nominal size S of the square canvas of Xcursor and .CUR files (and
-    // of PNG when given): 24, 32 or 48; 0 takes the smallest that holds the
-    // cursor with its hot spot.
-    int size = 0;
-    // A soft drop shadow under the drawing.
-    bool shadow = false;
-};
 
 // Every frame the format can hold; a still format takes the first.
 bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* out,

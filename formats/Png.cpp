@@ -310,8 +310,21 @@ bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spo
     return false;
 }
 
+bool ExportPng(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+               Bytes* out, std::string* reason) {
+    const RgbaImage drawing = ShapeToImage(shape, palette);
+    if (options.size == 0) {
+        return EncodePng(options.shadow ? WithShadow(drawing) : drawing, out, reason);
+    }
+    RgbaImage canvas;
+    int size = 0;
+    return ChooseCanvas(drawing, options, &size, reason) &&
+           PlaceOnCanvas(drawing, size, 1, options.shadow, &canvas, reason) &&
+           EncodePng(canvas, out, reason);
+}
+
 bool ExportPng(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason) {
-    return EncodePng(ShapeToImage(shape, palette), out, reason);
+    return ExportPng(shape, palette, ExportOptions{}, out, reason);
 }
 
 bool ImportPng(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,

@@ -2,6 +2,7 @@
 // x_hot and y_hot, read back when present.
 #pragma once
 
+#include "formats/Canvas.h"
 #include "formats/Cursor.h"
 
 namespace formats {
@@ -23,6 +24,9 @@ bool DecodePng(ByteView bytes, int max_side, RgbaImage* image, bool* has_hot_spo
 // work a file can make the reader do, bounded by the image's size.
 uint64_t PngInflatedBytes();
 
+// The drawing at 1x with its hot spot; with options.size, its 1x canvas.
+bool ExportPng(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+               Bytes* out, std::string* reason);
 bool ExportPng(const IndexedImage& shape, const Palette& palette, Bytes* out, std::string* reason);
 // Without a hot spot in the file or from the caller it is (0, 0).
 bool ImportPng(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,

@@ -12,9 +12,9 @@
 #include "formats/Xcursor.h"
 
 #include <X11/Xcursor/Xcursor.h>
-// X11's headers define CursorShape (a query class) as a macro; nothing here
+// X11's headers define IndexedImage (a query class) as a macro; nothing here
 // wants it.
-#undef CursorShape
+#undef IndexedImage
 
 #include <algorithm>
 #include <cstdio>
@@ -76,18 +76,20 @@ int SeekBuffer(XcursorFile* file, long offset, int whence) {
     return 0;
 }
 
-XcursorImage* MakeImage(const RgbaImage& rgba) {
+uint8_t Premultiply(uint32_t value, uint32_t alpha) { return uint8_t((value * alpha + 127) / 255); }
+
+XcursorImage* MakeImage(const XcursorEntry& entry) {
+    const RgbaImage& rgba = entry.image;
     XcursorImage* image = XcursorImageCreate(rgba.width, rgba.height);
     if (image == nullptr) return nullptr;
-    image->size = XcursorDim(std::max(rgba.width, rgba.height));
+    image->size = XcursorDim(entry.nominal_size);
     image->xhot = XcursorDim(rgba.hot_x);
     image->yhot = XcursorDim(rgba.hot_y);
-    image->delay = 0;
-    // Alpha is 0 or 255 only, so the premultiplied form is the plain one.
+    image->delay = XcursorUInt(entry.delay_ms);
     for (size_t i = 0; i < size_t(rgba.width) * rgba.height; ++i) {
         const uint8_t* p = &rgba.rgba[i * 4];
-        image->pixels[i] =
-            XcursorPixel(p[3]) << 24 | XcursorPixel(p[0]) << 16 | XcursorPixel(p[1]) << 8 | p[2];
+        image->pixels[i] = XcursorPixel(p[3]) << 24 | XcursorPixel(Premultiply(p[0], p[3])) << 16 |
+                           XcursorPixel(Premultiply(p[1], p[3])) << 8 | Premultiply(p[2], p[3]);
     }
     return image;
 }
@@ -153,14 +155,13 @@ bool IsXcursor(ByteView bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "Xcur", 4) == 0;
 }
 
-bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
-                   std::string* reason) {
+bool EncodeXcursor(const std::vector<XcursorEntry>& entries, Bytes* out, std::string* reason) {
     out->clear();
-    XcursorImages* images = XcursorImagesCreate(2);
+    XcursorImages* images = XcursorImagesCreate(int(entries.size()));
     XcursorComments* comments = XcursorCommentsCreate(0);
-    bool ok = images != nullptr && comments != nullptr;
-    for (int scale = 1; scale <= 2 && ok; ++scale) {
-        XcursorImage* image = MakeImage(ShapeToImage(shape, palette, scale));
+    bool ok = images != nullptr && comments != nullptr && !entries.empty();
+    for (size_t i = 0; i < entries.size() && ok; ++i) {
+        XcursorImage* image = MakeImage(entries[i]);
         ok = image != nullptr;
         if (ok) images->images[images->nimage++] = image;
     }
@@ -174,6 +175,23 @@ bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out
         *reason = "libXcursor could not write the cursor";
     }
     return ok;
+}
+
+bool ExportXcursor(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+                   Bytes* out, std::string* reason) {
+    std::vector<RgbaImage> images;
+    int size = 0;
+    if (!CanvasImages(ShapeToImage(shape, palette), options, &images, &size, reason)) return false;
+    std::vector<XcursorEntry> entries;
+    for (int scale = 1; scale <= kCanvasScales; ++scale) {
+        entries.push_back({std::move(images[scale - 1]), size * scale, 0});
+    }
+    return EncodeXcursor(entries, out, reason);
+}
+
+bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
+                   std::string* reason) {
+    return ExportXcursor(shape, palette, ExportOptions{}, out, reason);
 }
 
 bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {

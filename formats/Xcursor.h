@@ -2,14 +2,28 @@
 // read with libXcursor over memory buffers.
 #pragma once
 
+#include "formats/Canvas.h"
 #include "formats/Cursor.h"
 
 namespace formats {
 
 bool IsXcursor(ByteView bytes);
 
-// Two images: the cursor at its size and enlarged twice by nearest
-// neighbour (hot spot doubled), each with its larger side as nominal size.
+// One image of a file. The frames of an animation are consecutive entries
+// of one nominal size, each with its delay.
+struct XcursorEntry {
+    RgbaImage image;  // straight (not premultiplied) alpha
+    int nominal_size = 0;
+    int delay_ms = 0;
+};
+
+// The file holding these images in this order.
+bool EncodeXcursor(const std::vector<XcursorEntry>& entries, Bytes* out, std::string* reason);
+
+// The cursor on its canvas (formats/Canvas.h) at 1x, 2x and 3x, nominal
+// sizes S, 2S and 3S.
+bool ExportXcursor(const IndexedImage& shape, const Palette& palette, const ExportOptions& options,
+                   Bytes* out, std::string* reason);
 bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
                    std::string* reason);
 // Every image of the file (premultiplied ARGB undone).

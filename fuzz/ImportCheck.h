@@ -2,7 +2,8 @@
 // them with a reason, or gives a shape the editor can load (1 to 48 pixels
 // each way, a hot spot in a signed byte, one index a pixel), and exporting
 // that shape and importing the result gives it back exactly, since every
-// index an import chooses is the lowest one of its colour.
+// index an import chooses is the lowest one of its colour (unless the shape
+// with its hot spot is too large for the formats' square canvas).
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/Canvas.h"
 #include "formats/Cursor.h"
 #include "platform/Dac.h"
 
@@ -49,8 +51,16 @@ inline int CheckImport(ImportFunction import, ExportFunction export_shape, const
     if (!Loadable(shape)) std::abort();
     formats::Bytes again;
     formats::IndexedImage back;
-    if (!export_shape(shape, palette, &again, &reason) ||
-        !import(again, palette, std::nullopt, &back, &reason) || !SameShape(back, shape)) {
+    // The square-canvas formats refuse, with a reason, a cursor whose hot
+    // spot lies so far out that it needs more than the largest canvas.
+    const formats::RgbaImage drawing = formats::ShapeToImage(shape, palette);
+    const bool exported = export_shape(shape, palette, &again, &reason);
+    if (!exported && formats::SmallestCanvas(drawing.width, drawing.height) == 0 &&
+        !reason.empty()) {
+        return 0;
+    }
+    if (!exported || !import(again, palette, std::nullopt, &back, &reason) ||
+        !SameShape(back, shape)) {
         std::abort();
     }
     return 0;

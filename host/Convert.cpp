@@ -309,6 +309,7 @@ struct ConvertRequest {
     std::string in, out, palette_file;
     std::optional<formats::HotSpot> hot;
     OutFormat format = OutFormat::Kur;
+    formats::ExportOptions options;
 };
 
 // The hot spot and the output format from their words: the format from
@@ -357,6 +358,11 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
         ->type_name("FILE.PAL");
     app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")->type_name("X,Y");
     app.add_option("--format", format_name, "kur, cur, png, xcursor or theme")->type_name("F");
+    app.add_option("--size", request->options.size,
+                   "The square canvas of Xcursor and .CUR files (and of PNG when given): 24, 32 "
+                   "or 48; the smallest that holds the cursor when not given")
+        ->type_name("S");
+    app.add_flag("--shadow", request->options.shadow, "Add a soft drop shadow under the drawing");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -366,7 +372,14 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
         return Usage(error.what());
     }
     const int refused = ReadHotSpotAndFormat(app, hot_text, format_name, request);
-    return refused != 0 ? refused : -1;
+    if (refused != 0) return refused;
+    if (app.count("--size") != 0 && !formats::IsCanvasSize(request->options.size)) {
+        return Usage("--size takes 24, 32 or 48, not " + std::to_string(request->options.size));
+    }
+    if (request->options.shadow && request->format == OutFormat::Kur) {
+        return Usage("--shadow needs a format with soft edges; a .KUR holds palette indices");
+    }
+    return -1;
 }
 
 // The power-on palette, or the one of the .PAL file asked for.
@@ -393,9 +406,13 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
     formats::IndexedImage shape;
     if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
     formats::Bytes bytes;
+    failure->file = request.in;
+    if (!formats::Export(ShapeFormat(request.format), shape, palette, &bytes, &failure->reason,
+                         request.options)) {
+        return false;
+    }
     failure->file = request.out;
-    return formats::Export(ShapeFormat(request.format), shape, palette, &bytes, &failure->reason) &&
-           WriteHostFile(request.out, bytes, &failure->reason);
+    return WriteHostFile(request.out, bytes, &failure->reason);
 }
 
 }  // namespace

@@ -64,20 +64,27 @@ TEST(EditorExportTest, ECursorIsTheSavedShapeWithItsHotSpotAsIcotoolReadsIt) {
                                    "key F2\n",
                                {"SHAPE.KUR"});
     EXPECT_TRUE(BoxOpen(run.Path("dialog.png")));
-    // Padded to put the hot spot inside: 3 columns on the left, 4 rows on top.
+    // Padded to put the hot spot inside (3 columns on the left, 4 rows on
+    // top), 6 x 6, centred on the 24 x 24 canvas: 9 more each way; then the
+    // canvas at 2x and 3x.
     EXPECT_EQ(support::RunCommand({"icotool", "-l", run.Path("A.CUR")}, run.dir).out,
-              "--cursor --index=1 --width=6 --height=6 --bit-depth=32 --palette-size=0 "
-              "--hotspot-x=0 --hotspot-y=0\n");
-    ASSERT_EQ(std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("A.CUR")).c_str()),
-              0);
+              "--cursor --index=1 --width=24 --height=24 --bit-depth=32 --palette-size=0 "
+              "--hotspot-x=9 --hotspot-y=9\n"
+              "--cursor --index=2 --width=48 --height=48 --bit-depth=32 --palette-size=0 "
+              "--hotspot-x=18 --hotspot-y=18\n"
+              "--cursor --index=3 --width=72 --height=72 --bit-depth=32 --palette-size=0 "
+              "--hotspot-x=27 --hotspot-y=27\n");
+    ASSERT_EQ(
+        std::system(("icotool -x -i 1 -o " + run.Path("x.png") + " " + run.Path("A.CUR")).c_str()),
+        0);
     const support::PngContents pixels = support::ReadRgbaPng(run.Path("x.png"));
-    ASSERT_EQ(pixels.rgba.size(), 6u * 6 * 4);
-    for (int y = 0; y < 6; ++y) {
-        for (int x = 0; x < 6; ++x) {
-            const bool white = (x == 3 && y == 4) || (x == 5 && y == 5);
-            EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4 + 3], white ? 255 : 0) << x << "," << y;
+    ASSERT_EQ(pixels.rgba.size(), 24u * 24 * 4);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const bool white = (x == 12 && y == 13) || (x == 14 && y == 14);
+            EXPECT_EQ(pixels.rgba[size_t(y * 24 + x) * 4 + 3], white ? 255 : 0) << x << "," << y;
             if (white) {
-                EXPECT_EQ(pixels.rgba[size_t(y * 6 + x) * 4], 255);
+                EXPECT_EQ(pixels.rgba[size_t(y * 24 + x) * 4], 255);
             }
         }
     }

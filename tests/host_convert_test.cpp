@@ -84,27 +84,52 @@ void ExpectPixels(const Bytes& actual, const Bytes& expected, const std::string&
     }
 }
 
-TEST(HostConvertTest, CurFilesAreCursorsIcotoolReadsPixelForPixelAndComeBackByteExact) {
+// A cursor too large for the 48 x 48 canvas with its hot spot is refused
+// by the square-canvas formats, naming the file and the sizes.
+void ExpectNoCanvas(const support::RunResult& run, const std::string& out) {
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("larger than the largest canvas, 48 x 48"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(run.Path(out)));
+}
+
+TEST(HostConvertTest, CurFilesAreThreeSquareEntriesIcotoolReadsPixelForPixelAndComeBackByteExact) {
     if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
     const uint8_t* palette = platform::VgaDefaultPalette();
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
         const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(cursor)}});
+        const int size = support::CanvasFor(cursor);
+        if (size == 0) {
+            ExpectNoCanvas(run, "out.cur");
+            continue;
+        }
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        const support::Exported e = support::ExportedGeometry(cursor);
+        const support::Exported e = support::CanvasGeometry(cursor, size);
+        std::string listing;
+        for (int scale = 1; scale <= 3; ++scale) {
+            listing +=
+                "--cursor --index=" + std::to_string(scale) +
+                " --width=" + std::to_string(size * scale) +
+                " --height=" + std::to_string(size * scale) +
+                " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(e.hot_x * scale) +
+                " --hotspot-y=" + std::to_string(e.hot_y * scale) + "\n";
+        }
         EXPECT_EQ(support::RunCommand({"icotool", "-l", run.Path("out.cur")}, run.dir).out,
-                  "--cursor --index=1 --width=" + std::to_string(e.width) +
-                      " --height=" + std::to_string(e.height) +
-                      " --bit-depth=32 --palette-size=0 --hotspot-x=" + std::to_string(e.hot_x) +
-                      " --hotspot-y=" + std::to_string(e.hot_y) + "\n");
-        ASSERT_EQ(
-            std::system(("icotool -x -o " + run.Path("x.png") + " " + run.Path("out.cur")).c_str()),
-            0);
-        const support::PngContents extracted = support::ReadRgbaPng(run.Path("x.png"));
-        EXPECT_EQ(extracted.width, e.width);
-        EXPECT_EQ(extracted.height, e.height);
-        ExpectPixels(extracted.rgba, support::ExpectedRgba(cursor, palette), "icotool's pixels");
+                  listing);
+        for (int scale = 1; scale <= 3; ++scale) {
+            const std::string png = run.Path("x" + std::to_string(scale) + ".png");
+            ASSERT_EQ(std::system(("icotool -x -i " + std::to_string(scale) + " -o " + png + " " +
+                                   run.Path("out.cur"))
+                                      .c_str()),
+                      0);
+            const support::PngContents extracted = support::ReadRgbaPng(png);
+            EXPECT_EQ(extracted.width, size * scale);
+            EXPECT_EQ(extracted.height, size * scale);
+            ExpectPixels(extracted.rgba, support::ExpectedRgba(cursor, e, palette, scale),
+                         "icotool's pixels at " + std::to_string(scale) + "x");
+        }
 
         const auto back = Convert({"out.cur", "back.kur"},
                                   {{"out.cur", support::ReadBytes(run.Path("out.cur"))}});
@@ -135,23 +160,28 @@ TEST(HostConvertTest, PngFilesAreRgbaWithTheHotSpotInTextAndComeBackByteExact) {
     }
 }
 
-TEST(HostConvertTest, XcursorFilesHoldBothSizesForLibXcursorAndComeBackByteExact) {
+TEST(HostConvertTest, XcursorFilesHoldTheCanvasAtThreeSizesForLibXcursorAndComeBackByteExact) {
     const uint8_t* palette = platform::VgaDefaultPalette();
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
         const auto run = Convert({"in.kur", "out", "--format", "xcursor"},
                                  {{"in.kur", support::KurBytes(cursor)}});
+        const int size = support::CanvasFor(cursor);
+        if (size == 0) {
+            ExpectNoCanvas(run, "out");
+            continue;
+        }
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        const support::Exported e = support::ExportedGeometry(cursor);
+        const support::Exported e = support::CanvasGeometry(cursor, size);
         XcursorImages* images = XcursorFilenameLoadAllImages(run.Path("out").c_str());
         ASSERT_NE(images, nullptr);
-        ASSERT_EQ(images->nimage, 2);
-        for (int scale = 1; scale <= 2; ++scale) {
+        ASSERT_EQ(images->nimage, 3);
+        for (int scale = 1; scale <= 3; ++scale) {
             const XcursorImage& image = *images->images[scale - 1];
-            EXPECT_EQ(int(image.width), e.width * scale);
-            EXPECT_EQ(int(image.height), e.height * scale);
-            EXPECT_EQ(int(image.size), std::max(e.width, e.height) * scale);
+            EXPECT_EQ(int(image.width), size * scale);
+            EXPECT_EQ(int(image.height), size * scale);
+            EXPECT_EQ(int(image.size), size * scale);
             EXPECT_EQ(int(image.xhot), e.hot_x * scale);
             EXPECT_EQ(int(image.yhot), e.hot_y * scale);
             Bytes rgba;
@@ -160,7 +190,7 @@ TEST(HostConvertTest, XcursorFilesHoldBothSizesForLibXcursorAndComeBackByteExact
                 rgba.insert(rgba.end(),
                             {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
             }
-            ExpectPixels(rgba, support::ExpectedRgba(cursor, palette, scale),
+            ExpectPixels(rgba, support::ExpectedRgba(cursor, e, palette, scale),
                          "libXcursor's pixels at " + std::to_string(scale) + "x");
         }
         XcursorImagesDestroy(images);
@@ -255,7 +285,12 @@ std::vector<BadInput> BadInputs() {
     Bytes cur, xcursor, png;
     {
         const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(small)}});
-        cur = support::ReadBytes(run.Path("out.cur"));
+        // Its first entry alone: the cases below damage a file of one entry.
+        const Bytes three = support::ReadBytes(run.Path("out.cur"));
+        const size_t size = three[14] | three[15] << 8, at = three[18] | three[19] << 8;
+        cur = Cat(
+            {Le({0, 2, 1}, 2), Bytes(three.begin() + 6, three.begin() + 18), Le({22}, 4),
+             Bytes(three.begin() + std::ptrdiff_t(at), three.begin() + std::ptrdiff_t(at + size))});
         const auto x = Convert({"in.kur", "out", "--format", "xcursor"},
                                {{"in.kur", support::KurBytes(small)}});
         xcursor = support::ReadBytes(x.Path("out"));
@@ -449,10 +484,11 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
     };
     for (const Lookup& lookup : lookups) {
         SCOPED_TRACE(lookup.name);
-        const support::Exported e = support::ExportedGeometry(*lookup.cursor);
-        XcursorImage* image = XcursorLibraryLoadImage(lookup.name, "Mine", e.width);
+        const int size = support::CanvasFor(*lookup.cursor);
+        const support::Exported e = support::CanvasGeometry(*lookup.cursor, size);
+        XcursorImage* image = XcursorLibraryLoadImage(lookup.name, "Mine", size);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(int(image->width), e.width);
+        EXPECT_EQ(int(image->width), size);
         EXPECT_EQ(int(image->xhot), e.hot_x);
         EXPECT_EQ(int(image->yhot), e.hot_y);
         XcursorImageDestroy(image);
@@ -465,9 +501,9 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
                                {{"w.kur", support::KurBytes(watch)}});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_FALSE(fs::exists(made + "/Mine/cursors/hand2"));
-    XcursorImage* image = XcursorLibraryLoadImage("default", "Mine", 9);
+    XcursorImage* image = XcursorLibraryLoadImage("default", "Mine", 24);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->width, 9u);
+    EXPECT_EQ(image->width, 24u);
     XcursorImageDestroy(image);
     EXPECT_EQ(Names(made).size(), 1u) << "the old theme or a temporary directory was left";
     fs::create_directory(made + "/Other");

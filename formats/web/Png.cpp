@@ -30,6 +30,12 @@ bool DecodePng(ByteView, int, RgbaImage*, bool*, std::string* reason) {
     return false;
 }
 
+bool ExportPng(const IndexedImage&, const Palette&, const ExportOptions&, Bytes*,
+               std::string* reason) {
+    *reason = kNoPng;
+    return false;
+}
+
 bool ExportPng(const IndexedImage&, const Palette&, Bytes*, std::string* reason) {
     *reason = kNoPng;
     return false;

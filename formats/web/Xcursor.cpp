@@ -18,6 +18,17 @@ bool IsXcursor(ByteView bytes) {
     return bytes.size() >= 4 && std::memcmp(bytes.data(), "Xcur", 4) == 0;
 }
 
+bool EncodeXcursor(const std::vector<XcursorEntry>&, Bytes*, std::string* reason) {
+    *reason = kNoXcursor;
+    return false;
+}
+
+bool ExportXcursor(const IndexedImage&, const Palette&, const ExportOptions&, Bytes*,
+                   std::string* reason) {
+    *reason = kNoXcursor;
+    return false;
+}
+
 bool ExportXcursor(const IndexedImage&, const Palette&, Bytes*, std::string* reason) {
     *reason = kNoXcursor;
     return false;

@@ -112,7 +112,29 @@ Exported ExportedGeometry(const TestCursor& c) {
 }
 
 Bytes ExpectedRgba(const TestCursor& cursor, const uint8_t* palette, int scale) {
+    return ExpectedRgba(cursor, ExportedGeometry(cursor), palette, scale);
+}
+
+int CanvasFor(const TestCursor& cursor) {
     const Exported e = ExportedGeometry(cursor);
+    for (int size : {24, 32, 48}) {
+        if (e.width <= size && e.height <= size) return size;
+    }
+    return 0;
+}
+
+Exported CanvasGeometry(const TestCursor& cursor, int size) {
+    Exported e = ExportedGeometry(cursor);
+    const int dx = (size - e.width) / 2, dy = (size - e.height) / 2;
+    e.left += dx;
+    e.top += dy;
+    e.hot_x += dx;
+    e.hot_y += dy;
+    e.width = e.height = size;
+    return e;
+}
+
+Bytes ExpectedRgba(const TestCursor& cursor, const Exported& e, const uint8_t* palette, int scale) {
     Bytes rgba;
     for (int y = 0; y < e.height * scale; ++y) {
         for (int x = 0; x < e.width * scale; ++x) {

@@ -41,6 +41,16 @@ Exported ExportedGeometry(const TestCursor& cursor);
 // The RGBA pixels the exported image must hold, enlarged `scale` times.
 Bytes ExpectedRgba(const TestCursor& cursor, const uint8_t* palette, int scale = 1);
 
+// Where the cursor lies on the square canvas of an Xcursor or .CUR file:
+// the exported image above centred on size x size, whole pixels, the
+// remainder's odd pixel right and below. Size 0 is the smallest of 24, 32
+// and 48 that holds it (0 when none does).
+int CanvasFor(const TestCursor& cursor);
+Exported CanvasGeometry(const TestCursor& cursor, int size);
+// The canvas's pixels enlarged `scale` times.
+Bytes ExpectedRgba(const TestCursor& cursor, const Exported& where, const uint8_t* palette,
+                   int scale);
+
 struct PngContents {
     int width = 0, height = 0;
     Bytes rgba;
