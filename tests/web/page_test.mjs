@@ -279,8 +279,12 @@ try {
   check(Buffer.compare(fs.readFileSync(exported), fs.readFileSync(converted)) === 0,
         'the page exports the .CUR --convert writes');
   const listing = spawnSync('icotool', ['-l', exported], { encoding: 'utf8' });
-  check(listing.status === 0 && /--cursor/.test(listing.stdout) && !/--cursor[^\n]*\n.*--cursor/s.test(listing.stdout),
-        'icotool lists one cursor in the export', listing.stdout + listing.stderr);
+  // The cursor on its square canvas at 1x, 2x and 3x.
+  const sides = [...listing.stdout.matchAll(/--cursor --index=\d+ --width=(\d+) --height=(\d+)/g)]
+    .map((m) => (m[1] === m[2] ? Number(m[1]) : -1));
+  check(listing.status === 0 && sides.length === 3 && sides[0] > 0 &&
+          sides[1] === 2 * sides[0] && sides[2] === 3 * sides[0],
+        'icotool lists the three square entries of the export', listing.stdout + listing.stderr);
   const extract = spawnSync('icotool', ['-x', '-o', path.join(tmp, 'extracted.png'), exported], { encoding: 'utf8' });
   check(extract.status === 0, 'icotool extracts the export', extract.stderr);
 
