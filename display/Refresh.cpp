@@ -20,6 +20,7 @@
 #include "platform/Dos.h"
 #include "platform/Heap.h"
 #include "platform/VideoBios.h"
+#include "storage/ConfigIo.h"
 
 namespace display {
 namespace {

@@ -24,6 +24,7 @@
 #include "input/Pointer.h"
 #include "platform/Dos.h"
 #include "storage/Config.h"
+#include "storage/ConfigIo.h"
 #include "storage/Xms.h"
 #include "toolkit/MouseDialog.h"
 #include "toolkit/Toolkit.h"

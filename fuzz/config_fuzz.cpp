@@ -11,6 +11,7 @@
 #include "platform/Heap.h"
 #include "platform/Machine.h"
 #include "storage/Config.h"
+#include "storage/ConfigIo.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/AdapterProfiles.h"
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "platform/VideoBios.h"

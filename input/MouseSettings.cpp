@@ -2,6 +2,7 @@
 
 #include "input/Mouse.h"
 #include "storage/Config.h"
+#include "storage/ConfigIo.h"
 
 namespace input {
 

@@ -12,10 +12,10 @@
 //   gran4k     4 KB window granularity
 //   splitwin   window A read-only, window B write-only, both at A000h
 //   nowinfunc  WinFuncPtr is null
+#include "platform/AdapterProfiles.h"
+
 #include <cstring>
 #include <string_view>
-
-#include "platform/VideoBios.h"
 
 namespace platform {
 namespace {

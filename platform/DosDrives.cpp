@@ -17,6 +17,8 @@
 //   data directories only, never in the configuration directory, so a
 //   portable run in a directory without them still has the installed ones.
 
+#include "platform/DosDrives.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,7 +29,6 @@
 #include <filesystem>
 
 #include "platform/DosFiles.h"
-#include "platform/DosFilesInternal.h"
 #include "platform/Machine.h"
 
 namespace platform {

@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/DosFilesInternal.h"
 #include "platform/Host.h"
 #include "platform/HostFiles.h"
 

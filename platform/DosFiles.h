@@ -24,6 +24,10 @@
 // stable alias ("Long File Name.text" -> LOhhhh~1.TEX: two characters, a
 // hash of the host name, ~N) that opens, deletes and renames the host file
 // it stands for and does not change when other files come and go.
+//
+// This header is the services as the program includes them; the drives,
+// the searches, the names and the run's directory have headers named as
+// the files that define them, which it brings along.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +35,12 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+#include "platform/DosDrives.h"
+#include "platform/DosFind.h"
+#include "platform/DosNames.h"
+#include "platform/RunDirectory.h"
 
-struct MachineOptions;
+namespace platform {
 
 inline constexpr uint16_t kDosOk = 0;
 inline constexpr uint16_t kDosInvalidFunction = 1;
@@ -94,108 +101,22 @@ bool DosReplaceCouldNotCreate();
 uint16_t DosMakeDirectory(const char* name);    // 39h
 uint16_t DosRemoveDirectory(const char* name);  // 3Ah
 uint16_t DosChangeDirectory(const char* name);  // 3Bh (does not change the drive)
-// 47h: drive 0 = current, 1 = A; the path without drive letter and first "\".
-uint16_t DosGetCurrentDirectory(uint8_t drive, std::string* path);
-uint8_t DosGetCurrentDrive();  // 19h: 0 = A
-// 0Eh: selects the drive (0 = A) when it is mounted; returns the number of
-// drive letters (26).
-uint8_t DosSelectDrive(uint8_t drive);
-
-// The disk transfer area of find first/next. The reserved part names the
-// search; a later find next with the same record goes on with it.
-struct DosFindData {
-    uint32_t search_id = 0;  // reserved
-    uint32_t position = 0;   // reserved
-    uint8_t attributes = 0;
-    uint16_t time = 0;  // packed: hours << 11 | minutes << 5 | seconds / 2
-    uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
-    uint32_t size = 0;
-    char name[13] = {};  // "NAME.EXT", zero-terminated, upper case
-};
-uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* found);  // 4Eh
-uint16_t DosFindNext(DosFindData* found);                                            // 4Fh
-// The wildcard rule of find first on its own: whether a search with mask
-// (a name with DOS wildcards, no drive or directory) would list the entry
-// named dos_name (canonical "NAME.EXT"), its attributes aside. A program
-// that searched with a wider mask picks the same names out of what it got.
-// False for every name when find first would refuse the mask or list
-// nothing for it ("", ".", "..", forbidden characters, a path).
-bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name);
-
-// How many times a host directory was read whole since start (for tests and
-// benchmarks: a single name is found without it).
-uint64_t DosDirectoryListingsRead();
-
-// 36h. drive 0 = current, 1 = A. sectors_per_cluster is FFFFh for a drive
-// DOS rejects (no such drive, no medium); the other values are then 0.
-struct DosFreeSpace {
-    uint16_t sectors_per_cluster = 0xFFFF;
-    uint16_t free_clusters = 0;
-    uint16_t bytes_per_sector = 0;
-    uint16_t total_clusters = 0;
-};
-DosFreeSpace DosGetFreeSpace(uint8_t drive);
-
-// 440Eh: the logical drive map. drive 1 = A. Returns false (the carry flag)
-// for a drive DOS rejects; otherwise *map is 0 when the physical drive has
-// only this letter, else the letter (1 = A) it was last used as.
-bool DosGetLogicalDriveMap(uint8_t drive, uint8_t* map);
-
-// int 11h: bit 0 = floppy drives present, bits 6-7 = their number - 1.
-uint16_t BiosEquipmentList();
-
-// Resets the file system state (closes every handle, forgets searches) and
-// mounts the drives of the options: C: = "/", D: = $HOME, then
-// options.drives. The current directory becomes the host's current
-// directory (options.host_current_directory, or the process's own) on the
-// drive with the longest matching root; when its DOS path would be longer
-// than DOS allows, the directory gets a drive letter of its own.
-void DosFilesReset(const MachineOptions& options);
-// The same with the default options (tests of other units).
-void DosFilesReset();
-
-// The DOS path ("C:\DIR\FILE.EXT") of a host path, when a drive holds it and
-// the path fits DOS. Used for command-line parameters.
-bool HostPathToDos(const std::string& host_path, std::string* dos_path);
-// The host path a DOS name stands for now (aliases resolved; for a name that
-// does not exist yet, the host path it would be created as). Empty when the
-// drive or a directory does not exist.
-std::string DosPathToHost(const char* name);
-// The host directory behind a drive letter (1 = A); empty when unmounted.
-std::string DosDriveRoot(uint8_t drive);
-
-// The data files (font, standard pointer, text table) are looked for in the
-// current directory, then in the configuration directory (not with
-// --portable), then in these directories in order. The host sets them from
-// where the program was built or installed.
-void DosSetDataDirectories(const char* const* directories, int count);
-
-// A data file that none of those places holds, with the host directories
-// looked in, in order. The program goes on without it (an empty font, no
-// standard pointer, no texts); the host says so on its terminal.
-struct DosMissingDataFile {
-    std::string name;  // as installed: "vtdflt.fnt", "stdsipka.kur", "Q8TXTCZ.DAT"
-    std::vector<std::string> searched;
-};
-std::vector<DosMissingDataFile> DosMissingDataFiles();
-// The user's configuration directory ($XDG_CONFIG_HOME/zuvrol, default
-// ~/.config/zuvrol, the home directory taken from the password database
-// when HOME is not set) where the configuration file and its temporary file
-// are kept unless --portable. Empty when no home directory is known: the
-// configuration file then cannot be opened or written (3), so the settings
-// are not kept, rather than written into whatever directory the run is in.
-std::string DosConfigDirectory();
-
-// Unless --portable, the bare names of swap files ("<number>.$$$") stand
-// for files in a private directory of the run (mode 0700, under
-// $XDG_RUNTIME_DIR, else the system's temporary directory), which a normal
-// end removes and the next start removes after a kill. True when that is
-// so; the program then names its swap files by bare names.
-bool DosPrivateSwapFiles();
-// That directory's host path; empty until the first swap file is made.
-std::string DosRunDirectory();
 
 // How many handles are open (tests check that nothing leaks).
 int DosOpenHandleCount();
 
 }  // namespace platform
+
+// For the other DOS files of the platform only.
+namespace platform::dosfs {
+
+void CloseAllHandles();
+
+// Packed DOS local date and time of a host time.
+void PackDosTime(int64_t unix_seconds, uint16_t* date, uint16_t* time);
+// DOS attributes of a host entry from its mode and owner: 10h directory,
+// 20h archive for files, 02h hidden for dot-names, 01h when the user cannot
+// write it.
+uint8_t AttributesOf(std::string_view host_name, unsigned mode, unsigned uid, unsigned gid);
+
+}  // namespace platform::dosfs

@@ -16,6 +16,8 @@
 // dangling symbolic link, a link loop) and entries that are neither files
 // nor directories (FIFOs, devices, sockets) are not listed.
 
+#include "platform/DosFind.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,6 @@
 #include <list>
 
 #include "platform/DosFiles.h"
-#include "platform/DosFilesInternal.h"
 
 namespace platform {
 

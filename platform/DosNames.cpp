@@ -12,6 +12,8 @@
 // A valid 8.3 name stands for itself; of host names that differ only in
 // case, the first in byte order keeps it and the others get aliases.
 
+#include "platform/DosNames.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -22,7 +24,6 @@
 
 #include "platform/Cp852.h"
 #include "platform/DosFiles.h"
-#include "platform/DosFilesInternal.h"
 
 namespace platform::dosfs {
 

@@ -2,6 +2,7 @@
 // the adapter writes its mode list there and the mouse driver its vector.
 #include "platform/Machine.h"
 
+#include "platform/AdapterProfiles.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"

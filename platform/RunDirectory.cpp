@@ -16,6 +16,8 @@
 //   link meanwhile cannot send the deletes elsewhere.
 // - The lock descriptor is close-on-exec: a program started from here does
 //   not keep a dead run's directory alive.
+#include "platform/RunDirectory.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,7 +28,6 @@
 #include <string>
 
 #include "platform/DosFiles.h"
-#include "platform/DosFilesInternal.h"
 
 namespace platform {
 namespace {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/AdapterProfiles.h"
 #include "platform/Dac.h"
 #include "platform/RealMemory.h"
 #include "platform/VideoMemory.h"

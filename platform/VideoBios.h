@@ -15,7 +15,7 @@
 // (4F0xh), as from a BIOS that does not know the function.
 //
 // Adapter profiles make every path of the program reachable; see
-// AdapterProfile below and AdapterByName.
+// AdapterProfile below and the built-in ones in AdapterProfiles.h.
 #pragma once
 
 #include <cstdint>
@@ -53,11 +53,6 @@ struct AdapterProfile {
     bool pixel_clock = true;            // 4F0Bh answers
 };
 
-// The built-in profiles: vbe3, vbe2, noddc, novesa, no101h, gran4k,
-// splitwin, nowinfunc. Returns false for an unknown name.
-bool AdapterByName(const char* name, AdapterProfile* out);
-// The 128-byte EDID 1.3 block of the built-in profiles' virtual monitor.
-std::vector<uint8_t> VirtualMonitorEdid();
 // Installs a profile (also one built in a test) and resets the adapter:
 // text mode 3, default DAC, VRAM and text screen cleared, counters zero. The
 // mode list and OEM strings are written into conventional memory, so call it

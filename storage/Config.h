@@ -15,6 +15,9 @@
 // No operation reports an error or shows a message: the file is an optional
 // convenience, and a missing or broken file leaves the variables at the
 // defaults the caller gave them.
+//
+// Reading and rewriting the file are in ConfigIo.h, the values' syntax in
+// ConfigValues.h, each named as the file that defines them.
 #pragma once
 
 #include <cstddef>
@@ -92,25 +95,11 @@ void ConfigUnitInit();
 // Sets ConfigFileName, keeping at most its first 12 characters.
 void SetConfigFileName(std::string_view name);
 
-// The temporary file of a rewrite, beside the configuration file.
-inline constexpr const char* kConfigTempName = "smazat.$$$";
-
 void ConfigInit(ConfigFile& file);
 void ConfigAddSection(std::string_view name, ConfigFile& file);
 void ConfigAddKey(std::string_view name, void* variable, ConfigValueType type, ConfigFile& file);
 void ConfigRemoveKey(std::string_view name, ConfigFile& file);
-void ConfigRead(std::string_view file_name, ConfigFile& file);
-// The same reading over the bytes of a file already in memory.
-void ConfigReadBytes(std::string_view bytes, ConfigFile& file);
-void ConfigWrite(std::string_view file_name, ConfigFile& file);
-// The contents a rewrite makes of the old file's bytes (empty when there is
-// no file), which ConfigWrite then puts in the file's place.
-std::string ConfigRewriteBytes(std::string_view old, ConfigFile& file);
 void ConfigFree(ConfigFile& file);
-// Removes a temporary file a killed rewrite may have left beside the
-// configuration file. Called once at start, before the first rewrite; the
-// leftover is never taken for the configuration file.
-void ConfigRemoveLeftover();
 
 std::string_view ConfigKeyName(const ConfigKey* key);
 std::string_view ConfigSectionName(const ConfigSection* section);
@@ -150,33 +139,5 @@ void ConfigLineReaderBytes(ConfigLineReader& reader, std::string_view bytes);
 void ConfigLineReaderFile(ConfigLineReader& reader, uint16_t handle);
 // The next line; false at the end of the data or after a failed read.
 bool ReadConfigLine(ConfigLineReader& reader, common::ShortText* line);
-
-// ---- Values ----
-
-// The integer syntax of every integer kind: leading spaces, an optional
-// sign, then decimal digits or "$" and hexadecimal digits, and nothing
-// after. Decimal values outside the signed 32-bit range fail; hexadecimal
-// text gives the 32-bit pattern of at most eight significant digits.
-bool ParseConfigInteger(std::string_view text, int32_t* value);
-// The real syntax: leading spaces, an optional sign, digits with an optional
-// decimal point (at least one digit), an optional exponent, nothing after.
-// Values beyond the six-byte real's range fail; values too small for it
-// give 0.
-bool ParseConfigReal(std::string_view text, double* value);
-
-// The six-byte real: exponent byte biased by 129 (0 = the value 0), then a
-// 39-bit mantissa with an implicit leading 1, least significant byte first,
-// the sign in the top bit of the last byte. Encoding rounds to the nearest
-// representable value and fails beyond the largest one.
-double Real48ToDouble(const uint8_t bytes[6]);
-bool DoubleToReal48(double value, uint8_t bytes[6]);
-
-// Stores a value text into a variable of the kind; false when the variable
-// keeps its value (a conversion failed, an empty value, an unknown kind).
-bool StoreConfigValue(std::string_view value, void* variable, ConfigValueType type);
-// The text written for a variable of the kind.
-common::ShortText FormatConfigValue(const void* variable, ConfigValueType type);
-// Whether the type word holds one of the defined kinds.
-bool ConfigKindDefined(ConfigValueType type);
 
 }  // namespace storage

@@ -10,10 +10,12 @@
 // rename, a kill - leaves the old file exactly as it was and no temporary
 // file behind. When the new contents equal the old ones the file is not
 // touched at all, so a start that changed nothing writes nothing.
+#include "storage/ConfigIo.h"
+
 #include <cstring>
 #include <string>
 
-#include "storage/Config.h"
+#include "storage/ConfigValues.h"
 
 namespace storage {
 namespace {

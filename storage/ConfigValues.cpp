@@ -3,11 +3,11 @@
 // file is rewritten. Conversions never write more bytes than the kind's
 // width, so a key bound to a one-byte variable cannot overrun it whatever the
 // file holds.
+#include "storage/ConfigValues.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
-#include "storage/Config.h"
 
 namespace storage {
 namespace {

@@ -11,6 +11,7 @@
 #include "display/Display.h"
 #include "display/Raster.h"
 #include "input/Keyboard.h"
+#include "platform/AdapterProfiles.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/KeyboardBios.h"

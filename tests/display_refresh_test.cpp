@@ -15,6 +15,7 @@
 #include "display/Display.h"
 #include "display/Refresh.h"
 #include "input/Keyboard.h"
+#include "platform/AdapterProfiles.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/KeyboardBios.h"

@@ -18,6 +18,7 @@
 #include "platform/HostFiles.h"
 #include "platform/Machine.h"
 #include "storage/Config.h"
+#include "storage/ConfigIo.h"
 #include "tests/support/Support.h"
 
 namespace fs = std::filesystem;

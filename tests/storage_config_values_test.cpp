@@ -10,6 +10,7 @@
 
 #include "platform/Cp852.h"
 #include "storage/Config.h"
+#include "storage/ConfigValues.h"
 
 using namespace std::string_literals;
 using platform::operator""_cp852;

@@ -1,6 +1,6 @@
-// What the parts of the DOS file system share: the 8.3 name mapper, the
-// cached host directory listings with their aliases, and the path resolver
-// over the drive table. Only platform/Dos*.cpp include this.
+// DOS names over host names: the 8.3 mapper, code page 852 and UTF-8, the
+// DOS wildcard rule, and the cached host directory listings with their
+// aliases (see DosFiles.h for how the program sees them).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,24 @@
 #include <unordered_map>
 #include <vector>
 
-namespace platform::dosfs {
+namespace platform {
 
-// ---- Names (DosNames.cpp) ----
+// The wildcard rule of find first on its own: whether a search with mask
+// (a name with DOS wildcards, no drive or directory) would list the entry
+// named dos_name (canonical "NAME.EXT"), its attributes aside. A program
+// that searched with a wider mask picks the same names out of what it got.
+// False for every name when find first would refuse the mask or list
+// nothing for it ("", ".", "..", forbidden characters, a path).
+bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name);
+
+// How many times a host directory was read whole since start (for tests and
+// benchmarks: a single name is found without it).
+uint64_t DosDirectoryListingsRead();
+
+}  // namespace platform
+
+// For the other DOS files of the platform only.
+namespace platform::dosfs {
 
 // The upper-case form of a code page 852 byte (DOS compares names in it).
 uint8_t UpperCp852(uint8_t byte);
@@ -74,56 +89,5 @@ std::string FindHostName(const std::string& host_directory, const std::string& d
 // Only the upper- and lower-case spellings, never a listing: for the data
 // files, looked for in the current directory at every start.
 std::string FindHostNameBySpelling(const std::string& host_directory, const std::string& dos_name);
-
-// ---- Drives and paths (DosDrives.cpp) ----
-
-struct ResolvedPath {
-    uint8_t drive = 0;                       // 1 = A
-    std::vector<std::string> dos_directory;  // canonical components
-    std::string host_directory;              // where the last component lives
-    std::string last;                        // canonical last component (may be empty)
-    std::string spelled;                     // the last component as the program spelled it
-    std::string host_name;                   // host name of the last component; empty: absent
-    bool pinned = false;           // redirected to the configuration or the run's directory
-    std::string HostPath() const;  // host_directory + "/" + host name or spelling
-};
-// Resolves a DOS name. The directory part must exist; the last component may
-// not. Errors: 15 invalid drive, 21 floppy without a medium, 3 path not found.
-uint16_t ResolveDosPath(std::string_view name, bool allow_wildcards, ResolvedPath* out);
-// The drive's root in the host, empty when unmounted (drive 1 = A).
-const std::string& DriveRoot(uint8_t drive);
-// The drive's volume label as a canonical name; empty when it has none.
-std::string DriveLabel(uint8_t drive);
-uint8_t CurrentDrive();  // 1 = A
-// The current directory of a drive as canonical components.
-const std::vector<std::string>& DriveDirectory(uint8_t drive);
-void SetDriveDirectory(uint8_t drive, std::vector<std::string> components);
-void SetCurrentDrive(uint8_t drive);
-// The configuration directory, created when create is true.
-std::string ConfigDirectory(bool create);
-// Resolves the bare data-file names in the configuration and data directories.
-std::string FindDataFile(const std::string& canonical);
-// Notes that a floppy letter was used, for the logical drive map.
-void NoteDriveUsed(uint8_t drive);
-bool PortableMode();
-
-// ---- The run's private directory (RunDirectory.cpp) ----
-// The host directory of this run's swap files, made (mode 0700, locked) at
-// the first call with create; empty when it cannot be made.
-std::string RunDirectory(bool create);
-// Deletes the private directories of earlier runs whose lock is free (runs
-// that ended without removing theirs). Once per process.
-void RemoveDeadRunDirectories();
-
-// ---- Handles and searches ----
-void CloseAllHandles();    // DosFiles.cpp
-void ForgetAllSearches();  // DosFind.cpp
-
-// Packed DOS local date and time of a host time.
-void PackDosTime(int64_t unix_seconds, uint16_t* date, uint16_t* time);
-// DOS attributes of a host entry from its mode and owner: 10h directory,
-// 20h archive for files, 02h hidden for dot-names, 01h when the user cannot
-// write it.
-uint8_t AttributesOf(std::string_view host_name, unsigned mode, unsigned uid, unsigned gid);
 
 }  // namespace platform::dosfs
