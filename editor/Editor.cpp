@@ -14,6 +14,7 @@
 #include "editor/Commands.h"
 #include "editor/CursorFiles.h"
 #include "editor/Export.h"
+#include "editor/Frames.h"
 #include "editor/Grid.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
@@ -61,9 +62,10 @@ void EndProgram() {}  // the main loop ends after the pass that read Esc
 void ChooseOtherFile() { ChooseCursorFile(false); }  // neither loads nor saves
 void ChoosePalette() { LoadPalette(""); }            // always through the file dialog
 void MouseSettings() { toolkit::MouseSettingsDialog(true); }
-// A load replaces the drawing, so it is one change of the history.
+// A load replaces the drawing, every frame of it, so it is one change of
+// the history.
 void LoadAsChange() {
-    BeginChange();
+    BeginFramesChange();
     LoadCursorFile();
     EndChange();
 }
@@ -111,6 +113,12 @@ constexpr KeyCommand kKeyTable[] = {
     {input::kKeyCtrlRight, ShiftRight},
     {input::kKeyCtrlUp, ShiftUp},
     {input::kKeyCtrlDown, ShiftDown},
+    {input::kKeyPgDn, NextFrame},
+    {input::kKeyPgUp, PreviousFrame},
+    {input::kKeyIns, AddFrame},
+    {input::kKeyDel, DeleteFrame},
+    {'d', AskFrameDelay},
+    {'o', ToggleOnionSkin},
 };
 
 void Dispatch(input::KeyCode key) {

@@ -6,6 +6,7 @@
 #include "display/Display.h"
 #include "display/ImageBlock.h"
 #include "display/Raster.h"
+#include "editor/Frames.h"
 #include "input/Pointer.h"
 
 namespace editor {
@@ -17,7 +18,7 @@ constexpr uint8_t kPreviewFrameColour = 7;
 constexpr int16_t kPreviewX = 592;
 
 struct GridState {
-    Grid grid = {};
+    const Grid* onion = nullptr;
     HotSpotPoint hot_spot;
     uint8_t pen_colour = 15;
     uint8_t background_colour = 5;
@@ -27,7 +28,7 @@ GridState state;
 
 }  // namespace
 
-Grid& CursorGrid() { return state.grid; }
+const Grid*& OnionGrid() { return state.onion; }
 HotSpotPoint& HotSpot() { return state.hot_spot; }
 uint8_t& PenColour() { return state.pen_colour; }
 uint8_t& BackgroundColour() { return state.background_colour; }
@@ -57,11 +58,14 @@ bool FindDrawnCells(const Grid& grid, CellBox* box) {
     return true;
 }
 
-void GridInit() { state = GridState{}; }
+void GridInit() {
+    state = GridState{};
+    FramesInit();
+}
 
 void StartGrid() {
     state.hot_spot = HotSpotPoint{};
-    state.grid.fill(0);
+    FramesInit();
     state.pen_colour = 15;
     state.background_colour = 5;
     display::FillBoxRaw(0, 0, kGridLast, kGridLast, state.background_colour);
@@ -69,11 +73,25 @@ void StartGrid() {
     display::HLineRaw(kPreviewX - 1, 639, kGridCells, kPreviewFrameColour);
 }
 
+namespace {
+
+// The onion skin's dot: the middle 3 x 3 pixels of an empty cell in the
+// colour the cell has in the onion grid.
+void DrawOnionDot(int c, int r) {
+    const uint8_t was = (*state.onion)[size_t(r * kGridCells + c)];
+    if (was == 0) return;
+    display::FillBoxRaw(int16_t(c * kCellPixels + 4), int16_t(r * kCellPixels + 4),
+                        int16_t(c * kCellPixels + 6), int16_t(r * kCellPixels + 6), was);
+}
+
+}  // namespace
+
 void DrawCell(int c, int r) {
-    const uint8_t cell = state.grid[size_t(r * kGridCells + c)];
+    const uint8_t cell = CursorGrid()[size_t(r * kGridCells + c)];
     display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
                         int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
                         cell != 0 ? cell : state.background_colour);
+    if (cell == 0 && state.onion != nullptr) DrawOnionDot(c, r);
 }
 
 void DrawCellBox(int left, int top, int right, int bottom) {
@@ -89,12 +107,20 @@ void DrawCellBox(int left, int top, int right, int bottom) {
 // between two placements of the same instructions in BM_DrawCells).
 __attribute__((aligned(64))) void DrawCells() {
     input::HidePointer();
+    const Grid& grid = CursorGrid();
     for (int r = 0; r < kGridCells; ++r) {
         for (int c = 0; c < kGridCells; ++c) {
-            const uint8_t cell = state.grid[size_t(r * kGridCells + c)];
+            const uint8_t cell = grid[size_t(r * kGridCells + c)];
             display::FillBoxRaw(int16_t(c * kCellPixels + 1), int16_t(r * kCellPixels + 1),
                                 int16_t(c * kCellPixels + 9), int16_t(r * kCellPixels + 9),
                                 cell != 0 ? cell : state.background_colour);
+        }
+    }
+    // The dots go over the finished cells, keeping the loop above the
+    // plain one a one-frame drawing runs.
+    if (state.onion != nullptr) {
+        for (int i = 0; i < kGridCells * kGridCells; ++i) {
+            if (grid[size_t(i)] == 0) DrawOnionDot(i % kGridCells, i / kGridCells);
         }
     }
     input::ShowPointer();
@@ -122,7 +148,7 @@ void DrawHotSpotMarker(bool shown) {
 
 void DrawPreview() {
     input::HidePointer();
-    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, state.grid.data());
+    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, CursorGrid().data());
     input::ShowPointer();
 }
 

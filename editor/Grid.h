@@ -28,7 +28,11 @@ struct HotSpotPoint {
     int8_t y = 0;  // row
 };
 
+// The current frame's grid (editor/Frames.h keeps the frames).
 Grid& CursorGrid();
+// The onion skin: the grid whose drawn cells the empty cells show as dots;
+// null for none (editor/Frames.h sets it).
+const Grid*& OnionGrid();
 HotSpotPoint& HotSpot();
 uint8_t& PenColour();                 // painted with the left button; 15 at start
 uint8_t& BackgroundColour();          // shown for empty cells; 5 at start
@@ -44,12 +48,13 @@ bool FindDrawnCells(const Grid& grid, CellBox* box);
 
 // Restores the initial values of the editor's data.
 void GridInit();
-// The start-up's fresh data (the file name stays) and the screen under the
-// grid: the empty grid area and the preview's frame.
+// The start-up's fresh data (the file name stays; one empty frame) and the
+// screen under the grid: the empty grid area and the preview's frame.
 void StartGrid();
 
-// One cell's interior in its colour, an empty cell in BackgroundColour;
-// the pointer is hidden by the caller.
+// One cell's interior in its colour, an empty cell in BackgroundColour
+// with the onion skin's dot when it has one; the pointer is hidden by the
+// caller.
 void DrawCell(int c, int r);
 // The cells of the inclusive box, the pointer hidden around them.
 void DrawCellBox(int left, int top, int right, int bottom);

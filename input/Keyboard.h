@@ -18,7 +18,8 @@ inline constexpr KeyCode kKeyShiftTab = 256 + 0x0F, kKeyAltEnter = 256 + 0x1C, k
                          kKeyF2 = 256 + 0x3C, kKeyF3 = 256 + 0x3D, kKeyHome = 256 + 0x47,
                          kKeyUp = 256 + 0x48, kKeyPgUp = 256 + 0x49, kKeyLeft = 256 + 0x4B,
                          kKeyRight = 256 + 0x4D, kKeyEnd = 256 + 0x4F, kKeyDown = 256 + 0x50,
-                         kKeyPgDn = 256 + 0x51, kKeyDel = 256 + 0x53, kKeyMenu = 256 + 0xB8;
+                         kKeyPgDn = 256 + 0x51, kKeyIns = 256 + 0x52, kKeyDel = 256 + 0x53,
+                         kKeyMenu = 256 + 0xB8;
 // Extended keys with Alt or Ctrl.
 inline constexpr KeyCode kKeyCtrlDel = 256 + 0x93, kKeyAltUp = 256 + 0x98, kKeyAltLeft = 256 + 0x9B,
                          kKeyAltRight = 256 + 0x9D, kKeyAltDown = 256 + 0xA0;
