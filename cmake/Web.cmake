@@ -36,6 +36,9 @@ target_link_options(zuvrol PRIVATE
   "-sASYNCIFY_IMPORTS=['zuvrol_web_wait']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -lidbfs.js --js-library=${web_library}
+  # One factory, ZuvrolProgram, that the page calls for every start: a
+  # restart after the editor ended is a new instance, without a reload.
+  -sMODULARIZE=1 -sEXPORT_NAME=ZuvrolProgram
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','stringToUTF8','lengthBytesUTF8']"
   "SHELL:--embed-file ${native_data}/vtdflt.fnt@/zuvrol/data/vtdflt.fnt"
@@ -43,7 +46,7 @@ target_link_options(zuvrol PRIVATE
   "SHELL:--embed-file ${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT")
 
 # The page itself, copied beside the program.
-set(web_page_files index.html page.js)
+set(web_page_files index.html page.css layout.js page.js)
 set(web_page_outputs)
 foreach(file ${web_page_files})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}

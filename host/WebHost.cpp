@@ -178,6 +178,7 @@ void WebPoll(platform::PollKind kind) {
 }
 
 void WebAtExit(int code) {
+    if (!state.options.scripted) web::RemoveInputHandlers();
     WriteFinalScreenshot();
     // The last picture (the text screen the exit chain leaves) is shown.
     FrameShowConsole(false);

@@ -5,11 +5,17 @@
 // window's SDL scan codes are numbered by) and what it types by `key`. The
 // key goes through the window's table (SdlKeyStroke); a character key takes
 // its character from `key`, so a Czech layout types ě š č ř ž ý á í é on the
-// digit row. Keys the browser keeps for itself (Ctrl+W, Ctrl+T, Ctrl+N, and
-// Esc while the mouse is captured) never reach the page.
+// digit row. The browser's own shortcuts (BrowserKey) are left to it: they
+// are neither taken nor prevented, so the page can always be reloaded,
+// searched, zoomed, left and inspected; the keys reach the editor only
+// while the canvas has the focus, and F6 or a click outside gives the focus
+// back to the page (web/page.js), so the canvas is no keyboard trap. Keys
+// the browser keeps whatever a page does (Ctrl+W, Ctrl+T, Ctrl+N, and Esc
+// while the mouse is captured) never reach the page at all.
 #include <emscripten/html5.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "host/WebInternal.h"
@@ -161,8 +167,35 @@ char32_t TypedCharacter(const char* key) {
     return code;
 }
 
+bool IsOneOf(std::string_view code, std::initializer_list<std::string_view> codes) {
+    for (const std::string_view entry : codes) {
+        if (code == entry) return true;
+    }
+    return false;
+}
+
+// The browser's own keys: reload, find, zoom, the address bar, bookmarks,
+// printing, the page's source, tabs and windows, the developer tools, back
+// and forward, full screen. Ctrl with Alt is AltGr, which types.
+bool BrowserKey(std::string_view code, const EmscriptenKeyboardEvent& key) {
+    if (IsOneOf(code, {"F5", "F11", "F12", "BrowserBack", "BrowserForward", "BrowserRefresh"})) {
+        return true;
+    }
+    if (key.ctrlKey && !key.altKey) {
+        return IsOneOf(code,
+                       {"KeyR",  "KeyF",      "KeyG",           "KeyL",   "KeyD",    "KeyP",
+                        "KeyS",  "KeyU",      "KeyH",           "KeyJ",   "KeyO",    "KeyW",
+                        "KeyT",  "KeyN",      "KeyQ",           "Digit0", "Numpad0", "Minus",
+                        "Equal", "NumpadAdd", "NumpadSubtract", "Tab",    "PageUp",  "PageDown"}) ||
+               (key.shiftKey && IsOneOf(code, {"KeyI", "KeyC", "KeyK", "KeyM", "Delete"}));
+    }
+    if (key.altKey && !key.ctrlKey) return IsOneOf(code, {"ArrowLeft", "ArrowRight", "Home"});
+    return false;
+}
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* key, void*) {
     const std::string_view code(key->code);
+    if (BrowserKey(code, *key)) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     if (code == "ShiftLeft") state.left_shift = down;
     if (code == "ShiftRight") state.right_shift = down;
@@ -316,6 +349,8 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 }
 
 }  // namespace
+
+void RemoveInputHandlers() { emscripten_html5_remove_all_event_listeners(); }
 
 void InstallInputHandlers() {
     emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, OnKey);

@@ -49,6 +49,8 @@ extern WebState state;
 
 // WebInput.cpp: the handlers of the page's mouse, keyboard and focus events.
 void InstallInputHandlers();
+// At the end: every key and click belongs to the page again.
+void RemoveInputHandlers();
 
 }  // namespace host::web
 

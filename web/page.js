@@ -1,20 +1,26 @@
-// The page around the editor: the canvas, the files of drive D: kept in the
-// browser's database (IDBFS), upload and download, and the hooks the web
-// host calls (web/library.js). window.zuvrol is the page's interface for
-// people who script it and for the tests:
-//   zuvrol.ended        a promise of the program's exit code
+// The page around the editor: starting the program (again, after it ended,
+// without a reload), the files of drive D: kept in the browser's database
+// (IDBFS), upload and download, and the hooks the web host calls
+// (web/library.js). window.zuvrol is the page's interface for people who
+// script it and for the tests:
+//   zuvrol.ended        a promise of the program's exit code (this run's)
+//   zuvrol.started      a promise that this run's program is running
 //   zuvrol.shots        the screenshots of a script run, by name:
 //                       {width, height, indices, palette}
 //   zuvrol.synced()     a promise that the storage is in the database
 //   zuvrol.files()      the names of the files on drive D:
-//   zuvrol.readFile(n)  / zuvrol.writeFile(n, bytes)
-//   zuvrol.idle()       whether the program waits with all input taken
+//   zuvrol.readFile(n)  / zuvrol.writeFile(n, bytes) / zuvrol.removeFile(n)
+//   zuvrol.idle()       whether the program waits with all input taken;
+//                       false until it has started, so a poll of it waits
+//                       for the start
 //   zuvrol.capture()    the picture now, as a screenshot
+//   zuvrol.restart()    starts the editor again after it ended
 //   zuvrol.inputEvents  how many key and mouse events the page has seen (the
 //                       browser may hold a mouse move until its next frame)
-// URL parameters: script=URL (a script in the headless format, played as
-// the headless host plays it), screenshot=NAME (the final screenshot's
-// name), scale=N (the picture's magnification), mouse=capture.
+// URL parameters: scale=N (the picture's magnification, at most what fits),
+// mouse=capture; for tests only, with test=1: script=PATH (a script in the
+// headless format on this page's own server, played as the headless host
+// plays it) and screenshot=NAME (the final screenshot's name).
 'use strict';
 
 (function () {
@@ -22,38 +28,62 @@
   const home = '/home/web_user';
   // The settings are kept beside drive D:, not on it (host/WebMain.cpp).
   const config = '/zuvrol/config';
+  const maxUpload = 16 * 1024 * 1024;
   const canvas = document.getElementById('canvas');
   const context = canvas.getContext('2d');
   const status = document.getElementById('status');
   const capture = document.getElementById('capture');
-  let scale = parseInt(params.get('scale') || '0', 10);
-  let endedResolve;
-  let syncing = false, syncAgain = false, syncWaiters = [];
+  const restartButton = document.getElementById('restart');
+
+  function say(text) { status.textContent = text; }
+
+  // Inside another site's frame nothing runs: a hidden frame could
+  // otherwise play keys and clicks into the user's files.
+  if (window.top !== window.self) {
+    const from = location.ancestorOrigins && location.ancestorOrigins.length
+      ? location.ancestorOrigins[0] : 'another page';
+    say(`Refused: the editor does not run inside a frame (this one is in a page of ${from}); ` +
+        'open it in a tab of its own.');
+    canvas.classList.add('ended');
+    return;
+  }
+
+  let run = null;  // this run of the program: its Module
+  let running = false;  // its main() has been called
+  let syncing = false, syncAgain = false, syncWaiters = [], syncError = null;
   let filesReady = false;
 
   const zuvrol = {
     shots: {},
     exitCode: null,
-    ended: new Promise((resolve) => { endedResolve = resolve; }),
+    ended: null,
+    started: null,
     firstFrameMs: null,
     // Full frames: the conversion from indices and DAC, and the drawing.
     stats: { presents: 0, fullFrames: 0, fullFrameMs: 0, fullConvertMs: 0 },
     synced: () => (syncing || syncAgain || !filesReady)
       ? new Promise((resolve) => syncWaiters.push(resolve)) : Promise.resolve(),
-    files: () => FS.readdir(home).filter((name) => {
-      if (name.startsWith('.')) return false;
-      return FS.isFile(FS.stat(home + '/' + name).mode);
-    }).sort(),
-    readFile: (name) => FS.readFile(home + '/' + name),
+    files: () => {
+      if (!run || !filesReady) return [];
+      const fs = run.module.FS;
+      return fs.readdir(home).filter((name) => name !== '.' && name !== '..' &&
+                                               fs.isFile(fs.stat(home + '/' + name).mode)).sort();
+    },
+    readFile: (name) => run.module.FS.readFile(home + '/' + name),
     writeFile: (name, bytes) => {
-      FS.writeFile(home + '/' + name, bytes);
+      run.module.FS.writeFile(home + '/' + name, bytes);
       syncFiles();
     },
-    idle: () => zuvrol.exitCode === null && !!Module._zuvrol_web_idle && Module._zuvrol_web_idle() === 1,
+    removeFile: (name) => {
+      run.module.FS.unlink(home + '/' + name);
+      syncFiles();
+    },
+    idle: () => running && zuvrol.exitCode === null && run.module._zuvrol_web_idle() === 1,
     capture: () => {
-      Module._zuvrol_web_capture();
+      run.module._zuvrol_web_capture();
       return zuvrol.shots.capture;
     },
+    restart: () => startProgram(null, ''),
   };
   zuvrol.inputEvents = 0;
   for (const type of ['keydown', 'keyup', 'mousedown', 'mouseup', 'mousemove']) {
@@ -61,28 +91,31 @@
   }
   window.zuvrol = zuvrol;
 
-  function say(text) { status.textContent = text; }
+  const scale = parseInt(params.get('scale') || '0', 10);
+  let smallerNote = '';
+  window.ZuvrolLayout.start(Number.isFinite(scale) ? scale : 0, (smaller) => {
+    smallerNote = smaller
+      ? 'The window is narrower than the picture: it is shown smaller than 1:1.' : '';
+    if (smaller && !status.textContent) say(smallerNote);
+  });
 
-  function fitScale(width, height) {
-    if (scale > 0) return scale;
-    const room = Math.min((window.innerWidth - 40) / width, (window.innerHeight - 160) / height);
-    return Math.max(1, Math.floor(room));
-  }
-
-  function showSize(width, height) {
-    const s = fitScale(width, height);
-    canvas.style.width = width * s + 'px';
-    canvas.style.height = height * s + 'px';
-  }
-  showSize(640, 480);
-  window.addEventListener('resize', () => showSize(canvas.width, canvas.height));
+  // F6 gives the keyboard back to the page (as a click outside the picture
+  // does); every other key the canvas has goes to the web host, which
+  // leaves the browser's own shortcuts alone (host/WebInput.cpp).
+  window.addEventListener('keydown', (event) => {
+    if (event.target !== canvas || event.code !== 'F6' || event.ctrlKey || event.altKey) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    document.getElementById('open').focus();
+  }, true);
 
   function syncFiles() {
-    if (!filesReady) return;
+    if (!filesReady || !run) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
-    FS.syncfs(false, (error) => {
+    run.module.FS.syncfs(false, (error) => {
       syncing = false;
+      syncError = error || null;
       if (error) say('The files could not be stored in the browser: ' + error);
       if (syncAgain) { syncAgain = false; syncFiles(); return; }
       listFiles();
@@ -120,21 +153,63 @@
     return name;
   }
 
+  // A name for drive D:, or a refusal. Leading dots would hide the file;
+  // "." and ".." are no file at all.
+  function uploadName(original) {
+    let name = original.replace(/[\/\\\0]/g, '_').trim();
+    if (name === '' || name === '.' || name === '..') {
+      return { refused: `"${original}" is no file name; it was not copied.` };
+    }
+    const stripped = name.replace(/^\.+/, '');
+    if (stripped === '') return { refused: `"${original}" is no file name; it was not copied.` };
+    if (stripped !== name) {
+      return { name: stripped, note: `"${original}" was stored as ${stripped} (no leading dot).` };
+    }
+    return { name };
+  }
+
+  async function upload(files) {
+    if (!run || !filesReady) {
+      say('The editor is still starting; try again in a moment.');
+      return;
+    }
+    const fs = run.module.FS;
+    const lines = [], stored = [];
+    for (const file of files) {
+      const chosen = uploadName(file.name);
+      if (chosen.refused) { lines.push(chosen.refused); continue; }
+      if (file.size > maxUpload) {
+        lines.push(`${chosen.name} was not copied: it is larger than 16 MB.`);
+        continue;
+      }
+      const path = home + '/' + chosen.name;
+      const exists = fs.analyzePath(path).exists;
+      if (exists && !window.confirm(`Drive D: already holds ${chosen.name}. Replace it?`)) {
+        lines.push(`${chosen.name} was kept as it was.`);
+        continue;
+      }
+      fs.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      if (chosen.note) lines.push(chosen.note);
+      stored.push(chosen.name);
+    }
+    if (stored.length) {
+      say('Storing ' + stored.join(', ') + ' …');
+      syncFiles();
+      await zuvrol.synced();
+      if (syncError) return;
+      lines.unshift('Stored on drive D: ' + stored.join(', ') + '.');
+    }
+    listFiles();
+    say(lines.join(' '));
+  }
+
   document.getElementById('open').addEventListener('click', () => {
     document.getElementById('upload').click();
   });
   document.getElementById('upload').addEventListener('change', async (event) => {
-    const names = [];
-    for (const file of event.target.files) {
-      // The editor sees D: through 8.3 names; any other name gets an alias.
-      const name = file.name.replace(/[\/\0]/g, '_');
-      FS.writeFile(home + '/' + name, new Uint8Array(await file.arrayBuffer()));
-      names.push(name);
-    }
+    const files = Array.from(event.target.files);
     event.target.value = '';
-    syncFiles();
-    listFiles();
-    if (names.length) say('On drive D: now: ' + names.join(', '));
+    await upload(files);
     canvas.focus();
   });
   document.getElementById('download').addEventListener('click', () => {
@@ -149,21 +224,23 @@
   });
 
   // A string for the program's side, freed by the caller.
-  function cString(text) {
-    const size = Module.lengthBytesUTF8(text) + 1;
-    const pointer = Module._malloc(size);
-    Module.stringToUTF8(text, pointer, size);
+  function cString(module, text) {
+    const size = module.lengthBytesUTF8(text) + 1;
+    const pointer = module._malloc(size);
+    module.stringToUTF8(text, pointer, size);
     return pointer;
   }
 
-  let exportName = '';
+  let exportName = '', exportFile = '';
   function exportChosen(kind) {
     const name = chosenFile();
-    if (!name) return;
+    if (!name || !run) return;
+    exportFile = name;
     exportName = name.replace(/\.[^.]*$/, '');
-    const path = cString(home + '/' + name);
-    Module._zuvrol_web_export(path, kind);
-    Module._free(path);
+    const module = run.module;
+    const path = cString(module, home + '/' + name);
+    module._zuvrol_web_export(path, kind);
+    module._free(path);
   }
   document.getElementById('export-cur').addEventListener('click', () => exportChosen(0));
   document.getElementById('export-png').addEventListener('click', () => exportChosen(1));
@@ -200,98 +277,206 @@
 
   capture.checked = params.get('mouse') === 'capture';
   capture.addEventListener('change', () => {
-    if (Module._zuvrol_web_set_capture) Module._zuvrol_web_set_capture(capture.checked ? 1 : 0);
+    if (run && zuvrol.exitCode === null) run.module._zuvrol_web_set_capture(capture.checked ? 1 : 0);
     canvas.focus();
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   canvas.addEventListener('mousedown', () => canvas.focus());
+  restartButton.addEventListener('click', () => {
+    startProgram(null, '');
+    canvas.focus();
+  });
 
-  window.Module = {
-    canvas: canvas,
-    zuvrolCaptureMouse: capture.checked,
-    zuvrolScreenshotName: params.get('screenshot') || 'screenshot',
-    preRun: [function () {
-      FS.mkdirTree(home);
-      FS.mount(IDBFS, {}, home);
-      FS.mkdirTree(config);
-      FS.mount(IDBFS, {}, config);
-      Module.addRunDependency('zuvrol-files');
-      FS.syncfs(true, (error) => {
-        if (error) say('The browser keeps no files for this page: ' + error);
-        filesReady = true;
-        listFiles();
-        Module.removeRunDependency('zuvrol-files');
-      });
-      const script = params.get('script');
-      if (script) {
-        Module.addRunDependency('zuvrol-script');
-        fetch(script).then((response) => {
-          if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-          return response.text();
-        }).then((text) => {
-          Module.zuvrolScriptText = text;
-        }).catch((error) => {
-          say('The script ' + script + ' could not be read: ' + error.message);
-          Module.zuvrolScriptText = '';
-        }).finally(() => Module.removeRunDependency('zuvrol-script'));
+  // The program, compiled once: a restart makes a new instance of it.
+  let compiled = null;
+  function compileProgram() {
+    if (!compiled) {
+      compiled = WebAssembly.compileStreaming(fetch('zuvrol.wasm'))
+        .catch(() => fetch('zuvrol.wasm').then((response) => {
+          if (!response.ok) throw new Error('zuvrol.wasm: ' + response.status + ' ' + response.statusText);
+          return response.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes)));
+      compiled.catch(() => { compiled = null; });
+    }
+    return compiled;
+  }
+  function loadProgramScript() {
+    if (window.ZuvrolProgram) return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const element = document.createElement('script');
+      element.src = 'zuvrol.js';
+      element.onload = resolve;
+      element.onerror = () => reject(new Error('zuvrol.js could not be loaded'));
+      document.body.appendChild(element);
+    });
+  }
+
+  function startProgram(scriptText, scriptName) {
+    restartButton.hidden = true;
+    running = false;
+    canvas.classList.remove('ended');
+    zuvrol.exitCode = null;
+    filesReady = false;
+    let endedResolve, startedResolve;
+    const ended = new Promise((resolve) => { endedResolve = resolve; });
+    const started = new Promise((resolve) => { startedResolve = resolve; });
+    zuvrol.ended = ended;
+    zuvrol.started = started;
+    if (scriptName) say('Skript: ' + scriptName);
+    const module = {
+      zuvrolCaptureMouse: capture.checked,
+      zuvrolScriptText: scriptText,
+      zuvrolScreenshotName: params.get('screenshot') || 'screenshot',
+      instantiateWasm: (imports, receive) => {
+        compileProgram().then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
+          .then((instance) => receive(instance, compiledModule)))
+          .catch((error) => say('The editor could not be loaded: ' + error.message));
+        return {};
+      },
+      preRun: [function () {
+        const fs = module.FS;
+        fs.mkdirTree(home);
+        fs.mount(module.IDBFS, {}, home);
+        fs.mkdirTree(config);
+        fs.mount(module.IDBFS, {}, config);
+        module.addRunDependency('zuvrol-files');
+        fs.syncfs(true, (error) => {
+          if (error) say('The browser keeps no files for this page: ' + error);
+          filesReady = true;
+          listFiles();
+          module.removeRunDependency('zuvrol-files');
+        });
+      }],
+      zuvrolPresent: function (heap, pointer, width, height, first, last, convertMs) {
+        const began = performance.now();
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+          window.ZuvrolLayout.fit();
+        }
+        const rows = last - first + 1;
+        const pixels = new Uint8ClampedArray(heap.buffer, pointer + first * width * 4, rows * width * 4);
+        context.putImageData(new ImageData(pixels, width, rows), 0, first);
+        const now = performance.now();
+        if (zuvrol.firstFrameMs === null) zuvrol.firstFrameMs = now;
+        zuvrol.stats.presents++;
+        if (rows === height) {
+          zuvrol.stats.fullFrames++;
+          zuvrol.stats.fullFrameMs += now - began;
+          zuvrol.stats.fullConvertMs += convertMs;
+        }
+      },
+      zuvrolShot: function (name, width, height, indices, palette) {
+        zuvrol.shots[name] = { width, height, indices, palette };
+      },
+      zuvrolFilesChanged: syncFiles,
+      zuvrolExported: function (format, bytes, width, height, hotX, hotY) {
+        if (format === 0) {
+          save(new Blob([bytes], { type: 'image/x-icon' }), exportName + '.cur');
+          say('Exported ' + exportName + '.cur');
+          return;
+        }
+        const image = document.createElement('canvas');
+        image.width = width;
+        image.height = height;
+        image.getContext('2d').putImageData(
+            new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), 0, 0);
+        image.toBlob(async (blob) => {
+          save(await withHotSpot(blob, hotX, hotY), exportName + '.png');
+          say('Exported ' + exportName + '.png');
+        }, 'image/png');
+      },
+      zuvrolExportFailed: function (reason) {
+        say('Cannot export ' + exportFile + ': ' + reason + '.');
+      },
+      zuvrolEnded: function (code) {
+        zuvrol.exitCode = code;
+        canvas.classList.add('ended');
+        say((scriptName ? 'Skript: ' + scriptName + ': ' : '') +
+            (code === 0 ? 'the editor has ended. ' : `the editor has ended with code ${code}. `) +
+            '“Spustit znovu” starts it again.');
+        syncFiles();
+        zuvrol.synced().then(() => {
+          restartButton.hidden = false;
+          endedResolve(code);
+        });
+      },
+      zuvrolCaptured: function (captured) {
+        canvas.classList.toggle('captured', captured);
+        say(captured ? 'The mouse is captured: Esc releases it.' : '');
+      },
+      print: function (text) { console.log(text); },
+      printErr: function (text) {
+        console.error(text);
+        say(text);
+      },
+    };
+    run = { module };
+    loadProgramScript().then(() => window.ZuvrolProgram(module)).then(() => {
+      running = true;
+      startedResolve();
+    })
+      .catch((error) => say('The editor could not be started: ' + error.message));
+  }
+
+  // Why a script named in the address must not be played, or null. A
+  // script deletes and overwrites files like a user, so only the page's
+  // own tests may give one: a relative path on the page's own server, and
+  // only with the explicit test switch.
+  function scriptRefusal(raw) {
+    let url = null;
+    try { url = new URL(raw, location.href); } catch (error) { /* no address at all */ }
+    const from = url ? url.origin : 'an address that cannot be read';
+    const why = (reason) => `Refused the script ${raw} from ${from}: ${reason}. ` +
+      'The editor starts without it.';
+    if (params.get('test') !== '1') {
+      return why('scripts are played only in the page\'s tests (with test=1 in the address)');
+    }
+    if (/^[a-zA-Z][a-zA-Z0-9+.-]*:/.test(raw) || raw.startsWith('//') || raw.includes('\\') || !url) {
+      return why('only a relative path on this page\'s own server is played');
+    }
+    if (location.origin === 'null' || url.origin !== location.origin) {
+      return why(`only scripts of this page's own origin (${location.origin}) are played`);
+    }
+    return null;
+  }
+
+  async function fetchScript(raw) {
+    const refusal = scriptRefusal(raw);
+    if (refusal) return { refusal };
+    const url = new URL(raw, location.href);
+    let response;
+    try {
+      response = await fetch(url, { redirect: 'manual', credentials: 'same-origin', cache: 'no-store' });
+    } catch (error) {
+      return { refusal: `The script ${raw} could not be read (${error.message}). The editor starts without it.` };
+    }
+    if (response.type === 'opaqueredirect' || response.redirected ||
+        new URL(response.url || url).origin !== location.origin) {
+      return { refusal: `Refused the script ${raw} from ${url.origin}: the server sends it ` +
+                        'elsewhere, and a redirected script is not played. The editor starts without it.' };
+    }
+    if (!response.ok) {
+      return { refusal: `The script ${raw} could not be read (${response.status} ${response.statusText}). ` +
+                        'The editor starts without it.' };
+    }
+    return { text: await response.text() };
+  }
+
+  compileProgram();
+  loadProgramScript().catch(() => {});
+  const script = params.get('script');
+  if (script === null) {
+    startProgram(null, '');
+  } else {
+    fetchScript(script).then((result) => {
+      if (result.refusal) {
+        startProgram(null, '');
+        say(result.refusal);
+      } else {
+        startProgram(result.text, script);
       }
-    }],
-    zuvrolPresent: function (heap, pointer, width, height, first, last, convertMs) {
-      const started = performance.now();
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        showSize(width, height);
-      }
-      const rows = last - first + 1;
-      const pixels = new Uint8ClampedArray(heap.buffer, pointer + first * width * 4, rows * width * 4);
-      context.putImageData(new ImageData(pixels, width, rows), 0, first);
-      const now = performance.now();
-      if (zuvrol.firstFrameMs === null) zuvrol.firstFrameMs = now;
-      zuvrol.stats.presents++;
-      if (rows === height) {
-        zuvrol.stats.fullFrames++;
-        zuvrol.stats.fullFrameMs += now - started;
-        zuvrol.stats.fullConvertMs += convertMs;
-      }
-    },
-    zuvrolShot: function (name, width, height, indices, palette) {
-      zuvrol.shots[name] = { width, height, indices, palette };
-    },
-    zuvrolFilesChanged: syncFiles,
-    zuvrolExported: function (format, bytes, width, height, hotX, hotY) {
-      if (format === 0) {
-        save(new Blob([bytes], { type: 'image/x-icon' }), exportName + '.cur');
-        say('Exported ' + exportName + '.cur');
-        return;
-      }
-      const image = document.createElement('canvas');
-      image.width = width;
-      image.height = height;
-      image.getContext('2d').putImageData(
-          new ImageData(new Uint8ClampedArray(bytes.buffer), width, height), 0, 0);
-      image.toBlob(async (blob) => {
-        save(await withHotSpot(blob, hotX, hotY), exportName + '.png');
-        say('Exported ' + exportName + '.png');
-      }, 'image/png');
-    },
-    zuvrolExportFailed: function (reason) {
-      say('Cannot export: the file ' + reason + '.');
-    },
-    zuvrolEnded: function (code) {
-      zuvrol.exitCode = code;
-      say('The editor has ended (code ' + code + '). Reload the page to start it again.');
-      syncFiles();
-      zuvrol.synced().then(() => endedResolve(code));
-    },
-    zuvrolCaptured: function (captured) {
-      canvas.classList.toggle('captured', captured);
-      say(captured ? 'The mouse is captured: Esc releases it.' : '');
-    },
-    printErr: function (text) {
-      console.error(text);
-      say(text);
-    },
-  };
+    });
+  }
   canvas.focus();
 })();

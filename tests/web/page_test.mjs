@@ -173,25 +173,70 @@ function samePicture(what, page, native, file) {
   check(Buffer.compare(page.palette, native.palette) === 0, what + ': DAC');
 }
 
-// A small server of the page and of the scripts (under /t/).
+// The headers a deployer sends with the page (README, "In a browser").
+const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
+  "img-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'none'; " +
+  "form-action 'none'; frame-ancestors 'none'";
+const deployHeaders = {
+  'Content-Security-Policy': policy, 'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Resource-Policy': 'same-origin', 'X-Content-Type-Options': 'nosniff',
+  'X-Frame-Options': 'DENY', 'Referrer-Policy': 'no-referrer',
+};
+// A small server of the page and of the scripts (under /t/). /r/NAME
+// redirects to the script NAME of another origin; /plain/ serves the page
+// without the headers, as a careless server would, for the page's own
+// refusal to run in a frame.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.txt': 'text/plain' };
-const server = http.createServer((request, response) => {
+                '.txt': 'text/plain', '.css': 'text/css' };
+let otherOrigin = '';
+const serve = (headers) => (request, response) => {
   const url = new URL(request.url, 'http://localhost');
-  const scriptFile = url.pathname.startsWith('/t/');
+  let pathname = url.pathname;
+  let sent = headers;
+  if (pathname.startsWith('/plain/')) {
+    pathname = pathname.slice(6);
+    sent = {};
+  }
+  if (pathname.startsWith('/r/')) {
+    response.writeHead(302, { Location: otherOrigin + '/t/' + pathname.slice(3) });
+    response.end();
+    return;
+  }
+  const scriptFile = pathname.startsWith('/t/');
   const base = scriptFile ? tmp : web;
-  const relative = decodeURIComponent(scriptFile ? url.pathname.slice(3) : url.pathname.slice(1));
+  const relative = decodeURIComponent(scriptFile ? pathname.slice(3) : pathname.slice(1));
   const file = path.join(base, relative || 'index.html');
   if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     response.writeHead(404);
     response.end();
     return;
   }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, { ...sent, 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
   response.end(fs.readFileSync(file));
-});
+};
+const server = http.createServer(serve(deployHeaders));
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
+// Another site: it offers the scripts to anyone (CORS) and frames the page.
+const other = http.createServer((request, response) => {
+  const url = new URL(request.url, 'http://localhost');
+  if (url.pathname === '/frame.html') {
+    response.writeHead(200, { 'Content-Type': 'text/html' });
+    response.end(`<iframe id="bare" width="1" height="1" src="${origin}/plain/?test=1&script=/t/attack.txt"></iframe>` +
+                 `<iframe id="sent" width="1" height="1" src="${origin}/?test=1&script=/t/attack.txt"></iframe>`);
+    return;
+  }
+  const file = path.join(tmp, path.basename(url.pathname));
+  if (!url.pathname.startsWith('/t/') || !fs.existsSync(file)) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*' });
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
+otherOrigin = `http://127.0.0.1:${other.address().port}`;
 
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
               '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -202,7 +247,11 @@ const context = await browser.newContext({ acceptDownloads: true, viewport: { wi
 const page = await context.newPage();
 page.on('pageerror', (error) => console.log('page error: ' + error.message));
 page.on('console', (message) => {
-  if (message.type() === 'error') console.log('page console: ' + message.text());
+  // The policy's frame-ancestors is for the header; the meta tag carries
+  // it for readers, and the browser says it ignores it there.
+  if (message.type() === 'error' && !/frame-ancestors/.test(message.text())) {
+    console.log('page console: ' + message.text());
+  }
 });
 
 // The pictures the page kept, as transferable text.
@@ -223,7 +272,7 @@ async function pageShot(name) {
 }
 
 async function runInPage(script) {
-  await page.goto(`${origin}/?script=/t/${script}.txt&screenshot=${encodeURIComponent(shot(script + '-end'))}`);
+  await page.goto(`${origin}/?test=1&script=/t/${script}.txt&screenshot=${encodeURIComponent(shot(script + '-end'))}`);
   const code = await page.evaluate(() => window.zuvrol.ended);
   check(code === 0, `page run of ${script} ends with code 0`, String(code));
   for (const name of shotNames(script)) {
@@ -253,6 +302,61 @@ try {
   // first waits.
   fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
   const nativeStartMs = runNative('empty');
+
+  // Links that would play a script into the user's files. Each leaves
+  // MINE.KUR as it was and says why; the same script from the page's own
+  // server, in a test run, does overwrite it (so the attack is real).
+  const attack = ['key Tab', 'type MINE.KUR', 'key Enter', 'click left 55 55', 'click left 75 75',
+                  'key F2'];
+  fs.writeFileSync(path.join(tmp, 'attack.txt'), attack.join('\n') + '\n');
+  const mine = fs.readFileSync(path.join(data, 'stdsipka.kur'));
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => window.zuvrol.idle());
+  await page.evaluate((bytes) => window.zuvrol.writeFile('MINE.KUR', new Uint8Array(bytes)), Array.from(mine));
+  await page.evaluate(() => window.zuvrol.synced());
+  const statusText = () => page.evaluate(() => document.getElementById('status').textContent);
+  const mineKept = async (what) => {
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => window.zuvrol.idle());
+    const bytes = await pageFile('MINE.KUR');
+    check(bytes !== null && Buffer.compare(bytes, mine) === 0, what + ': MINE.KUR is as it was');
+  };
+  const attacks = [
+    ['a script of another origin', `?test=1&script=${otherOrigin}/t/attack.txt`, otherOrigin],
+    ['a protocol-relative address', `?test=1&script=//${otherOrigin.slice(7)}/t/attack.txt`, otherOrigin],
+    ['a data: address', `?test=1&script=data:text/plain,${encodeURIComponent(attack.join('\n'))}`, 'from null'],
+    ['a redirect to another origin', '?test=1&script=/r/attack.txt', 'redirected'],
+    ['the page\'s own script without test=1', '?script=/t/attack.txt', 'test=1'],
+  ];
+  for (const [what, query, named] of attacks) {
+    await page.goto(`${origin}/${query}`);
+    // The editor starts normally, without the script.
+    await page.waitForFunction(() => window.zuvrol.idle());
+    const said = await statusText();
+    check(/^Refused the script/.test(said) && said.includes(named), what + ': refused with a reason', said);
+    await mineKept(what);
+  }
+  // In another site's hidden frame the page runs nothing: the browser
+  // refuses the frame when the server sends the headers, the page itself
+  // when it does not.
+  await page.goto(`${otherOrigin}/frame.html`);
+  const bare = page.frameLocator('#bare');
+  await bare.locator('#status').filter({ hasText: 'Refused' }).waitFor();
+  const framed = await bare.locator('#status').textContent();
+  check(/inside a frame/.test(framed) && framed.includes(otherOrigin), 'a frame: the page refuses to run', framed);
+  const sentFrame = page.frames().find((frame) => frame.name() === '' && frame.url().includes('/?test=1'));
+  const ranInFrame = sentFrame ? await sentFrame.evaluate(() => !!window.zuvrol).catch(() => false) : false;
+  check(!ranInFrame, 'a frame: with the headers the browser does not load the page in it');
+  await mineKept('a frame');
+  // The test switch with a script of the page's own server plays it.
+  await page.goto(`${origin}/?test=1&script=/t/attack.txt`);
+  check(await page.evaluate(() => window.zuvrol.ended) === 0, 'a test script ends with code 0');
+  const played = await statusText();
+  check(played.startsWith('Skript: /t/attack.txt'), 'a test script is named in the status line', played);
+  const overwritten = await pageFile('MINE.KUR');
+  check(overwritten !== null && Buffer.compare(overwritten, mine) !== 0, 'a test script plays: it overwrote MINE.KUR');
+  // The native runs know no MINE.KUR.
+  await page.evaluate(() => { window.zuvrol.removeFile('MINE.KUR'); return window.zuvrol.synced(); });
 
   await runInPage('draw');
   sameFile('F2 in the page', await pageFile('NEW.KUR'), path.join(home, 'NEW.KUR'));
@@ -371,6 +475,32 @@ try {
   samePicture('Czech keys', await pageShot('capture'), readIndexedPng(shot('czech-end')),
               shot('czech-end'));
 
+  // The browser's own keys are never prevented; the editor's are, while
+  // the canvas has the focus; F6 gives the focus back to the page.
+  await page.goto(`${origin}/`);
+  await idle();
+  const prevented = (key, code, modifiers = {}) => page.evaluate(([k, c, m]) => {
+    const event = new KeyboardEvent('keydown', { key: k, code: c, bubbles: true, cancelable: true, ...m });
+    document.getElementById('canvas').dispatchEvent(event);
+    document.getElementById('canvas').dispatchEvent(new KeyboardEvent('keyup', { key: k, code: c, bubbles: true }));
+    return event.defaultPrevented;
+  }, [key, code, modifiers]);
+  for (const [name, key, code, modifiers] of [
+    ['F5', 'F5', 'F5', {}], ['Ctrl+R', 'r', 'KeyR', { ctrlKey: true }],
+    ['Ctrl+0', '0', 'Digit0', { ctrlKey: true }], ['Ctrl+F', 'f', 'KeyF', { ctrlKey: true }],
+    ['Ctrl+L', 'l', 'KeyL', { ctrlKey: true }], ['Ctrl+-', '-', 'Minus', { ctrlKey: true }],
+    ['F11', 'F11', 'F11', {}], ['F12', 'F12', 'F12', {}],
+    ['Ctrl+Shift+I', 'I', 'KeyI', { ctrlKey: true, shiftKey: true }],
+    ['Alt+Left', 'ArrowLeft', 'ArrowLeft', { altKey: true }]]) {
+    check(!(await prevented(key, code, modifiers)), `${name} is left to the browser`);
+  }
+  check(await prevented('Tab', 'Tab'), 'Tab goes to the editor');
+  await idle();
+  await page.focus('#canvas');
+  await page.keyboard.press('F6');
+  check(await page.evaluate(() => document.activeElement !== document.getElementById('canvas')),
+        'F6 takes the keyboard from the canvas');
+
   // Numbers, reported and not judged.
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
@@ -392,6 +522,7 @@ try {
 } finally {
   await browser.close();
   server.close();
+  other.close();
   if (failures === 0) fs.rmSync(tmp, { recursive: true, force: true });
   else console.log('kept for a look: ' + tmp);
 }
