@@ -18,6 +18,7 @@
 #include "editor/Grid.h"
 #include "editor/HelpPanel.h"
 #include "editor/Palette.h"
+#include "editor/RoleList.h"
 #include "editor/Tools.h"
 #include "editor/Undo.h"
 #include "input/Mouse.h"
@@ -104,6 +105,7 @@ constexpr KeyCommand kKeyTable[] = {
     {'m', MouseSettings},
     {'t', TestCursor},
     {'e', ExportCursor},
+    {'s', ChooseRole},
     {input::kKeyCtrlZ, UndoOrRedo},  // with Shift too
     {input::kKeyCtrlY, RedoStep},
     {'f', FillUnderPointer},
@@ -158,6 +160,7 @@ void EditorInit() {
     CommandsInit();
     ToolsInit();
     UndoInit();
+    ExportInit();
 }
 
 void EditorMain() {

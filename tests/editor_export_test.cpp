@@ -11,6 +11,7 @@
 #include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/Support.h"
+#include "support/Toolkit.h"
 
 namespace {
 
@@ -152,6 +153,62 @@ TEST(EditorExportTest, AnEmptyGridAnUnknownExtensionAndAWriteErrorAreToldAndWrit
                 << "a temporary file was left";
         }
     }
+}
+
+// The export dialog's shadow box: the square at (222, 336) below the path
+// box, its tick drawn in colour 0 from (224, 340) on.
+constexpr const char* kShadowClick = "click left 227 341\n";
+constexpr const char* kPark = "move 600 400\n";
+bool ShadowTicked(const std::string& shot) {
+    return support::ReadIndexedPng(shot).indices[size_t(340 * kWidth + 224)] == 0;
+}
+
+std::string Settings(const support::RunResult& run) {
+    const Bytes bytes = support::ReadBytes(run.Path("zuvrol/ZUVROL.CFG"));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+support::RunResult RunAgain(const support::RunResult& earlier, const std::string& script) {
+    support::WriteBytes(earlier.Path("script.txt"), Bytes(script.begin(), script.end()));
+    support::RunResult run = support::RunExecutableAgain(
+        earlier, {"--headless", "--script", "script.txt", "--", "SHAPE.KUR"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return run;
+}
+
+TEST(EditorExportTest, TheShadowBoxLooksAsTheDialogsBoxesDo) {
+    const auto run = RunEditor(
+        std::string(kDrawing) + "key e\n" + kShadowClick + kPark + "shot dialog.png\nkey Esc\n",
+        {"SHAPE.KUR"});
+    EXPECT_TRUE(support::MatchesGolden(
+        "editor_export_dialog",
+        support::Crop(support::ReadIndexedPng(run.Path("dialog.png")), 219, 171, 399, 349)));
+}
+
+// Ticked and exported, the choice is in the settings and the next run
+// offers it ticked; a cancelled dialog keeps no change of it.
+TEST(EditorExportTest, TheShadowChoiceIsKeptInTheSettingsForTheNextRun) {
+    const auto first =
+        RunEditor(std::string(kDrawing) + "key F2\nkey e\n" + kPark + "shot offered.png\n" +
+                      kShadowClick + kPark + "shot ticked.png\ntype A.PNG\nkey Enter\n",
+                  {"SHAPE.KUR"});
+    EXPECT_FALSE(ShadowTicked(first.Path("offered.png")));
+    EXPECT_TRUE(ShadowTicked(first.Path("ticked.png")));
+    EXPECT_NE(Settings(first).find("\r\n[export]\r\nstin=1\r\n"), std::string::npos)
+        << Settings(first);
+    EXPECT_TRUE(fs::exists(first.Path("A.PNG")));
+
+    const auto second = RunAgain(first, std::string("key e\n") + kPark + "shot offered.png\n" +
+                                            kShadowClick + "type B.PNG\nkey Enter\n");
+    EXPECT_TRUE(ShadowTicked(second.Path("offered.png")));
+    EXPECT_NE(Settings(second).find("stin=0"), std::string::npos) << Settings(second);
+
+    const auto third =
+        RunAgain(second, std::string("key e\n") + kPark + "shot offered.png\n" + kShadowClick +
+                             "key Esc\nkey e\n" + kPark + "shot again.png\nkey Esc\n");
+    EXPECT_FALSE(ShadowTicked(third.Path("offered.png")));
+    EXPECT_FALSE(ShadowTicked(third.Path("again.png")));
+    EXPECT_NE(Settings(third).find("stin=0"), std::string::npos) << Settings(third);
 }
 
 TEST(EditorExportTest, VgaPalBringsTheDefaultColoursBack) {

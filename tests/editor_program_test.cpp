@@ -145,6 +145,22 @@ TEST(EditorProgramTest, AnOddSizedCursorLoadsCentredIntoGridAndPreview) {
     EXPECT_EQ(screen.At(235, 230), 10);  // the marker on cell (23, 23)
 }
 
+// The second click of a double click on a file row closes the dialog while
+// the button is down, over the grid: the load must be all it does.
+TEST(EditorProgramTest, ADoubleClickOnAFileLoadsItAndPaintsNothingUnderThePointer) {
+    const Bytes one = {1, 1, 0, 0, 15};
+    // The start-up dialog lists the drives entry, the configuration
+    // directory, then A.KUR on row 2 (y 207..217).
+    const auto run =
+        RunEditor("click left 260 212\nclick left 260 212\n" + std::string(kPark) + "key F2\n", {},
+                  [&](const std::string& dir) { Put(dir + "/A.KUR", one); });
+    const Screen screen = Shot(run, "out.png");
+    EXPECT_FALSE(screen.BoxOpen());
+    EXPECT_EQ(screen.Cell(23, 23), 15);
+    EXPECT_EQ(screen.Cell(26, 21), 5) << "the press under the pointer painted a cell";
+    EXPECT_EQ(Get(run.Path("A.KUR")), one);
+}
+
 TEST(EditorProgramTest, BadFilesAreReportedAndTheEditorGoesOn) {
     struct Case {
         const char* name;

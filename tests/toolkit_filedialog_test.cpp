@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
             "E:\\C.PAL", false},
         ScriptCase{"second_click_opens_and_accepts", "", "", false, 0,
                    RowClick("left", 3) + RowClick("left", 3) + RowClick("left", 2) + "move 260 " +
-                       std::to_string(kY1 + 6 + 22) + "\npress left\n",
+                       std::to_string(kY1 + 6 + 22) + "\npress left\nrelease left\n",
                    "E:\\SUB\\INNER.KUR", false},
         ScriptCase{"esc_cancels", "", "", false, 0, "key Esc\n", "", true},
         ScriptCase{"cancel_button_cancels", "", "", false, 0, kCancelClick, "", true},

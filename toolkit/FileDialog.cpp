@@ -149,7 +149,11 @@ void DrawPathBox(FileDialog& dialog, uint8_t mode) {
     text.TextMarkupMode = markup;
 }
 
-void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_active) {
+// The option's row below the path box, which the window grows by.
+constexpr uint16_t kOptionRowHeight = 15;
+
+void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_active,
+            const FileDialogOption* option) {
     FileList& list = dialog.list;
     list.x1 = int16_t(dialog.window.x + 3);
     list.y1 = int16_t(dialog.window.clientTop + 3);
@@ -171,6 +175,11 @@ void LayOut(FileDialog& dialog, const ShortText& name_text, bool name_field_acti
                dialog.confirmButton);
     InitButton(bx, int16_t(list.y1 + 95), GetText(kCancelLabelText), GetText(kCancelHintText), 1,
                dialog.cancelButton);
+    if (option) {
+        dialog.hasOption = true;
+        InitCheckBox(list.x1, int16_t(list.y2 + 39), option->label, option->hint, option->ticked,
+                     dialog.optionBox);
+    }
 }
 
 bool ListActive(const FileDialog& dialog) { return dialog.nameField.state != kFieldEditing; }
@@ -231,6 +240,9 @@ void PollControls(FileDialog& dialog) {
     }
     PollButton(dialog.confirmButton);
     PollButton(dialog.cancelButton);
+    // Before the field: the box waits for the release of its click, so the
+    // field does not take it for a press outside and keeps the keyboard.
+    if (dialog.hasOption) PollCheckBox(dialog.optionBox);
     PollEditField(dialog.nameField);
     PollScrollBar(list.scrollBar);
     if (TakeChanged(list.scrollBar.changed)) FollowListScrollBar(list, ListActive(dialog));
@@ -382,7 +394,7 @@ void AcceptName(FileDialog& dialog) {
 }
 
 ShortText SelectFile(std::string_view title, std::string_view initialName, std::string_view masks,
-                     bool nameFieldActive) {
+                     bool nameFieldActive, FileDialogOption* option) {
     FileDialog dialog;
     DialogCancelled() = false;
     storage::GetCurrentDirectory(0, dialog.startDirectory);
@@ -397,11 +409,11 @@ ShortText SelectFile(std::string_view title, std::string_view initialName, std::
     const int16_t h = display::Text().TextExtent.ExtentHeight;
     const display::DisplayState& screen = display::Display();
     OpenWindow(int16_t(screen.ScreenMaxX / 2 - 100), int16_t(screen.ScreenMaxY / 2 - 60 - h), 180,
-               uint16_t(h + 155), window_title, dialog.window);
+               uint16_t(h + 155 + (option ? kOptionRowHeight : 0)), window_title, dialog.window);
     display::SelectFont(DefaultFont(), true);
     const uint16_t advance = display::Text().TextAdvance ? display::Text().TextAdvance : 1;
     dialog.maxPathChars = uint8_t(dialog.window.width / advance - 2);
-    LayOut(dialog, start.name, nameFieldActive);
+    LayOut(dialog, start.name, nameFieldActive, option);
     ChangeToStart(start.directory);
 
     dialog.mode = DirectoryMode;
@@ -423,9 +435,14 @@ ShortText SelectFile(std::string_view title, std::string_view initialName, std::
         FreeFileList(list);
     }
 
+    if (option) option->ticked = dialog.optionBox.ticked;
     CloseWindow(dialog.window);
     RestoreStartDirectory(dialog.startDirectory);
     display::PopTextStyle();
+    // A double click on a row ends the dialog with the button still down;
+    // the caller's loop would take it for a press of its own (the editor's
+    // grid painted a cell under it). Keys typed ahead stay.
+    while (input::Mouse().buttons != 0) input::PollMouse();
     return dialog.result;
 }
 

@@ -42,8 +42,19 @@ inline constexpr uint8_t kSelectFileResultMax = 79;
 // name field's text (cut to 79 characters), or empty when the user
 // cancelled (DialogCancelled is then true; it is cleared on entry) or
 // confirmed an empty name.
+//
+// With option, a check box stands below the path box (the window grows by
+// one row to hold it), for a choice that goes with the file, such as the
+// export's shadow: it starts as option->ticked, a click toggles it, and
+// option->ticked holds its state when the dialog returns, whatever the end.
+struct FileDialogOption {
+    std::string_view label;  // at most 60 characters
+    std::string_view hint;   // empty = none
+    bool ticked = false;
+};
 common::ShortText SelectFile(std::string_view title, std::string_view initialName,
-                             std::string_view masks, bool nameFieldActive);
+                             std::string_view masks, bool nameFieldActive,
+                             FileDialogOption* option = nullptr);
 
 // The text of the information box on an entry: its name, size in bytes and
 // kilobytes, last-write date and time, and attributes, with the box's

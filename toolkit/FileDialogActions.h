@@ -8,6 +8,7 @@
 
 #include "common/ShortText.h"
 #include "toolkit/Button.h"
+#include "toolkit/Controls.h"
 #include "toolkit/EditField.h"
 #include "toolkit/FileList.h"
 #include "toolkit/Window.h"
@@ -20,6 +21,8 @@ struct FileDialog {
     FileList list;
     EditField nameField;
     Button newDirButton, deleteButton, infoButton, confirmButton, cancelButton;
+    CheckBox optionBox;  // shown and polled only with an option
+    bool hasOption = false;
     uint8_t maxPathChars = 0;  // longest path shown in the path box
     uint8_t mode = 0;          // the mode the next rebuild fills the list in
     common::ShortText result;  // at most 79 characters
