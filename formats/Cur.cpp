@@ -3,6 +3,8 @@
 // a declared size costs nothing the file does not hold.
 #include "formats/Cur.h"
 
+#include <algorithm>
+
 #include "formats/Png.h"
 
 namespace formats {
@@ -30,6 +32,9 @@ void Put32(Bytes* out, uint32_t value) {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
 }
+
+// A side as a directory entry stores it, 0 standing for 256.
+int EntrySide(uint8_t stored) { return stored == 0 ? kMaxCurSide : stored; }
 
 size_t Stride(int width, int bits) { return (size_t(width) * size_t(bits) + 31) / 32 * 4; }
 
@@ -136,9 +141,39 @@ void DecodePixel(ByteView payload, const BitmapLayout& l, int r, int x, uint8_t*
     out[0] = red, out[1] = g, out[2] = b, out[3] = a;
 }
 
-bool DecodeBitmap(ByteView payload, RgbaImage* image, std::string* reason) {
+// Whether an 8-bit image's colour table holds the palette's colours, entry
+// for entry (index 0, the transparent one, aside).
+bool TableIsPalette(ByteView payload, const BitmapLayout& l, const Palette& palette) {
+    if (l.bits != 8 || l.colours != 256) return false;
+    for (int i = 1; i < 256; ++i) {
+        const size_t at = l.table_at + size_t(i) * 4;
+        const auto rgb = PaletteColour(palette, i);
+        if (payload[at] != rgb[2] || payload[at + 1] != rgb[1] || payload[at + 2] != rgb[0]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The stored indices of an image whose table is the palette; 0 where the
+// mask clears a pixel.
+void TakeIndices(ByteView payload, const BitmapLayout& l, RgbaImage* image) {
+    image->indices.assign(size_t(l.width) * size_t(l.height), 0);
+    for (int r = 0; r < l.height; ++r) {
+        const size_t row = l.pixels_at + size_t(r) * l.xor_stride;
+        const int y = l.ImageRow(r);
+        for (int x = 0; x < l.width; ++x) {
+            if (!l.Masked(payload, r, x)) {
+                image->indices[size_t(y) * size_t(l.width) + size_t(x)] = payload[row + size_t(x)];
+            }
+        }
+    }
+}
+
+bool DecodeBitmap(ByteView payload, const Palette* palette, RgbaImage* image, std::string* reason) {
     BitmapLayout l;
     if (!ReadBitmapLayout(payload, &l, reason)) return false;
+    if (palette != nullptr && TableIsPalette(payload, l, *palette)) TakeIndices(payload, l, image);
     image->width = l.width;
     image->height = l.height;
     image->rgba.assign(size_t(l.width) * size_t(l.height) * 4, 0);
@@ -250,6 +285,11 @@ bool ExportCur(const IndexedImage& shape, const Palette& palette, Bytes* out, st
 }
 
 bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {
+    return DecodeCur(bytes, CurDecodeOptions{}, images, reason);
+}
+
+bool DecodeCur(ByteView bytes, const CurDecodeOptions& options, std::vector<RgbaImage>* images,
+               std::string* reason) {
     images->clear();
     if (!IsCur(bytes) || bytes.size() < kHeaderBytes) {
         *reason = "not a cursor or icon file";
@@ -289,15 +329,18 @@ bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reas
         *reason = "the images' data overlap";
         return false;
     }
-    images->resize(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = kHeaderBytes + i * kEntryBytes;
+        if (options.width != 0 && (EntrySide(bytes[entry]) != options.width ||
+                                   EntrySide(bytes[entry + 1]) != options.height)) {
+            continue;
+        }
         const ByteView payload = bytes.subspan(U32(bytes, entry + 12), U32(bytes, entry + 8));
-        RgbaImage& image = (*images)[i];
+        RgbaImage& image = images->emplace_back();
         bool has_hot_spot = false;
         const bool ok = IsPng(payload)
                             ? DecodePng(payload, kMaxCurSide, &image, &has_hot_spot, reason)
-                            : DecodeBitmap(payload, &image, reason);
+                            : DecodeBitmap(payload, options.palette, &image, reason);
         if (!ok) {
             if (count > 1) *reason = "image " + std::to_string(i + 1) + ": " + *reason;
             images->clear();
@@ -305,6 +348,67 @@ bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reas
         }
         image.hot_x = cursor ? U16(bytes, entry + 4) : 0;
         image.hot_y = cursor ? U16(bytes, entry + 6) : 0;
+    }
+    return true;
+}
+
+bool EncodeIndexedCur(const IndexedImage& shape, const Palette& palette, Bytes* out,
+                      std::string* reason) {
+    const int pad_left = std::max(0, -shape.hot_x), pad_top = std::max(0, -shape.hot_y);
+    const int width = pad_left + std::max(shape.width, shape.hot_x + 1);
+    const int height = pad_top + std::max(shape.height, shape.hot_y + 1);
+    if (width > kMaxCurSide || height > kMaxCurSide) {
+        *reason = "the cursor is larger than 256 x 256 with its hot spot";
+        return false;
+    }
+    const size_t xor_stride = Stride(width, 8), and_stride = Stride(width, 1);
+    const size_t payload = kInfoHeaderBytes + 256 * 4 + (xor_stride + and_stride) * height;
+    out->clear();
+    out->reserve(kHeaderBytes + kEntryBytes + payload);
+    Put16(out, 0);
+    Put16(out, 2);
+    Put16(out, 1);
+    out->push_back(uint8_t(width));  // 256 is stored as 0
+    out->push_back(uint8_t(height));
+    out->push_back(0);  // 256 colours
+    out->push_back(0);
+    Put16(out, uint32_t(shape.hot_x + pad_left));
+    Put16(out, uint32_t(shape.hot_y + pad_top));
+    Put32(out, uint32_t(payload));
+    Put32(out, uint32_t(kHeaderBytes + kEntryBytes));
+
+    Put32(out, kInfoHeaderBytes);
+    Put32(out, uint32_t(width));
+    Put32(out, uint32_t(height) * 2);
+    Put16(out, 1);  // planes
+    Put16(out, 8);  // bits per pixel
+    Put32(out, 0);  // no compression
+    Put32(out, uint32_t((xor_stride + and_stride) * height));
+    Put32(out, 0);  // resolution
+    Put32(out, 0);
+    Put32(out, 256);  // colours used
+    Put32(out, 0);
+    for (int i = 0; i < 256; ++i) {
+        const auto rgb = PaletteColour(palette, i);
+        out->insert(out->end(), {rgb[2], rgb[1], rgb[0], 0});
+    }
+    // The index of padded pixel (x, y), 0 outside the shape.
+    auto index = [&](int x, int y) -> uint8_t {
+        const int sx = x - pad_left, sy = y - pad_top;
+        if (sx < 0 || sy < 0 || sx >= shape.width || sy >= shape.height) return 0;
+        return shape.pixels[size_t(sy) * size_t(shape.width) + size_t(sx)];
+    };
+    for (int y = height - 1; y >= 0; --y) {
+        const size_t row = out->size();
+        out->resize(row + xor_stride, 0);
+        for (int x = 0; x < width; ++x) (*out)[row + size_t(x)] = index(x, y);
+    }
+    for (int y = height - 1; y >= 0; --y) {
+        const size_t row = out->size();
+        out->resize(row + and_stride, 0);
+        for (int x = 0; x < width; ++x) {
+            if (index(x, y) == 0) (*out)[row + size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        }
     }
     return true;
 }

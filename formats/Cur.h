@@ -31,6 +31,21 @@ bool EncodeCur(const std::vector<RgbaImage>& images, Bytes* out, std::string* re
 // Every entry of the file, bitmaps of 1, 4, 8, 24 and 32 bits and PNG
 // payloads; the hot spot of an icon (type 1) is (0, 0).
 bool DecodeCur(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
+struct CurDecodeOptions {
+    // 8-bit entries whose colour table is this palette keep their indices
+    // (RgbaImage::indices).
+    const Palette* palette = nullptr;
+    // Only the entries the directory gives this size (0: every entry).
+    int width = 0, height = 0;
+};
+bool DecodeCur(ByteView bytes, const CurDecodeOptions& options, std::vector<RgbaImage>* images,
+               std::string* reason);
+// One 8-bit entry of the shape's indices with the palette as its colour
+// table and the AND mask clearing index 0, the hot spot in the directory
+// (the shape padded to hold it, as ShapeToImage does): the frames of an
+// .ANI, whose indices come back as they were.
+bool EncodeIndexedCur(const IndexedImage& shape, const Palette& palette, Bytes* out,
+                      std::string* reason);
 bool ImportCur(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
                IndexedImage* shape, std::string* reason);
 

@@ -5,36 +5,12 @@
 
 #include <algorithm>
 
+#include "formats/ImageChoice.h"
+
 namespace formats {
 namespace {
 
 constexpr uint8_t kOpaqueFrom = 128;
-
-// A pixel as import sees it: transparent ones are all alike.
-bool SamePixel(const uint8_t* a, const uint8_t* b) {
-    const bool a_clear = a[3] < kOpaqueFrom, b_clear = b[3] < kOpaqueFrom;
-    if (a_clear || b_clear) return a_clear == b_clear;
-    return std::equal(a, a + 4, b);
-}
-
-// Whether big is small enlarged an integer number of times (at least two)
-// by nearest neighbour.
-bool IsEnlargementOf(const RgbaImage& big, const RgbaImage& small) {
-    if (small.width <= 0 || small.height <= 0 || big.width % small.width != 0 ||
-        big.height % small.height != 0) {
-        return false;
-    }
-    const int k = big.width / small.width;
-    if (k < 2 || big.height != k * small.height) return false;
-    for (int y = 0; y < big.height; ++y) {
-        for (int x = 0; x < big.width; ++x) {
-            const uint8_t* b = &big.rgba[(size_t(y) * big.width + x) * 4];
-            const uint8_t* s = &small.rgba[(size_t(y / k) * small.width + x / k) * 4];
-            if (!SamePixel(b, s)) return false;
-        }
-    }
-    return true;
-}
 
 struct Box {
     int left = 0, top = 0, right = -1, bottom = -1;
@@ -201,37 +177,6 @@ RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int sc
 
 namespace {
 
-// The image a shape is made from: the largest that fits 48 x 48 once its
-// transparent border is trimmed, passing over exact enlargements of another
-// image of the file. Returns its index, or -1 with the reason.
-int ChooseImage(const std::vector<RgbaImage>& images, Box* chosen_box, std::string* reason) {
-    int chosen = -1;
-    bool any_drawn = false;
-    for (size_t i = 0; i < images.size(); ++i) {
-        const RgbaImage& image = images[i];
-        bool enlargement = false;
-        for (size_t j = 0; j < images.size() && !enlargement; ++j) {
-            enlargement = j != i && IsEnlargementOf(image, images[j]);
-        }
-        if (enlargement) continue;
-        const Box box = DrawnBox(image);
-        if (box.empty()) continue;
-        any_drawn = true;
-        if (box.width() > kMaxCursorSide || box.height() > kMaxCursorSide) continue;
-        const long area = long(image.width) * image.height;
-        if (chosen < 0 || area > long(images[chosen].width) * images[chosen].height) {
-            chosen = int(i);
-            *chosen_box = box;
-        }
-    }
-    if (chosen < 0) {
-        *reason = any_drawn
-                      ? "the image is larger than 48 x 48 after trimming its transparent border"
-                      : "the image has no visible pixels";
-    }
-    return chosen;
-}
-
 // The box's pixels as palette indices: 0 where the pixel is transparent,
 // else the nearest palette entry.
 void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
@@ -249,6 +194,12 @@ void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
                 pixels->push_back(0);
                 continue;
             }
+            const uint8_t exact =
+                image.indices.empty() ? 0 : image.indices[size_t(y) * image.width + x];
+            if (exact != 0) {
+                pixels->push_back(exact);
+                continue;
+            }
             const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
             if (rgb != last_rgb) {
                 last_rgb = rgb;
@@ -261,31 +212,95 @@ void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
 
 }  // namespace
 
-bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape,
-                   std::string* reason) {
-    if (images.empty()) {
+bool ImagesToCursor(const ImageSizes& sizes, const Palette& palette,
+                    const std::optional<HotSpot>& hot_spot, int preferred_size, Cursor* cursor,
+                    std::string* reason) {
+    std::vector<const RgbaImage*> firsts;
+    for (const std::vector<RgbaImage>& frames : sizes) {
+        if (!frames.empty()) firsts.push_back(&frames[0]);
+    }
+    if (firsts.empty()) {
         *reason = "the file holds no image";
         return false;
     }
-    Box box;
-    const int chosen = ChooseImage(images, &box, reason);
+    const int chosen = ChooseSize(firsts, preferred_size, reason);
     if (chosen < 0) return false;
-    const RgbaImage& image = images[size_t(chosen)];
-    const HotSpot hot = hot_spot ? *hot_spot : HotSpot{image.hot_x, image.hot_y};
-    const int hot_x = hot.x - box.left;
-    const int hot_y = hot.y - box.top;
-    if (hot_x < -128 || hot_x > 127 || hot_y < -128 || hot_y > 127) {
+    const std::vector<RgbaImage>* frames = nullptr;
+    for (const std::vector<RgbaImage>& size : sizes) {
+        if (!size.empty() && &size[0] == firsts[size_t(chosen)]) frames = &size;
+    }
+    return FramesToCursor(*frames, palette, hot_spot, cursor, reason);
+}
+
+bool FramesToCursor(const std::vector<RgbaImage>& frames, const Palette& palette,
+                    const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason) {
+    if (frames.empty() || frames.size() > size_t(kMaxFrames)) {
+        *reason =
+            frames.empty() ? "the file holds no image" : "the animation has more than 64 frames";
+        return false;
+    }
+    // Every frame placed with its hot spot on the same point; the union of
+    // their drawn pixels is the cursor.
+    Box all{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    std::vector<Box> boxes;
+    std::vector<HotSpot> hots;
+    for (const RgbaImage& image : frames) {
+        const HotSpot hot = hot_spot ? *hot_spot : HotSpot{image.hot_x, image.hot_y};
+        const Box box = DrawnBox(image);
+        boxes.push_back(box);
+        hots.push_back(hot);
+        if (box.empty()) continue;
+        all.left = std::min(all.left, box.left - hot.x);
+        all.top = std::min(all.top, box.top - hot.y);
+        all.right = std::max(all.right, box.right - hot.x);
+        all.bottom = std::max(all.bottom, box.bottom - hot.y);
+    }
+    if (all.empty()) {
+        *reason = "the image has no visible pixels";
+        return false;
+    }
+    if (all.width() > kMaxCursorSide || all.height() > kMaxCursorSide) {
+        *reason = "the animation's frames together are larger than 48 x 48";
+        return false;
+    }
+    if (-all.left < -128 || -all.left > 127 || -all.top < -128 || -all.top > 127) {
         *reason = "the hot spot lies more than 127 pixels from the drawing";
         return false;
     }
-    IndexedImage result;
-    result.width = box.width();
-    result.height = box.height();
-    result.hot_x = hot_x;
-    result.hot_y = hot_y;
-    IndexPixels(image, box, palette, &result.pixels);
-    *shape = std::move(result);
+    Cursor result;
+    result.width = all.width();
+    result.height = all.height();
+    result.hot_x = -all.left;
+    result.hot_y = -all.top;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        CursorFrame frame;
+        frame.delay_ms = ClampDelay(frames[f].delay_ms);
+        frame.pixels.assign(size_t(result.width) * size_t(result.height), 0);
+        if (!boxes[f].empty()) {
+            std::vector<uint8_t> indices;
+            IndexPixels(frames[f], boxes[f], palette, &indices);
+            const int ox = boxes[f].left - hots[f].x - all.left;
+            const int oy = boxes[f].top - hots[f].y - all.top;
+            for (int y = 0; y < boxes[f].height(); ++y) {
+                std::copy_n(indices.begin() + std::ptrdiff_t(y) * boxes[f].width(),
+                            boxes[f].width(),
+                            frame.pixels.begin() + std::ptrdiff_t(oy + y) * result.width + ox);
+            }
+        }
+        result.frames.push_back(std::move(frame));
+    }
+    *cursor = std::move(result);
+    return true;
+}
+
+bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
+                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape, std::string* reason,
+                   int preferred_size) {
+    ImageSizes sizes;
+    for (const RgbaImage& image : images) sizes.push_back({image});
+    Cursor cursor;
+    if (!ImagesToCursor(sizes, palette, hot_spot, preferred_size, &cursor, reason)) return false;
+    *shape = FrameImage(cursor, 0);
     return true;
 }
 

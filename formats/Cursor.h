@@ -84,6 +84,12 @@ struct RgbaImage {
     int width = 0, height = 0;
     int hot_x = 0, hot_y = 0;  // inside the image for every image exported
     std::vector<uint8_t> rgba;
+    int nominal = 0;  // the size a file gives it (Xcursor); 0: its larger side
+    int delay_ms = kDefaultDelayMs;
+    // Palette indices the file itself gives, one per pixel, when its colour
+    // table is the palette (as Zuvrol writes .ANI frames): they are taken as
+    // they are instead of the nearest colour. Empty for any other image.
+    std::vector<uint8_t> indices;
 };
 
 // One entry's colour as eight-bit R, G, B.
@@ -100,15 +106,28 @@ bool TrimCursor(Cursor* cursor);
 // spot scaled too), padded so that its hot spot lies inside.
 RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int scale = 1);
 
-// The importers' common end: picks one of the images a file holds, maps it
-// to palette indices and trims it. The chosen image is the largest one
-// whose drawn pixels fit 48 x 48, where an image that is an exact
-// nearest-neighbour enlargement of another image of the file counts as that
-// one. A hot spot given by the caller replaces the image's own. False, with
-// the reason, when nothing fits, nothing is drawn, or the hot spot lies too
-// far from the drawing for a signed byte.
+// The size an import looks for when it is not told (--size).
+inline constexpr int kDefaultImportSize = 32;
+
+// The images of a file by size: sizes[s] holds size s's frames in order (a
+// still file has one frame of each size).
+using ImageSizes = std::vector<std::vector<RgbaImage>>;
+
+// The importers' common end: chooses one size for the whole animation
+// (formats/ImageChoice.h), maps its frames to palette indices and trims
+// them together. A hot spot given by the caller replaces the images' own.
+// False, with the reason, when nothing fits, nothing is drawn, or the hot
+// spot lies too far from the drawing for a signed byte.
+bool ImagesToCursor(const ImageSizes& sizes, const Palette& palette,
+                    const std::optional<HotSpot>& hot_spot, int preferred_size, Cursor* cursor,
+                    std::string* reason);
+// The frames of the size chosen: each placed with its hot spot on the same
+// point, the cursor the union of their drawn pixels (at most 48 x 48).
+bool FramesToCursor(const std::vector<RgbaImage>& frames, const Palette& palette,
+                    const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason);
+// A still file's images, each a size of its own; the first frame.
 bool ImagesToShape(const std::vector<RgbaImage>& images, const Palette& palette,
-                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape,
-                   std::string* reason);
+                   const std::optional<HotSpot>& hot_spot, IndexedImage* shape, std::string* reason,
+                   int preferred_size = kDefaultImportSize);
 
 }  // namespace formats

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "formats/Ani.h"
 #include "formats/Cur.h"
 #include "formats/Kur.h"
 #include "formats/Png.h"
@@ -57,6 +58,7 @@ std::optional<Format> FormatFromName(std::string_view name) {
     if (extension == ".CUR") return Format::Cur;
     if (extension == ".ICO") return Format::Ico;
     if (extension == ".PNG") return Format::Png;
+    if (extension == ".ANI") return Format::Ani;
     return std::nullopt;
 }
 
@@ -64,24 +66,17 @@ std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name) {
     if (IsPng(bytes)) return Format::Png;
     if (IsXcursor(bytes)) return Format::Xcursor;
     if (IsCur(bytes)) return Format::Cur;
+    if (IsAni(bytes)) return Format::Ani;
     if (FormatFromName(file_name) == Format::Kur) return Format::Kur;
     return std::nullopt;
 }
 
 bool Import(Format format, ByteView bytes, const Palette& palette,
             const std::optional<HotSpot>& hot_spot, IndexedImage* shape, std::string* reason) {
-    switch (format) {
-        case Format::Kur:
-            return ImportKur(bytes, hot_spot, shape, reason);
-        case Format::Cur:
-        case Format::Ico:
-            return ImportCur(bytes, palette, hot_spot, shape, reason);
-        case Format::Png:
-            return ImportPng(bytes, palette, hot_spot, shape, reason);
-        case Format::Xcursor:
-            return ImportXcursor(bytes, palette, hot_spot, shape, reason);
-    }
-    return false;
+    Cursor cursor;
+    if (!Import(format, bytes, palette, hot_spot, &cursor, reason)) return false;
+    *shape = FrameImage(cursor, 0);
+    return true;
 }
 
 bool Export(Format format, const IndexedImage& shape, const Palette& palette, Bytes* out,
@@ -95,6 +90,8 @@ bool Export(Format format, const IndexedImage& shape, const Palette& palette, By
         case Format::Ico:
             *reason = "icon files are read, never written";
             return false;
+        case Format::Ani:
+            return ExportAni(CursorOf(shape), palette, out, reason);
         case Format::Png:
             return ExportPng(shape, palette, options, out, reason);
         case Format::Xcursor:
@@ -104,9 +101,29 @@ bool Export(Format format, const IndexedImage& shape, const Palette& palette, By
 }
 
 bool Import(Format format, ByteView bytes, const Palette& palette,
-            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason) {
+            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason,
+            int preferred_size) {
     IndexedImage shape;
-    if (!Import(format, bytes, palette, hot_spot, &shape, reason)) return false;
+    switch (format) {
+        case Format::Kur:
+            if (!ImportKur(bytes, hot_spot, &shape, reason)) return false;
+            break;
+        case Format::Cur:
+        case Format::Ico: {
+            std::vector<RgbaImage> images;
+            if (!DecodeCur(bytes, &images, reason)) return false;
+            ImageSizes sizes;
+            for (RgbaImage& image : images) sizes.push_back({std::move(image)});
+            return ImagesToCursor(sizes, palette, hot_spot, preferred_size, cursor, reason);
+        }
+        case Format::Ani:
+            return ImportAni(bytes, palette, hot_spot, preferred_size, cursor, reason);
+        case Format::Png:
+            if (!ImportPng(bytes, palette, hot_spot, &shape, reason)) return false;
+            break;
+        case Format::Xcursor:
+            return ImportXcursor(bytes, palette, hot_spot, preferred_size, cursor, reason);
+    }
     *cursor = CursorOf(std::move(shape));
     return true;
 }
@@ -117,6 +134,7 @@ bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* 
         *reason = "the cursor has no frame";
         return false;
     }
+    if (format == Format::Ani) return ExportAni(cursor, palette, out, reason);
     return Export(format, FrameImage(cursor, 0), palette, out, reason, options);
 }
 

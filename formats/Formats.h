@@ -12,21 +12,25 @@ namespace formats {
 
 // An icon file (.ICO) is read as a cursor whose hot spot is (0, 0); it is
 // never written.
-enum class Format : uint8_t { Kur, Cur, Ico, Png, Xcursor };
+enum class Format : uint8_t { Kur, Ani, Cur, Ico, Png, Xcursor };
 
-// The format a file name means by its extension: .KUR, .CUR, .ICO and .PNG,
-// in any case. Xcursor files have no extension of their
-// own; they are asked for by --format. The one place that decides this.
+// The format a file name means by its extension: .KUR, .ANI, .CUR, .ICO and
+// .PNG, in any case. Xcursor files have no extension of their own; they
+// are asked for by --format. The one place that decides this.
 std::optional<Format> FormatFromName(std::string_view name);
 
 // The format of a file being imported: a PNG signature, the Xcursor magic,
-// a CUR/ICO header; otherwise a name that means .KUR makes it a .KUR.
+// a CUR/ICO header, a RIFF ACON; otherwise a name that means .KUR makes it
+// a .KUR.
 // Nothing when none of these holds.
 std::optional<Format> DetectFormat(ByteView bytes, std::string_view file_name);
 
-// Every frame of the file; a still file gives one frame.
+// Every frame of the file; a still file gives one frame. Of the sizes a
+// file holds, the one nearest to preferred_size is taken
+// (formats/ImageChoice.h), once for a whole animation.
 bool Import(Format format, ByteView bytes, const Palette& palette,
-            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason);
+            const std::optional<HotSpot>& hot_spot, Cursor* cursor, std::string* reason,
+            int preferred_size = kDefaultImportSize);
 
 // Every frame the format can hold; a still format takes the first.
 bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* out,

@@ -216,6 +216,9 @@ bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* 
         rgba.height = int(image.height);
         rgba.hot_x = int(image.xhot);
         rgba.hot_y = int(image.yhot);
+        rgba.nominal = int(std::min<XcursorDim>(image.size, 1 << 20));
+        // A still image has no delay of its own.
+        rgba.delay_ms = image.delay == 0 ? kDefaultDelayMs : ClampDelay(long(image.delay));
         rgba.rgba.resize(size_t(rgba.width) * rgba.height * 4);
         for (size_t p = 0; p < size_t(rgba.width) * rgba.height; ++p) {
             const XcursorPixel pixel = image.pixels[p];
@@ -232,10 +235,31 @@ bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* 
 }
 
 bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
-                   IndexedImage* shape, std::string* reason) {
+                   int preferred_size, Cursor* cursor, std::string* reason) {
     std::vector<RgbaImage> images;
     if (!DecodeXcursor(bytes, &images, reason)) return false;
-    return ImagesToShape(images, palette, hot_spot, shape, reason);
+    // The frames of an animation are the images of one nominal size, in
+    // the file's order.
+    ImageSizes sizes;
+    std::vector<int> nominals;
+    for (RgbaImage& image : images) {
+        const auto at = std::find(nominals.begin(), nominals.end(), image.nominal);
+        if (at == nominals.end()) {
+            nominals.push_back(image.nominal);
+            sizes.emplace_back();
+        }
+        sizes[size_t(std::find(nominals.begin(), nominals.end(), image.nominal) - nominals.begin())]
+            .push_back(std::move(image));
+    }
+    return ImagesToCursor(sizes, palette, hot_spot, preferred_size, cursor, reason);
+}
+
+bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
+                   IndexedImage* shape, std::string* reason) {
+    Cursor cursor;
+    if (!ImportXcursor(bytes, palette, hot_spot, kDefaultImportSize, &cursor, reason)) return false;
+    *shape = FrameImage(cursor, 0);
+    return true;
 }
 
 }  // namespace formats

@@ -28,6 +28,10 @@ bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out
                    std::string* reason);
 // Every image of the file (premultiplied ARGB undone).
 bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
+// Every frame of the size chosen (the images of one nominal size, in order,
+// are an animation's frames).
+bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
+                   int preferred_size, Cursor* cursor, std::string* reason);
 bool ImportXcursor(ByteView bytes, const Palette& palette, const std::optional<HotSpot>& hot_spot,
                    IndexedImage* shape, std::string* reason);
 

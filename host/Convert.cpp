@@ -20,7 +20,6 @@
 #include <system_error>
 
 #include "formats/Formats.h"
-#include "formats/Kur.h"
 #include "platform/Dac.h"
 #include "platform/HostFiles.h"
 
@@ -33,7 +32,7 @@ namespace fs = std::filesystem;
 // read into memory at all.
 constexpr off_t kMaxInputBytes = 16 << 20;
 
-enum class OutFormat : uint8_t { Kur, Cur, Png, Xcursor, Theme };
+enum class OutFormat : uint8_t { Kur, Ani, Cur, Png, Xcursor, Theme };
 
 struct Failure {
     std::string file, reason;
@@ -109,6 +108,7 @@ bool ParseHotSpot(const std::string& text, formats::HotSpot* hot) {
 
 std::optional<OutFormat> FormatByName(const std::string& name) {
     if (name == "kur") return OutFormat::Kur;
+    if (name == "ani") return OutFormat::Ani;
     if (name == "cur") return OutFormat::Cur;
     if (name == "png") return OutFormat::Png;
     if (name == "xcursor") return OutFormat::Xcursor;
@@ -120,6 +120,8 @@ std::optional<OutFormat> FormatByExtension(const std::string& path) {
     switch (formats::FormatFromName(path).value_or(formats::Format::Xcursor)) {
         case formats::Format::Kur:
             return OutFormat::Kur;
+        case formats::Format::Ani:
+            return OutFormat::Ani;
         case formats::Format::Cur:
             return OutFormat::Cur;
         case formats::Format::Png:
@@ -133,6 +135,8 @@ formats::Format ShapeFormat(OutFormat format) {
     switch (format) {
         case OutFormat::Kur:
             return formats::Format::Kur;
+        case OutFormat::Ani:
+            return formats::Format::Ani;
         case OutFormat::Cur:
             return formats::Format::Cur;
         case OutFormat::Png:
@@ -143,7 +147,7 @@ formats::Format ShapeFormat(OutFormat format) {
 }
 
 bool ImportFile(const std::string& path, const formats::Palette& palette,
-                const std::optional<formats::HotSpot>& hot, formats::IndexedImage* shape,
+                const std::optional<formats::HotSpot>& hot, formats::Cursor* shape,
                 Failure* failure) {
     formats::Bytes bytes;
     failure->file = path;
@@ -160,7 +164,7 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
 // every .KUR in it, named by its lower-case base name.
 bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
                          const std::optional<formats::HotSpot>& hot,
-                         std::map<std::string, formats::IndexedImage>* cursors, Failure* failure) {
+                         std::map<std::string, formats::Cursor>* cursors, Failure* failure) {
     std::error_code error;
     if (!fs::is_directory(in, error)) {
         return ImportFile(in, palette, hot, &(*cursors)["left_ptr"], failure);
@@ -192,7 +196,8 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
         formats::Bytes bytes;
         failure->file = file.string();
         if (!ReadHostFile(file.string(), &bytes, &failure->reason) ||
-            !formats::ImportKur(bytes, hot, &(*cursors)[name], &failure->reason)) {
+            !formats::Import(formats::Format::Kur, bytes, palette, hot, &(*cursors)[name],
+                             &failure->reason)) {
             return false;
         }
     }
@@ -201,7 +206,7 @@ bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
 
 // Fills a fresh directory with the theme; false with errno's text.
 bool FillTheme(const std::string& dir, const std::string& theme_name,
-               const std::map<std::string, formats::IndexedImage>& cursors,
+               const std::map<std::string, formats::Cursor>& cursors,
                const formats::Palette& palette, Failure* failure) {
     auto put = [&](const std::string& path, const void* data, size_t size) {
         const int error = platform::HostWriteNewFile(path, data, size);
@@ -242,7 +247,7 @@ bool FillTheme(const std::string& dir, const std::string& theme_name,
 // The theme is built in a hidden directory beside OUT and put in place
 // whole (a theme already at OUT is exchanged with it in one step); anything
 // else at OUT is left alone.
-bool WriteTheme(const std::string& out, const std::map<std::string, formats::IndexedImage>& cursors,
+bool WriteTheme(const std::string& out, const std::map<std::string, formats::Cursor>& cursors,
                 const formats::Palette& palette, Failure* failure) {
     failure->file = out;
     fs::path target = fs::path(out).lexically_normal();
@@ -330,13 +335,13 @@ int ReadHotSpotAndFormat(const CLI::App& app, const std::string& hot_text,
         format = FormatByName(format_name);
         if (!format) {
             return Usage("unknown --format '" + format_name +
-                         "' (known: kur cur png xcursor theme)");
+                         "' (known: kur ani cur png xcursor theme)");
         }
     } else {
         format = FormatByExtension(request->out);
         if (!format) {
             return Usage("cannot tell the format of '" + request->out +
-                         "' from its name; end it in .kur, .cur or .png, or give --format");
+                         "' from its name; end it in .kur, .ani, .cur or .png, or give --format");
         }
     }
     request->format = *format;
@@ -346,7 +351,7 @@ int ReadHotSpotAndFormat(const CLI::App& app, const std::string& hot_text,
 // Parses the command line. Returns -1 to go on with the request; any other
 // value is the exit code (0 after the help, 2 after a usage message).
 int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request) {
-    CLI::App app{"Converts one cursor between .KUR, .CUR, PNG and Xcursor.", "zuvrol"};
+    CLI::App app{"Converts one cursor between .KUR, .ANI, .CUR, PNG and Xcursor.", "zuvrol"};
     app.set_help_flag("--help", "Print this help and exit");
     std::string hot_text, format_name;
     bool convert = false;
@@ -357,7 +362,7 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
                    "The colours: a .PAL file (768 bytes or more)")
         ->type_name("FILE.PAL");
     app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")->type_name("X,Y");
-    app.add_option("--format", format_name, "kur, cur, png, xcursor or theme")->type_name("F");
+    app.add_option("--format", format_name, "kur, ani, cur, png, xcursor or theme")->type_name("F");
     app.add_option("--size", request->options.size,
                    "The square canvas of Xcursor and .CUR files (and of PNG when given): 24, 32 "
                    "or 48; the smallest that holds the cursor when not given")
@@ -399,11 +404,11 @@ bool ReadConversionPalette(const std::string& file, formats::Palette* palette, F
 // One cursor into one file, or a theme from one cursor or a directory.
 bool Convert(const ConvertRequest& request, const formats::Palette& palette, Failure* failure) {
     if (request.format == OutFormat::Theme) {
-        std::map<std::string, formats::IndexedImage> cursors;
+        std::map<std::string, formats::Cursor> cursors;
         return CollectThemeCursors(request.in, palette, request.hot, &cursors, failure) &&
                WriteTheme(request.out, cursors, palette, failure);
     }
-    formats::IndexedImage shape;
+    formats::Cursor shape;
     if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
     formats::Bytes bytes;
     failure->file = request.in;

@@ -102,7 +102,9 @@ TEST(KurContents, TheFactsOfACutShortFile) {
         EXPECT_EQ(kur.hot_spot_read, c.hot_read);
         EXPECT_EQ(kur.pixels.size(), c.pixels);
         EXPECT_EQ(kur.PixelsWhole(), c.whole) << c.bytes.size();
-        if (c.hot_read) EXPECT_EQ(kur.hot_x, -1);
+        if (c.hot_read) {
+            EXPECT_EQ(kur.hot_x, -1);
+        }
     }
 }
 

@@ -72,12 +72,13 @@ TEST(FormatsImportTest, AlphaDecidesTransparencyAndTheNearestLowestIndexTheColou
     EXPECT_EQ(ImportOne(Image(1, 1, {43, 0, 0, 255}), tied).pixels, (Bytes{9}));
 }
 
-TEST(FormatsImportTest, TheLargestImageThatFitsIsTakenAndAnEnlargementCountsAsItsOriginal) {
+TEST(FormatsImportTest, TheSizeNearestTheOneAskedForIsTakenAndAnEnlargementCountsAsItsOriginal) {
     struct Case {
         const char* what;
         std::vector<formats::RgbaImage> images;
         int width;  // of the shape taken; 0: refused
         int hot_x;
+        int preferred = formats::kDefaultImportSize;
     };
     const std::array<uint8_t, 4> red = {170, 0, 0, 255};
     formats::RgbaImage small = Filled(20, 20, red), enlarged = Filled(40, 40, red);
@@ -92,19 +93,29 @@ TEST(FormatsImportTest, TheLargestImageThatFitsIsTakenAndAnEnlargementCountsAsIt
         for (int x = 50; x < 90; ++x) canvas.rgba[size_t(y * 100 + x) * 4 + 3] = 255;
     }
     canvas.hot_x = 55;
+    formats::RgbaImage nominal_48 = middle, nominal_24 = small;
+    nominal_48.nominal = 48;
+    nominal_24.nominal = 24;
+    nominal_24.rgba[0] = 1;  // not the other's exact reduction
     const Case cases[] = {
         {"three sizes, the largest too big", {small, middle, too_big}, 30, 7},
         {"a 2x image beside its original", {enlarged, small}, 20, 3},
         {"2x and a larger one", {small, enlarged, middle}, 30, 7},
-        {"a drawing that fits on a large canvas", {small, canvas}, 40, 5},
+        {"a drawing that fits on a large canvas", {canvas}, 40, 5},
+        {"the nominal size nearest to 32, not the largest", {small, canvas}, 20, 3},
         {"only too big", {too_big}, 0, 0},
+        {"nearer to 24", {small, middle, too_big}, 20, 3, 24},
+        {"64 asked for, too big to take: the next nearest", {small, middle, too_big}, 30, 7, 64},
+        {"an enlargement never counts as its own size", {small, enlarged, middle}, 30, 7, 48},
+        {"a tie: the smaller", {small, middle}, 20, 3, 25},
+        {"the nominal size the file gives", {nominal_48, nominal_24}, 20, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         formats::IndexedImage shape;
         std::string reason;
-        const bool ok =
-            formats::ImagesToShape(c.images, DefaultPalette(), std::nullopt, &shape, &reason);
+        const bool ok = formats::ImagesToShape(c.images, DefaultPalette(), std::nullopt, &shape,
+                                               &reason, c.preferred);
         ASSERT_EQ(ok, c.width != 0) << reason;
         if (!ok) {
             EXPECT_EQ(reason,

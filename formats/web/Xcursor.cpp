@@ -45,4 +45,10 @@ bool ImportXcursor(ByteView, const Palette&, const std::optional<HotSpot>&, Inde
     return false;
 }
 
+bool ImportXcursor(ByteView, const Palette&, const std::optional<HotSpot>&, int, Cursor*,
+                   std::string* reason) {
+    *reason = kNoXcursor;
+    return false;
+}
+
 }  // namespace formats
