@@ -270,13 +270,14 @@ bool ExportAni(const Cursor& cursor, const Palette& palette, Bytes* out, std::st
     PutId(&body, "anih");
     Put32(&body, kAnihBytes);
     for (const uint32_t value :
-         {uint32_t(kAnihBytes), frames, frames, uint32_t(cursor.width), uint32_t(cursor.height),
-          8u, 1u, uint32_t(AniJiffies(cursor.frames[0].delay_ms)), kIconFrames}) {
+         {uint32_t(kAnihBytes), frames, frames, uint32_t(cursor.width), uint32_t(cursor.height), 8u,
+          1u, uint32_t(AniJiffies(cursor.frames[0].delay_ms)), kIconFrames}) {
         Put32(&body, value);
     }
     PutId(&body, "rate");
     Put32(&body, frames * 4);
-    for (const CursorFrame& frame : cursor.frames) Put32(&body, uint32_t(AniJiffies(frame.delay_ms)));
+    for (const CursorFrame& frame : cursor.frames)
+        Put32(&body, uint32_t(AniJiffies(frame.delay_ms)));
     PutId(&body, "LIST");
     Put32(&body, uint32_t(list.size()));
     body.insert(body.end(), list.begin(), list.end());

@@ -154,7 +154,7 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
     if (!ReadHostFile(path, &bytes, &failure->reason)) return false;
     const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
     if (!format) {
-        failure->reason = "not a PNG, CUR, ICO, Xcursor or .KUR file";
+        failure->reason = "not a PNG, CUR, ICO, ANI, Xcursor or .KUR file";
         return false;
     }
     return formats::Import(*format, bytes, palette, hot, shape, &failure->reason);

@@ -84,8 +84,8 @@ TEST(AniFiles, ZuvrolsFramesComeBackWithTheirIndicesHotSpotAndDelays) {
         << reason;
     EXPECT_EQ(formats::DetectFormat(bytes, "x"), formats::Format::Ani);
     formats::Cursor back;
-    ASSERT_TRUE(
-        formats::Import(formats::Format::Ani, bytes, DefaultPalette(), std::nullopt, &back, &reason))
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, bytes, DefaultPalette(), std::nullopt, &back,
+                                &reason))
         << reason;
     EXPECT_EQ(back.width, 5);
     EXPECT_EQ(back.height, 3);
@@ -126,8 +126,8 @@ TEST(AniFiles, IcotoolFramesAreReadInSequenceOrderWithTheirRates) {
                             Chunk("seq ", Values({2, 0, 1, 0})), List("fram", Icons(files))});
     formats::Cursor cursor;
     std::string reason;
-    ASSERT_TRUE(
-        formats::Import(formats::Format::Ani, ani, DefaultPalette(), std::nullopt, &cursor, &reason))
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, ani, DefaultPalette(), std::nullopt, &cursor,
+                                &reason))
         << reason;
     ASSERT_EQ(cursor.frames.size(), 4u);
     EXPECT_EQ(cursor.width, 6);
@@ -150,8 +150,8 @@ TEST(AniFiles, DamagedStructuresAreRefusedWithAReason) {
     // A frame file of Zuvrol's own, and one 300 pixels wide (a PNG entry
     // may say more than a directory byte can).
     formats::Bytes frame_file;
-    ASSERT_TRUE(formats::Export(formats::Format::Cur, frame, DefaultPalette(), &frame_file,
-                                &reason));
+    ASSERT_TRUE(
+        formats::Export(formats::Format::Cur, frame, DefaultPalette(), &frame_file, &reason));
     Bytes wide_png = support::EncodePng(300, 1, PNG_FORMAT_RGBA, Bytes(300 * 4, 255));
     Bytes wide = {0, 0, 2, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0};
     Put32(&wide, uint32_t(wide_png.size()));
@@ -169,24 +169,31 @@ TEST(AniFiles, DamagedStructuresAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"no frame", Riff({Anih(0, 0, 6, 1), List("fram", {})}), "holds no frame"},
-        {"frames declared, none there", Riff({Anih(1, 1, 6, 1), List("fram", {})}), "holds no frame"},
-        {"65 frames", Riff({Anih(65, 65, 6, 1), List("fram", Icons(sixty_five))}), "more than 64 frames"},
-        {"a step past the frames", Riff({Anih(1, 2, 6, 3), Chunk("seq ", Values({0, 1})),
-                                         List("fram", Icons({frame_file}))}), "names frame 1 of 1"},
+        {"frames declared, none there", Riff({Anih(1, 1, 6, 1), List("fram", {})}),
+         "holds no frame"},
+        {"65 frames", Riff({Anih(65, 65, 6, 1), List("fram", Icons(sixty_five))}),
+         "more than 64 frames"},
+        {"a step past the frames",
+         Riff({Anih(1, 2, 6, 3), Chunk("seq ", Values({0, 1})), List("fram", Icons({frame_file}))}),
+         "names frame 1 of 1"},
         {"a frame of 300 pixels", Riff({Anih(1, 1, 6, 1), List("fram", Icons({wide}))}), "300 x 1"},
         {"a chunk past the file", past, "past the end"},
         {"the RIFF size past the file", riff_past, "RIFF size"},
-        {"a rate of 0", Riff({Anih(1, 1, 6, 1), Chunk("rate", Values({0})),
-                              List("fram", Icons({frame_file}))}), "delay of 0"},
+        {"a rate of 0",
+         Riff({Anih(1, 1, 6, 1), Chunk("rate", Values({0})), List("fram", Icons({frame_file}))}),
+         "delay of 0"},
         {"a default rate of 0 without a rate chunk",
          Riff({Anih(1, 1, 0, 1), List("fram", Icons({frame_file}))}), "delay of 0"},
         {"a list inside the frame list",
-         Riff({Anih(1, 1, 6, 1), List("fram", {List("fram", Icons({frame_file}))})}), "deeper than the format allows"},
+         Riff({Anih(1, 1, 6, 1), List("fram", {List("fram", Icons({frame_file}))})}),
+         "deeper than the format allows"},
         {"a RIFF inside the file",
-         Riff({Anih(1, 1, 6, 1), Riff({List("fram", Icons({frame_file}))})}), "deeper than the format allows"},
+         Riff({Anih(1, 1, 6, 1), Riff({List("fram", Icons({frame_file}))})}),
+         "deeper than the format allows"},
         {"raw frames", Riff({Anih(1, 1, 6, 0), List("fram", Icons({frame_file}))}), "raw bitmaps"},
         {"no anih", Riff({List("fram", Icons({frame_file}))}), "no anih"},
-        {"a frame that is no cursor", Riff({Anih(1, 1, 6, 1), List("fram", Icons({{1, 2, 3}}))}), "not a cursor"},
+        {"a frame that is no cursor", Riff({Anih(1, 1, 6, 1), List("fram", Icons({{1, 2, 3}}))}),
+         "not a cursor"},
     };
     for (const Case& c : cases) {
         formats::Cursor cursor;

@@ -202,6 +202,22 @@ TEST(HostConvertTest, XcursorFilesHoldTheCanvasAtThreeSizesForLibXcursorAndComeB
     }
 }
 
+TEST(HostConvertTest, AniFilesComeBackByteExact) {
+    for (const ShapeCase& c : kShapes) {
+        SCOPED_TRACE(c.name);
+        const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
+        const auto run = Convert({"in.kur", "OUT.ANI"}, {{"in.kur", support::KurBytes(cursor)}});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Bytes ani = support::ReadBytes(run.Path("OUT.ANI"));
+        ASSERT_GE(ani.size(), 12u);
+        EXPECT_EQ(std::string(ani.begin(), ani.begin() + 4), "RIFF");
+        EXPECT_EQ(std::string(ani.begin() + 8, ani.begin() + 12), "ACON");
+        const auto back = Convert({"in.ani", "back.kur"}, {{"in.ani", ani}});
+        ASSERT_EQ(back.exit_code, 0) << back.err;
+        EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
+    }
+}
+
 TEST(HostConvertTest, APaletteFileGivesTheColoursAndTheHotSpotOptionReplacesTheFilesOne) {
     Bytes pal(800, 0);  // longer than 768: the rest is not read
     pal[3 * 15] = 10, pal[3 * 15 + 1] = 20, pal[3 * 15 + 2] = 63;  // index 15
@@ -371,13 +387,40 @@ std::vector<BadInput> BadInputs() {
     cases.push_back({"a KUR 49 wide", "in.kur", Cat({Bytes{49, 1, 0, 0}, Bytes(49, 1)}), "49 x 1"});
     cases.push_back({"a KUR cut inside its pixels", "in.kur", Bytes{3, 3, 0, 0, 1, 2}, "pixels"});
     cases.push_back({"something else", "in.bin", Bytes{'G', 'I', 'F', '8'}, "not a PNG"});
+
+    // Animated cursors: a RIFF ACON around the one-entry .CUR above.
+    auto chunk = [](const char* id, const Bytes& data) {
+        Bytes out = Cat({Bytes(id, id + 4), Le({uint32_t(data.size())}, 4), data});
+        if (data.size() % 2 != 0) out.push_back(0);
+        return out;
+    };
+    auto ani = [&](const Bytes& anih, const Bytes& more, const Bytes& frames) {
+        return chunk("RIFF", Cat({Bytes{'A', 'C', 'O', 'N'}, chunk("anih", anih), more,
+                                  chunk("LIST", Cat({Bytes{'f', 'r', 'a', 'm'}, frames}))}));
+    };
+    const Bytes icon = chunk("icon", cur);
+    cases.push_back({"an ANI of no frame", "in.ani",
+                     ani(Le({36, 0, 0, 0, 0, 0, 0, 6, 1}, 4), {}, {}), "no frame"});
+    cases.push_back({"an ANI step past its frames", "in.ani",
+                     ani(Le({36, 1, 2, 0, 0, 0, 0, 6, 3}, 4), chunk("seq ", Le({0, 1}, 4)), icon),
+                     "names frame 1 of 1"});
+    cases.push_back({"an ANI rate of 0", "in.ani",
+                     ani(Le({36, 1, 1, 0, 0, 0, 0, 6, 1}, 4), chunk("rate", Le({0}, 4)), icon),
+                     "delay of 0"});
+    cases.push_back({"an ANI list in its frame list", "in.ani",
+                     ani(Le({36, 1, 1, 0, 0, 0, 0, 6, 1}, 4), {},
+                         chunk("LIST", Cat({Bytes{'f', 'r', 'a', 'm'}, icon}))),
+                     "deeper"});
+    Bytes cut = ani(Le({36, 1, 1, 0, 0, 0, 0, 6, 1}, 4), {}, icon);
+    cut.resize(cut.size() - 10);
+    cases.push_back({"an ANI cut short", "in.ani", cut, "past the end"});
     return cases;
 }
 
 TEST(HostConvertTest, BadInputIsOneLineNamingTheFileExitCode1AndNoOutput) {
     for (const BadInput& input : BadInputs()) {
         SCOPED_TRACE(input.what);
-        for (const char* out : {"out.cur", "out.png", "out.kur"}) {
+        for (const char* out : {"out.cur", "out.png", "out.kur", "out.ani"}) {
             const auto run = Convert({input.name, out}, {{input.name, input.bytes}});
             EXPECT_EQ(run.exit_code, 1);
             EXPECT_EQ(run.err.find(input.name), 8u) << run.err;  // after "zuvrol: "
