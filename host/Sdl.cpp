@@ -24,6 +24,8 @@
 #include "host/Script.h"
 #include "host/SdlApi.h"
 #include "host/SdlInternal.h"
+#include "host/SdlPresent.h"
+#include "host/SdlSeams.h"
 #include "platform/Cp852.h"
 #include "platform/Dos.h"
 #include "platform/KeyboardBios.h"

@@ -66,12 +66,6 @@ bool LoadSdl(std::string* error);
 // whose declarations need more headers than the host's code can bear.
 void* SdlLibrary();
 
-// On X11: the size the window really has on the X server. Without a
-// window manager a full-screen request changes only SDL's idea of the
-// window's size; the picture must be placed by the real one. False on other
-// video drivers, or when it cannot be asked.
-bool RealWindowSize(SDL_Window* window, int* width, int* height);
-
 }  // namespace host::sdl
 
 #define SDL_Init (::host::sdl::api.SDL_Init_)

@@ -1,6 +1,6 @@
-// What the two halves of the SDL host share: its state record, and the test
-// seams of SdlSeams.cpp (the event script pushed as real SDL events, and the
-// frame log) that the window host in Sdl.cpp calls. Only host/Sdl*.cpp
+// What the parts of the SDL host share: its state record and the picture's
+// placement in the window, both kept by Sdl.cpp. The present has its header
+// (SdlPresent.h), as the test seams do (SdlSeams.h). Only host/Sdl*.cpp
 // include this.
 #pragma once
 
@@ -60,23 +60,6 @@ struct SdlState {
 };
 // The one instance, defined in Sdl.cpp.
 extern SdlState state;
-
-// ZUVROL_SDL_FRAMES: a line in DIR/log.txt, and the picture just presented
-// as DIR/frame-N.png with its "present N" line.
-void LogLine(const std::string& line);
-void LogFrame();
-
-// Draws the changed rows of the picture into the window and shows them
-// (SdlPresent.cpp); the next present after one that could not draw draws
-// everything.
-void Present();
-
-// ZUVROL_SDL_EVENTS: the SDL events of one script step; the whole click a
-// step begins when quick clicks are asked for (false when it begins none);
-// and closing the window as a person would (ZUVROL_SDL_CLOSE).
-void PushStep(const ScriptStep& step);
-bool PushQuickClick(const ScriptStep& step);
-void PushWindowClose();
 
 // Window coordinates of the middle of a picture pixel, and the picture
 // pixel under window coordinates (clamped to the picture), both by the

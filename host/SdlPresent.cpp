@@ -1,12 +1,16 @@
 // The window host's present: the changed rows of the picture, magnified
 // and converted through the DAC, into the window's surface, and that part
 // of the surface onto the screen. Sdl.cpp decides when a present is due.
+#include "host/SdlPresent.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "host/Frame.h"
 #include "host/SdlApi.h"
 #include "host/SdlInternal.h"
+#include "host/SdlSeams.h"
+#include "host/SdlX11.h"
 #include "platform/Dac.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"

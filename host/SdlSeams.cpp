@@ -5,6 +5,8 @@
 // the end of the script are pushed. ZUVROL_SDL_FRAMES keeps every presented
 // picture and a log of presents and applied steps. Sdl.cpp reads the
 // variables and decides when each of these runs.
+#include "host/SdlSeams.h"
+
 #include <cstdio>
 #include <string>
 

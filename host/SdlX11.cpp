@@ -1,6 +1,9 @@
-// The window's real size on an X server (see RealWindowSize in SdlApi.h).
+// The window's real size on an X server (see SdlX11.h).
 // Its own file: the X11 headers that SDL_syswm.h brings define macros
-// (None, Bool, Status) that the rest of the host's code must not see.
+// (None, Bool, Status) that the rest of the host's code must not see. SDL's
+// headers come first, before SdlApi.h turns their names into the table's.
+#include "host/SdlX11.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>

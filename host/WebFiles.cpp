@@ -3,6 +3,8 @@
 // true-colour image the page's PNG encoder takes), the picture now, and
 // whether the program waits. The colours are the adapter's current ones,
 // as the editor's own export takes them.
+#include "host/WebFiles.h"
+
 #include <emscripten/emscripten.h>
 
 #include <algorithm>

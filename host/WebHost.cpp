@@ -1,11 +1,13 @@
 // The web host's poll: input, frames, the script player and the yield to
-// the browser. See Web.h.
+// the browser. See WebHost.h.
+#include "host/WebHost.h"
+
 #include <emscripten/emscripten.h>
 
 #include "host/Frame.h"
 #include "host/Headless.h"
 #include "host/PollStep.h"
-#include "host/Web.h"
+#include "host/WebInput.h"
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
 #include "platform/Dos.h"

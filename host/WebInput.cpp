@@ -12,6 +12,8 @@
 // back to the page (web/page.js), so the canvas is no keyboard trap. Keys
 // the browser keeps whatever a page does (Ctrl+W, Ctrl+T, Ctrl+N, and Esc
 // while the mouse is captured) never reach the page at all.
+#include "host/WebInput.h"
+
 #include <emscripten/html5.h>
 
 #include <cstring>

@@ -1,5 +1,6 @@
-// What the parts of the web host share: its state record and the functions
-// of the page's script (web/library.js). Only host/Web*.cpp include this.
+// What the parts of the web host share: its state record (WebHost.cpp) and
+// the functions of the page's script (web/library.js). Only host/Web*.cpp
+// include this.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include "host/Frame.h"
 #include "host/Keys.h"
 #include "host/PollStep.h"
-#include "host/Web.h"
+#include "host/WebHost.h"
 
 namespace host::web {
 
@@ -46,11 +47,6 @@ struct WebState {
     WebStats counters;
 };
 extern WebState state;
-
-// WebInput.cpp: the handlers of the page's mouse, keyboard and focus events.
-void InstallInputHandlers();
-// At the end: every key and click belongs to the page again.
-void RemoveInputHandlers();
 
 }  // namespace host::web
 

@@ -12,7 +12,7 @@
 
 #include "editor/Editor.h"
 #include "host/Script.h"
-#include "host/Web.h"
+#include "host/WebHost.h"
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"
 #include "platform/Machine.h"

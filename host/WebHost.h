@@ -50,3 +50,9 @@ struct WebStats {
 WebStats WebInspect();
 
 }  // namespace host
+
+extern "C" {
+// The page's "capture the mouse" switch: 1 takes Pointer Lock at a click
+// (relative motion), 0 follows the page's pointer.
+void zuvrol_web_set_capture(int capture);
+}
