@@ -22,12 +22,14 @@ add_library(zuvrol_web_host STATIC
   host/Frame.cpp host/Headless.cpp host/Keys.cpp host/PollStep.cpp host/Script.cpp host/WebIndexedPng.cpp ${native_font})
 target_include_directories(zuvrol_web_host PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zuvrol_web_host PUBLIC zuvrol_core)
+target_compile_options(zuvrol_web_host PRIVATE ${ZUVROL_STRICT_WARNINGS})
 
 set(web_library ${CMAKE_SOURCE_DIR}/web/library.js)
 # The page's entry points live in the executable itself, so that none is
 # left out for want of a caller inside the program.
 add_executable(zuvrol host/WebMain.cpp host/WebHost.cpp host/WebInput.cpp host/WebFiles.cpp)
 target_link_libraries(zuvrol PRIVATE zuvrol_web_host)
+target_compile_options(zuvrol PRIVATE ${ZUVROL_STRICT_WARNINGS})
 set_target_properties(zuvrol PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})
 target_link_options(zuvrol PRIVATE
   # The program polls in its own loop; ASYNCIFY lets each poll return to the
