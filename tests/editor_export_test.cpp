@@ -185,9 +185,25 @@ TEST(EditorExportTest, TheShadowBoxLooksAsTheDialogsBoxesDo) {
         support::Crop(support::ReadIndexedPng(run.Path("dialog.png")), 219, 171, 399, 349)));
 }
 
-// Ticked and exported, the choice is in the settings and the next run
-// offers it ticked; a cancelled dialog keeps no change of it.
-TEST(EditorExportTest, TheShadowChoiceIsKeptInTheSettingsForTheNextRun) {
+// What an exported image's alpha holds: the opaque drawn pixels, and the
+// pixels neither transparent nor opaque that only a shadow gives.
+struct AlphaCount {
+    int opaque = 0, partial = 0;
+};
+AlphaCount CountAlpha(const std::string& png) {
+    const support::PngContents pixels = support::ReadRgbaPng(png);
+    AlphaCount count;
+    for (size_t i = 3; i < pixels.rgba.size(); i += 4) {
+        count.opaque += pixels.rgba[i] == 255;
+        count.partial += pixels.rgba[i] > 0 && pixels.rgba[i] < 255;
+    }
+    return count;
+}
+
+// Ticked and exported, the shadow is in the file and the choice in the
+// settings; the next run offers it ticked, and a .CUR gets it too. Unticked
+// the export is without it; a cancelled dialog keeps no change.
+TEST(EditorExportTest, TheShadowIsExportedAndItsChoiceKeptForTheNextRun) {
     const auto first =
         RunEditor(std::string(kDrawing) + "key F2\nkey e\n" + kPark + "shot offered.png\n" +
                       kShadowClick + kPark + "shot ticked.png\ntype A.PNG\nkey Enter\n",
@@ -196,12 +212,26 @@ TEST(EditorExportTest, TheShadowChoiceIsKeptInTheSettingsForTheNextRun) {
     EXPECT_TRUE(ShadowTicked(first.Path("ticked.png")));
     EXPECT_NE(Settings(first).find("\r\n[export]\r\nstin=1\r\n"), std::string::npos)
         << Settings(first);
-    EXPECT_TRUE(fs::exists(first.Path("A.PNG")));
+    const AlphaCount shadowed = CountAlpha(first.Path("A.PNG"));
+    EXPECT_EQ(shadowed.opaque, 2) << "the two drawn cells";
+    EXPECT_GT(shadowed.partial, 0);
 
     const auto second = RunAgain(first, std::string("key e\n") + kPark + "shot offered.png\n" +
-                                            kShadowClick + "type B.PNG\nkey Enter\n");
+                                            "type B.CUR\nkey Enter\n"
+                                            "key e\n" +
+                                            kShadowClick + "type C.PNG\nkey Enter\n");
     EXPECT_TRUE(ShadowTicked(second.Path("offered.png")));
     EXPECT_NE(Settings(second).find("stin=0"), std::string::npos) << Settings(second);
+    if (support::HaveCommand("icotool")) {
+        ASSERT_EQ(
+            std::system(("icotool -x -i 1 -o " + second.Path("b.png") + " " + second.Path("B.CUR"))
+                            .c_str()),
+            0);
+        EXPECT_GT(CountAlpha(second.Path("b.png")).partial, 0);
+    }
+    const AlphaCount plain = CountAlpha(second.Path("C.PNG"));
+    EXPECT_EQ(plain.opaque, 2);
+    EXPECT_EQ(plain.partial, 0);
 
     const auto third =
         RunAgain(second, std::string("key e\n") + kPark + "shot offered.png\n" + kShadowClick +
