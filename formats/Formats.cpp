@@ -135,6 +135,7 @@ bool Export(Format format, const Cursor& cursor, const Palette& palette, Bytes* 
         return false;
     }
     if (format == Format::Ani) return ExportAni(cursor, palette, out, reason);
+    if (format == Format::Xcursor) return ExportXcursor(cursor, palette, options, out, reason);
     return Export(format, FrameImage(cursor, 0), palette, out, reason, options);
 }
 

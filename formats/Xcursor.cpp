@@ -194,6 +194,37 @@ bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out
     return ExportXcursor(shape, palette, ExportOptions{}, out, reason);
 }
 
+bool ExportXcursor(const Cursor& cursor, const Palette& palette, const ExportOptions& options,
+                   Bytes* out, std::string* reason) {
+    if (cursor.frames.empty() || cursor.frames.size() > size_t(kMaxFrames)) {
+        *reason = "a cursor has 1 to 64 frames";
+        return false;
+    }
+    // The frames share their size and hot spot, so every frame lands on the
+    // same canvas; each size holds the frames in order, as libXcursor
+    // reads an animation.
+    std::vector<std::vector<RgbaImage>> scaled;
+    int size = 0;
+    for (size_t f = 0; f < cursor.frames.size(); ++f) {
+        std::vector<RgbaImage> images;
+        if (!CanvasImages(ShapeToImage(FrameImage(cursor, f), palette), options, &images, &size,
+                          reason)) {
+            return false;
+        }
+        scaled.push_back(std::move(images));
+    }
+    // A still cursor's image has no delay.
+    const bool animated = cursor.frames.size() > 1;
+    std::vector<XcursorEntry> entries;
+    for (int scale = 1; scale <= kCanvasScales; ++scale) {
+        for (size_t f = 0; f < cursor.frames.size(); ++f) {
+            entries.push_back({std::move(scaled[f][size_t(scale - 1)]), size * scale,
+                               animated ? cursor.frames[f].delay_ms : 0});
+        }
+    }
+    return EncodeXcursor(entries, out, reason);
+}
+
 bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason) {
     images->clear();
     if (!IsXcursor(bytes)) {

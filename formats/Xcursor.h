@@ -26,6 +26,9 @@ bool ExportXcursor(const IndexedImage& shape, const Palette& palette, const Expo
                    Bytes* out, std::string* reason);
 bool ExportXcursor(const IndexedImage& shape, const Palette& palette, Bytes* out,
                    std::string* reason);
+// Every frame with its delay, on the canvas at 1x, 2x and 3x.
+bool ExportXcursor(const Cursor& cursor, const Palette& palette, const ExportOptions& options,
+                   Bytes* out, std::string* reason);
 // Every image of the file (premultiplied ARGB undone).
 bool DecodeXcursor(ByteView bytes, std::vector<RgbaImage>* images, std::string* reason);
 // Every frame of the size chosen (the images of one nominal size, in order,

@@ -34,6 +34,12 @@ bool ExportXcursor(const IndexedImage&, const Palette&, Bytes*, std::string* rea
     return false;
 }
 
+bool ExportXcursor(const Cursor&, const Palette&, const ExportOptions&, Bytes*,
+                   std::string* reason) {
+    *reason = kNoXcursor;
+    return false;
+}
+
 bool DecodeXcursor(ByteView, std::vector<RgbaImage>*, std::string* reason) {
     *reason = kNoXcursor;
     return false;

@@ -1,0 +1,116 @@
+// Animated Xcursor files: the installed themes' animations imported with
+// every frame and delay libXcursor reports for them, and an animation
+// exported by the conversion read back by libXcursor frame by frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/Formats.h"
+#include "platform/Dac.h"
+#include "support/Cursors.h"
+#include "support/Support.h"
+
+// Last: X11's headers define short macro names.
+#include <X11/Xcursor/Xcursor.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+formats::Palette DefaultPalette() {
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    return palette;
+}
+
+// The delays of each nominal size's images, in file order, as libXcursor
+// reads the file.
+std::map<int, std::vector<int>> DelaysBySize(const std::string& path) {
+    std::map<int, std::vector<int>> sizes;
+    XcursorImages* images = XcursorFilenameLoadAllImages(path.c_str());
+    if (images == nullptr) return sizes;
+    for (int i = 0; i < images->nimage; ++i) {
+        sizes[int(images->images[i]->size)].push_back(int(images->images[i]->delay));
+    }
+    XcursorImagesDestroy(images);
+    return sizes;
+}
+
+int Clamped(int delay) {
+    return delay == 0 ? formats::kDefaultDelayMs
+                      : std::clamp(delay, formats::kMinDelayMs, formats::kMaxDelayMs);
+}
+
+TEST(AnimatedXcursor, TheInstalledThemesAnimationsKeepEveryFrameAndDelay) {
+    const fs::path icons = "/usr/share/icons";
+    std::error_code error;
+    int animated = 0;
+    for (fs::recursive_directory_iterator it(icons, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().parent_path().filename() != "cursors" || it->is_symlink() ||
+            !it->is_regular_file()) {
+            continue;
+        }
+        const std::string path = it->path().string();
+        const std::map<int, std::vector<int>> sizes = DelaysBySize(path);
+        bool is_animated = false;
+        for (const auto& [size, delays] : sizes) is_animated |= delays.size() > 1;
+        if (!is_animated) continue;
+        ++animated;
+        SCOPED_TRACE(path);
+        formats::Cursor cursor;
+        std::string reason;
+        ASSERT_TRUE(formats::Import(formats::Format::Xcursor, support::ReadBytes(path),
+                                    DefaultPalette(), std::nullopt, &cursor, &reason))
+            << reason;
+        // The frames are those of one nominal size, whole and in order.
+        std::vector<int> got;
+        for (const formats::CursorFrame& frame : cursor.frames) got.push_back(frame.delay_ms);
+        bool matched = false;
+        for (const auto& [size, delays] : sizes) {
+            std::vector<int> expected;
+            for (const int d : delays) expected.push_back(Clamped(d));
+            matched |= expected == got;
+        }
+        EXPECT_TRUE(matched) << got.size() << " frames";
+    }
+    if (animated == 0) GTEST_SKIP() << "no animated cursor theme installed";
+    RecordProperty("animated_files", animated);
+}
+
+// Three steps of an .ANI (delays of 5, 10 and 20 jiffies) to an Xcursor
+// file: three frames at each of the canvas's three sizes.
+TEST(AnimatedXcursor, AnExportedAnimationIsEveryFrameWithItsDelayAtEverySize) {
+    const auto made = support::RunExecutable(
+        {"--convert", ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani", "out",
+         "--format", "xcursor"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const std::map<int, std::vector<int>> sizes = DelaysBySize(made.Path("out"));
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const auto& [size, delays] : sizes) {
+        EXPECT_EQ(delays, (std::vector<int>{83, 167, 333})) << size;
+    }
+    // And back: the same three frames.
+    const auto back = support::RunExecutable({"--convert", made.Path("out"), "back.ani"});
+    ASSERT_EQ(back.exit_code, 0) << back.err;
+    formats::Cursor again, original;
+    std::string reason;
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, support::ReadBytes(back.Path("back.ani")),
+                                DefaultPalette(), std::nullopt, &again, &reason))
+        << reason;
+    ASSERT_TRUE(formats::Import(
+        formats::Format::Ani,
+        support::ReadBytes(ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani"),
+        DefaultPalette(), std::nullopt, &original, &reason))
+        << reason;
+    ASSERT_EQ(again.frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(again.frames[i].pixels, original.frames[i].pixels) << i;
+        EXPECT_EQ(again.frames[i].delay_ms, original.frames[i].delay_ms) << i;
+    }
+}
+
+}  // namespace
