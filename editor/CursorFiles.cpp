@@ -57,24 +57,25 @@ formats::IndexedImage DrawnImage(const CellBox& box) {
     return image;
 }
 
-void SaveDrawing() {
+bool SaveDrawing() {
     CellBox box;
     if (!FindDrawnCells(CursorGrid(), &box)) {
         toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
-        return;
+        return false;
     }
     const formats::Bytes bytes = formats::ExportKur(DrawnImage(box));
     switch (storage::SaveWholeFile(CursorFileName(), bytes.data(), uint32_t(bytes.size()),
                                    kSaveTempName)) {
         case storage::SaveResult::Saved:
-            return;
+            return true;
         case storage::SaveResult::CannotCreate:
             ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
-            return;
+            return false;
         case storage::SaveResult::WriteFailed:
             ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
-            return;
+            return false;
     }
+    return false;
 }
 
 // The load's rules over what the file holds: a size of 1..48 each way, the
@@ -186,12 +187,13 @@ void LoadCursorFile() {
     DrawPreview();
 }
 
-void SaveCursorFile() {
+bool SaveCursorFile() {
     if (CursorFileName().empty()) ChooseCursorFile(true);
-    if (CursorFileName().empty()) return;
+    if (CursorFileName().empty()) return false;
     input::HidePointer();
-    SaveDrawing();
+    const bool saved = SaveDrawing();
     input::ShowPointer();
+    return saved;
 }
 
 }  // namespace editor

@@ -56,7 +56,7 @@ void ShowFileName();
 // is none), then redraws the grid and the preview.
 void LoadCursorFile();
 // Saves the drawn cells of the grid to CursorFileName (asking for a name
-// when there is none).
-void SaveCursorFile();
+// when there is none); true when the file was written.
+bool SaveCursorFile();
 
 }  // namespace editor

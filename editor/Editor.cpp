@@ -24,20 +24,25 @@
 #include "input/Mouse.h"
 #include "input/MouseSettings.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/Dos.h"
 #include "storage/Config.h"
 #include "storage/ConfigIo.h"
 #include "storage/Xms.h"
+#include "toolkit/MessageBox.h"
 #include "toolkit/MouseDialog.h"
 #include "toolkit/Toolkit.h"
 
 namespace editor {
 namespace {
 
+using platform::operator""_cp852;
+
 constexpr uint16_t kEditorMode = 0x101;  // 640 x 480, 256 colours
 
 struct EditorState {
     input::KeyCode last_key = 0;
+    bool ending = false;  // the main loop ends after this pass
 };
 EditorState state;
 
@@ -59,7 +64,46 @@ void HotSpotLeft() { MoveHotSpot(-1, 0); }
 void HotSpotRight() { MoveHotSpot(1, 0); }
 void HotSpotUp() { MoveHotSpot(0, -1); }
 void HotSpotDown() { MoveHotSpot(0, 1); }
-void EndProgram() {}  // the main loop ends after the pass that read Esc
+// F2: a saved drawing is the one Esc compares with.
+bool SaveAndMark() {
+    if (!SaveCursorFile()) return false;
+    MarkUnchanged();
+    return true;
+}
+void Save() { SaveAndMark(); }
+
+constexpr auto kUnsavedQuestion =
+    "%%nKonec programu%%NKurzor se od posledního uložení změnil.|Uložit změny?"_cp852;
+constexpr auto kSaveLabel = "Uložit"_cp852;
+constexpr auto kSaveHint = "Uloží kurzor a ukončí program"_cp852;
+constexpr auto kDiscardLabel = "Neukládat"_cp852;
+constexpr auto kDiscardHint = "Ukončí program bez uložení změn"_cp852;
+constexpr auto kBackLabel = "Zpět"_cp852;
+constexpr auto kBackHint = "Vrátí se ke kreslení"_cp852;
+
+// Esc: with changes since the last save or load the editor asks first
+// (save and end, end without saving, or back to the drawing).
+void EndProgram() {
+    if (!ChangedSinceMark()) {
+        state.ending = true;
+        return;
+    }
+    const toolkit::BoxChoice choices[] = {
+        {kSaveLabel, kSaveHint, 'U'},
+        {kDiscardLabel, kDiscardHint, 'N'},
+        {kBackLabel, kBackHint, 'Z'},
+    };
+    switch (toolkit::AskChoice(kUnsavedQuestion, choices)) {
+        case 0:
+            state.ending = SaveAndMark();
+            return;
+        case 1:
+            state.ending = true;
+            return;
+        default:
+            return;
+    }
+}
 void ChooseOtherFile() { ChooseCursorFile(false); }  // neither loads nor saves
 void ChoosePalette() { LoadPalette(""); }            // always through the file dialog
 void MouseSettings() { toolkit::MouseSettingsDialog(true); }
@@ -69,6 +113,7 @@ void LoadAsChange() {
     BeginFramesChange();
     LoadCursorFile();
     EndChange();
+    MarkUnchanged();
 }
 // Ctrl+Z gives character 26 with or without Shift; Shift tells redo.
 void UndoOrRedo() {
@@ -97,7 +142,7 @@ constexpr KeyCommand kKeyTable[] = {
     {input::kKeyDown, HotSpotDown},
     {input::kKeyEsc, EndProgram},
     {input::kKeyEnter, ChooseOtherFile},
-    {input::kKeyF2, SaveCursorFile},
+    {input::kKeyF2, Save},
     {input::kKeyF3, LoadAsChange},
     {'a', ChoosePalette},
     {'b', ChoosePenColour},
@@ -147,7 +192,7 @@ void MainLoop() {
             EndStroke();
             Dispatch(state.last_key);
         }
-    } while (state.last_key != input::kKeyEsc);
+    } while (!state.ending);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct StepHeader {
     ChangeKind kind = ChangeKind::Drawing;
     uint8_t frame = 0;  // the frame drawn on, added, removed or timed
     uint16_t delay_before = 0, delay_after = 0;
+    uint32_t serial = 0;  // the drawing after the step (see UndoPosition)
 };
 
 // Every frame, its delay, the current one: the two sides of a load.
@@ -55,6 +56,12 @@ struct UndoState {
     // BeginFramesChange remembered every frame for the next EndChange.
     bool frames_change = false;
     FramesSnapshot frames_before;
+    // Every drawing the history can bring back has its own serial: the
+    // newest done step's, or before the oldest step base_serial. A change
+    // the history could not keep gets a new base.
+    uint32_t next_serial = 1;
+    uint32_t base_serial = 0;
+    uint32_t marked = 0;  // the position at the last save or load
 };
 UndoState state;
 
@@ -66,7 +73,14 @@ bool SamePoint(HotSpotPoint a, HotSpotPoint b) { return a.x == b.x && a.y == b.y
 
 void FreeStep(StepHeader*& step) { common::FreeBlock(step); }
 
+uint32_t NewSerial() { return state.next_serial++; }
+
+uint32_t Position() {
+    return state.done > 0 ? state.steps[state.done - 1]->serial : state.base_serial;
+}
+
 void DropOldest() {
+    state.base_serial = state.steps[0]->serial;
     FreeStep(state.steps[0]);
     std::memmove(&state.steps[0], &state.steps[1],
                  sizeof(state.steps[0]) * size_t(state.count - 1));
@@ -82,6 +96,7 @@ void Clear() {
     while (state.count > 0) FreeStep(state.steps[--state.count]);
     state.done = 0;
     state.hot_spot_run = false;
+    state.base_serial = NewSerial();
 }
 
 // A block for a step with payload bytes after its header that leaves the
@@ -116,6 +131,7 @@ StepHeader* StartStep(size_t payload, const StepHeader& header) {
         return nullptr;
     }
     *step = header;
+    step->serial = NewSerial();
     return step;
 }
 
@@ -323,6 +339,7 @@ void EndChange(ChangeKind kind) {
                         state.done == state.count && state.done > 0;
     if (merges) {
         state.steps[state.done - 1]->hot_after = HotSpot();
+        state.steps[state.done - 1]->serial = NewSerial();
         return;
     }
     const int width = cells_changed ? box.right - left + 1 : 0;
@@ -383,6 +400,9 @@ void RedoStep() {
     if (state.done == state.count) return;
     Apply(state.steps[state.done++], true);
 }
+
+void MarkUnchanged() { state.marked = Position(); }
+bool ChangedSinceMark() { return Position() != state.marked; }
 
 int UndoStepCount() { return state.done; }
 int RedoStepCount() { return state.count - state.done; }

@@ -68,6 +68,13 @@ void RecordDelayChange(int index, int before_ms, int after_ms);
 void UndoStep();
 void RedoStep();
 
+// The drawing as it is now counts as saved (after a save or a load).
+void MarkUnchanged();
+// Whether the drawing differs from the one marked: a step of any kind done,
+// undone or redone since then, or a change the history could not keep.
+// Undoing back to the marked drawing makes it unchanged again.
+bool ChangedSinceMark();
+
 // The steps that can be undone and redone now.
 int UndoStepCount();
 int RedoStepCount();

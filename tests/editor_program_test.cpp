@@ -256,3 +256,45 @@ TEST(EditorProgramTest, MouseSettingsSavedAreInForceAtTheNextStart) {
 }
 
 }  // namespace
+
+// Esc asks before changes since the last save or load are lost: save and
+// end, end without saving, or back to the drawing. What counts is the
+// undo history, so a change undone back to the saved drawing is none.
+struct EndCase {
+    const char* name;
+    const char* script;  // after the start-up message of the new file
+    bool asked;          // the question stands on asked.png (the program ends before
+                         // a shot after an Esc that does not ask)
+    bool saved;          // SHAPE.KUR was written
+    bool ended;          // the final screen is the text screen
+};
+const EndCase kEndCases[] = {
+    {"nothing_drawn_ends_at_once", "key Esc\n", false, false, true},
+    {"back_to_the_drawing", "click left 55 55\nkey Esc\nshot asked.png\nkey Esc\n", true, false,
+     false},
+    {"back_by_its_button", "click left 55 55\nkey Esc\nshot asked.png\nclick left 402 248\n", true,
+     false, false},
+    {"end_without_saving", "click left 55 55\nkey Esc\nshot asked.png\nkey n\n", true, false, true},
+    {"save_and_end", "click left 55 55\nkey Esc\nshot asked.png\nkey Enter\n", true, true, true},
+    {"saved_drawing_ends_at_once", "click left 55 55\nkey F2\nkey Esc\n", false, true, true},
+    {"undone_to_the_saved_drawing_ends_at_once",
+     "click left 55 55\nkey F2\nclick left 65 65\nkey Ctrl+Z\nkey Esc\n", false, true, true},
+    {"a_hot_spot_move_after_the_save_asks",
+     "click left 55 55\nkey F2\nkey Right\nkey Esc\nshot asked.png\nkey n\n", true, true, true},
+};
+
+class EndTest : public testing::TestWithParam<EndCase> {};
+
+TEST_P(EndTest, EscAsksOnlyWithUnsavedChanges) {
+    const EndCase& c = GetParam();
+    const auto run = RunEditor(std::string("key Enter\n") + c.script, {"SHAPE.KUR"});
+    EXPECT_EQ(fs::exists(run.Path("asked.png")) && Shot(run, "asked.png").BoxOpen(), c.asked);
+    EXPECT_EQ(fs::exists(run.Path("SHAPE.KUR")), c.saved);
+    // The text screen the exit leaves is 400 rows high.
+    EXPECT_EQ(Shot(run, "out.png").image.height == 400, c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndTest, testing::ValuesIn(kEndCases),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });

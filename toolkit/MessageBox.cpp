@@ -140,7 +140,7 @@ Rows LayOutRows(const common::TextLine* lines, int32_t title_height, int32_t ste
     return rows;
 }
 
-enum class BoxKind : uint8_t { Message, Question };
+enum class BoxKind : uint8_t { Message, Question, Choice };
 
 // A short title is widened with spaces so that the window is never
 // narrower than the title's minimum plus its margins. Leaves the title
@@ -171,14 +171,47 @@ void DrawRows(const Rows& rows, const Window& window, int32_t step) {
 }
 
 // A message has one button (yes stands for its confirm button); a question
-// has yes and no.
+// has yes and no; a choice has its own, left to right.
 struct BoxButtons {
     Button yes, no;
+    Button choice[kMaxChoices];
+    std::span<const BoxChoice> choices;
 };
 
-void PlaceButtons(const Window& window, bool message, BoxButtons& buttons) {
+constexpr int32_t kChoiceGap = 12;
+
+int32_t ChoiceButtonWidth(const BoxChoice& choice) {
+    display::MeasureText(choice.label);
+    return display::Text().TextExtent.ExtentWidth + 6;
+}
+
+// The width the buttons of a choice need side by side, in the dialog font.
+int32_t ChoiceButtonsWidth(std::span<const BoxChoice> choices) {
+    const display::SavedTextStyle style = display::SaveTextStyle();
+    SelectDialogFont();
+    int32_t width = kChoiceGap * int32_t(choices.size() - 1);
+    for (const BoxChoice& choice : choices) width += ChoiceButtonWidth(choice);
+    display::RestoreSavedTextStyle(style);
+    return width;
+}
+
+// The choice's buttons centred in the window, kChoiceGap apart.
+void PlaceChoiceButtons(const Window& window, int16_t button_y, BoxButtons& buttons) {
+    int32_t x = int32_t(window.x) + (window.width - ChoiceButtonsWidth(buttons.choices)) / 2;
+    for (size_t i = 0; i < buttons.choices.size(); ++i) {
+        const BoxChoice& choice = buttons.choices[i];
+        const int32_t width = ChoiceButtonWidth(choice);
+        InitButton(Coordinate(x), button_y, choice.label, choice.hint, kBoxButtonExtra,
+                   buttons.choice[i]);
+        x += width + kChoiceGap;
+    }
+}
+
+void PlaceButtons(const Window& window, BoxKind kind, BoxButtons& buttons) {
     const int16_t button_y = Coordinate(int32_t(window.y) + window.height - 23);
-    if (message) {
+    if (kind == BoxKind::Choice) {
+        PlaceChoiceButtons(window, button_y, buttons);
+    } else if (kind == BoxKind::Message) {
         InitButton(Coordinate(int32_t(window.x) + window.width / 2 - 27), button_y,
                    GetText(kMessageConfirmLabel), GetText(kMessageConfirmHint), kBoxButtonExtra,
                    buttons.yes);
@@ -215,10 +248,31 @@ bool WaitForAnswer(bool message, BoxButtons& buttons) {
     }
 }
 
-// The shared layout and loop of ShowMessage and AskQuestion; true when the
-// answer is yes (a confirmed message answers yes).
-bool RunBox(std::string_view text, BoxKind kind) {
-    if (text.empty()) return false;
+// Polls until one of the choice's answers is given: its button, its key
+// letter, Enter for the first or Esc for the last.
+int WaitForChoice(BoxButtons& buttons) {
+    const int last = int(buttons.choices.size()) - 1;
+    for (;;) {
+        input::WaitForRelease();
+        input::WaitForInput();
+        for (int i = 0; i <= last; ++i) {
+            PollButton(buttons.choice[i]);
+            if (buttons.choice[i].Pressed == 1) return i;
+        }
+        const uint8_t c = ReadBoxChar();
+        if (c == input::kKeyEnter) return 0;
+        if (c == input::kKeyEsc) return last;
+        const uint8_t raised = (c >= 'a' && c <= 'z') ? uint8_t(c - 'a' + 'A') : c;
+        for (int i = 0; i <= last; ++i) {
+            if (c != 0 && buttons.choices[i].key == raised) return i;
+        }
+    }
+}
+
+// The shared layout and loop of the boxes: 1 when the answer is yes (a
+// confirmed message answers yes), 0 for no; a choice's answer by its index.
+int RunBox(std::string_view text, BoxKind kind, std::span<const BoxChoice> choices = {}) {
+    if (text.empty()) return 0;
     const bool message = kind == BoxKind::Message;
     const bool own_font = DialogsUseDefaultFont();
     display::SavedTextStyle dialog_style;
@@ -235,13 +289,16 @@ bool RunBox(std::string_view text, BoxKind kind) {
     common::TextLine* lines = nullptr;
     common::WrapText(lines, body, kWrapWidth);
 
-    WidenTitle(title, message ? kMessageTitleMinWidth : kQuestionTitleMinWidth);
+    const int32_t buttons_width = kind == BoxKind::Choice ? ChoiceButtonsWidth(choices) + 10 : 0;
+    WidenTitle(title,
+               message ? kMessageTitleMinWidth : std::max(kQuestionTitleMinWidth, buttons_width));
     const display::TextExtentBox& extent = display::Text().TextExtent;
     const int32_t title_width = extent.ExtentWidth, title_height = extent.ExtentHeight;
     const int32_t step = display::TextHeight() + 2;
     const Rows rows = LayOutRows(lines, title_height, step);
 
-    const int32_t w = std::max<int32_t>(display::TextWidthOfChars(rows.longest), title_width);
+    const int32_t w =
+        std::max({display::TextWidthOfChars(rows.longest), title_width, buttons_width});
     const BoxPlace place = PlaceBox(w, rows.count, title_height, step);
     Window window;
     OpenWindow(Coordinate(place.x), Coordinate(place.y), Extent(place.width), Extent(place.height),
@@ -251,9 +308,12 @@ bool RunBox(std::string_view text, BoxKind kind) {
     const display::SavedTextStyle button_style = display::SaveTextStyle();
     SelectDialogFont();
     BoxButtons buttons;
-    PlaceButtons(window, message, buttons);
+    buttons.choices = choices;
+    PlaceButtons(window, kind, buttons);
     input::ShowPointer();
-    const bool answer = WaitForAnswer(message, buttons);
+    const int answer = kind == BoxKind::Choice           ? WaitForChoice(buttons)
+                       : WaitForAnswer(message, buttons) ? 1
+                                                         : 0;
 
     display::RestoreSavedTextStyle(button_style);
     CloseWindow(window);
@@ -330,7 +390,12 @@ bool WaitForInputAnswer(const display::SavedTextStyle& field_style, InputControl
 
 void ShowMessage(std::string_view text) { RunBox(text, BoxKind::Message); }
 
-bool AskQuestion(std::string_view text) { return RunBox(text, BoxKind::Question); }
+bool AskQuestion(std::string_view text) { return RunBox(text, BoxKind::Question) == 1; }
+
+int AskChoice(std::string_view text, std::span<const BoxChoice> choices) {
+    if (choices.empty() || choices.size() > size_t(kMaxChoices)) return -1;
+    return RunBox(text, BoxKind::Choice, choices);
+}
 
 void InputBox(common::ShortText& result, std::string_view prompt, uint8_t maxLen,
               std::string_view initial, bool fileNameFilter) {

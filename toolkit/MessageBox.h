@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/ShortText.h"
@@ -25,6 +26,17 @@ void ShowMessage(std::string_view text);
 // button, Esc or the no letter); false at once, with no box, for an empty
 // text.
 bool AskQuestion(std::string_view text);
+// One answer of a box with several: its button's label and hint, and the
+// letter (upper case) that gives it from the keyboard.
+struct BoxChoice {
+    std::string_view label, hint;
+    uint8_t key = 0;
+};
+inline constexpr int kMaxChoices = 3;
+// A question with one to three answers, their buttons from left to right:
+// a button, its letter, Enter for the first or Esc for the last gives the
+// answer's index; -1 at once, with no box, for no answers or too many.
+int AskChoice(std::string_view text, std::span<const BoxChoice> choices);
 // Asks for a line of text of at most maxLen characters, the prompt as the
 // title (text 16 when empty). On confirm, result is the edited text; on
 // cancel, result is initial and DialogCancelled is true (it is cleared when

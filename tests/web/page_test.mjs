@@ -475,16 +475,48 @@ try {
   samePicture('Czech keys', await pageShot('capture'), readIndexedPng(shot('czech-end')),
               shot('czech-end'));
 
-  // The browser's own keys are never prevented; the editor's are, while
-  // the canvas has the focus; F6 gives the focus back to the page.
-  await page.goto(`${origin}/`);
-  await idle();
   const prevented = (key, code, modifiers = {}) => page.evaluate(([k, c, m]) => {
     const event = new KeyboardEvent('keydown', { key: k, code: c, bubbles: true, cancelable: true, ...m });
     document.getElementById('canvas').dispatchEvent(event);
     document.getElementById('canvas').dispatchEvent(new KeyboardEvent('keyup', { key: k, code: c, bubbles: true }));
     return event.defaultPrevented;
   }, [key, code, modifiers]);
+  // Esc after a change asks first (the editor's own question, as
+  // natively); after the end every key is the browser's, and "Spustit
+  // znovu" starts the editor again without a reload.
+  await page.goto(`${origin}/?scale=2`);
+  await idle();
+  await page.focus('#canvas');
+  for (const key of ['Tab', 'E', 'S', 'C', '.', 'K', 'U', 'R', 'Enter', 'Enter']) {
+    await page.keyboard.press(key);
+    await idle();
+  }
+  const escBox = await page.locator('#canvas').boundingBox();
+  const escScale = escBox.width / 640;
+  await page.mouse.click(escBox.x + 55.5 * escScale, escBox.y + 55.5 * escScale);
+  await idle();
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+  const asked = await pageShot('capture');
+  // The question's blue title bar over the grid, which never shows blue.
+  let blue = 0;
+  for (let y = 0; y < 480; y++) for (let x = 0; x < 480; x++) blue += asked.indices[y * 640 + x] === 1;
+  check(blue > 200 && await page.evaluate(() => window.zuvrol.exitCode === null),
+        'Esc after a change asks before the editor ends');
+  await page.keyboard.press('n');
+  check(await page.evaluate(() => window.zuvrol.ended) === 0, 'ending without saving ends the editor');
+  check(await page.evaluate(() => !document.getElementById('restart').hidden), 'the restart button is shown');
+  check(!(await prevented('Tab', 'Tab')), 'after the end Tab is the browser\'s');
+  await page.click('#restart');
+  await idle();
+  check(await page.evaluate(() => window.zuvrol.exitCode === null && document.getElementById('restart').hidden),
+        'the restart button starts the editor again');
+  check(await prevented('Tab', 'Tab'), 'after the restart Tab is the editor\'s again');
+
+  // The browser's own keys are never prevented; the editor's are, while
+  // the canvas has the focus; F6 gives the focus back to the page.
+  await page.goto(`${origin}/`);
+  await idle();
   for (const [name, key, code, modifiers] of [
     ['F5', 'F5', 'F5', {}], ['Ctrl+R', 'r', 'KeyR', { ctrlKey: true }],
     ['Ctrl+0', '0', 'Digit0', { ctrlKey: true }], ['Ctrl+F', 'f', 'KeyF', { ctrlKey: true }],
