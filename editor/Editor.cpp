@@ -135,7 +135,7 @@ struct KeyCommand {
     void (*action)();
 };
 constexpr KeyCommand kKeyTable[] = {
-    {'n', DrawPreview},
+    {'n', PlayPreview},
     {input::kKeyLeft, HotSpotLeft},
     {input::kKeyRight, HotSpotRight},
     {input::kKeyUp, HotSpotUp},

@@ -9,8 +9,11 @@
 #include "common/TextHelpers.h"
 #include "display/Text.h"
 #include "editor/Undo.h"
+#include "input/Keyboard.h"
+#include "input/Mouse.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
+#include "platform/Host.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/TextTable.h"
 
@@ -149,15 +152,17 @@ void ShowCurrentFrame() {
     DrawFrameInfo();
 }
 
-void DrawFrameInfo() {
-    if (state.count < 2 && !state.info_shown) return;
+namespace {
+
+// The number and delay of the frame shown, or blanks with one frame.
+void DrawInfoOf(int shown_frame) {
     common::ShortText frame, delay;
     if (state.count >= 2) {
         frame.Assign("Snímek "_cp852);
-        frame.Append(common::IntToText(state.current + 1));
+        frame.Append(common::IntToText(shown_frame + 1));
         frame.Append("/");
         frame.Append(common::IntToText(state.count));
-        delay = common::IntToText(state.delays[size_t(state.current)]);
+        delay = common::IntToText(state.delays[size_t(shown_frame)]);
         delay.Append(" ms");
     }
     const bool shown = input::PointerShown();
@@ -166,6 +171,13 @@ void DrawFrameInfo() {
     display::DrawTextField(kInfoX, kDelayInfoY, kInfoColour, kInfoBackColour, Padded(delay));
     if (shown) input::ShowPointer();
     state.info_shown = state.count >= 2;
+}
+
+}  // namespace
+
+void DrawFrameInfo() {
+    if (state.count < 2 && !state.info_shown) return;
+    DrawInfoOf(state.current);
 }
 
 void NextFrame() {
@@ -224,6 +236,31 @@ void AskFrameDelay() {
     if (delay == before) return;
     SetFrameDelay(state.current, delay);
     RecordDelayChange(state.current, before, delay);
+    DrawFrameInfo();
+}
+
+void PlayPreview() {
+    if (state.count < 2) {
+        DrawPreview();
+        return;
+    }
+    // A loop on the machine's clock: its alarm lets the host sleep until
+    // the next frame is due.
+    bool stop = false;
+    for (int frame = 0; !stop; frame = (frame + 1) % state.count) {
+        DrawPreviewGrid(state.grids[size_t(frame)]);
+        DrawInfoOf(frame);
+        const uint64_t next = platform::ClockMs() + uint64_t(state.delays[size_t(frame)]);
+        platform::SetClockAlarm(next);
+        do {
+            input::PollMouse();
+            stop = input::MouseButtons() != 0 || input::KeyPressed();
+        } while (!stop && platform::ClockMs() < next);
+    }
+    platform::ClearClockAlarm();
+    // The key or click that ended the play is not a command.
+    input::WaitForRelease();
+    DrawPreview();
     DrawFrameInfo();
 }
 

@@ -57,5 +57,10 @@ void AddFrame();
 void DeleteFrame();
 void AskFrameDelay();
 void ToggleOnionSkin();
+// n: the preview with one frame; with more, the animation plays in the
+// preview at its delays, the number and delay of the frame shown beside
+// it, until a key or a click (which does nothing else); then the current
+// frame is shown again.
+void PlayPreview();
 
 }  // namespace editor

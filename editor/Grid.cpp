@@ -146,9 +146,11 @@ void DrawHotSpotMarker(bool shown) {
     input::ShowPointer();
 }
 
-void DrawPreview() {
+void DrawPreview() { DrawPreviewGrid(CursorGrid()); }
+
+void DrawPreviewGrid(const Grid& grid) {
     input::HidePointer();
-    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, CursorGrid().data());
+    display::PutImage(kPreviewX, 0, kGridCells, kGridCells, grid.data());
     input::ShowPointer();
 }
 

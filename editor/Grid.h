@@ -67,5 +67,7 @@ void DrawGridLines();
 void DrawHotSpotMarker(bool shown);
 // The grid at real size at (592, 0); empty cells show colour 0.
 void DrawPreview();
+// Another grid there (a frame of the animation played).
+void DrawPreviewGrid(const Grid& grid);
 
 }  // namespace editor

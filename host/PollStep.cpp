@@ -76,9 +76,14 @@ void NotePresented(PollState& poll, uint64_t now_us) {
 int PollSleepMs(const PollState& poll, uint64_t now_us, int idle_ms) {
     if (poll.quiet_polls < kQuietPolls || poll.polls_since_input < kQuietPolls) return 0;
     if (ReactionPending(poll) || platform::VramDamaged()) return 0;
+    // The program's own next change (an animation frame) ends the sleep.
+    const int64_t alarm_ms = platform::MsUntilAlarm();
+    if (alarm_ms >= 0 && alarm_ms < idle_ms) idle_ms = int(alarm_ms);
     if (!poll.need_present) return idle_ms;
     // Rounded down: waking a little early costs a few polls, late a frame.
-    return now_us >= poll.next_present_us ? 0 : int((poll.next_present_us - now_us) / 1000);
+    const int present_ms =
+        now_us >= poll.next_present_us ? 0 : int((poll.next_present_us - now_us) / 1000);
+    return present_ms < idle_ms ? present_ms : idle_ms;
 }
 
 void EndPoll(PollState& poll, platform::PollKind kind) {

@@ -81,6 +81,7 @@ uint64_t NowUs() {
     static const uint64_t frequency = SDL_GetPerformanceFrequency();
     return SDL_GetPerformanceCounter() * 1000000u / frequency;
 }
+uint64_t NowMs() { return NowUs() / 1000; }
 
 void SetCapture(bool captured) {
     if (captured == state.captured) return;
@@ -370,6 +371,7 @@ int SdlStart(const HostOptions& options, std::string* message) {
     platform::HostHooks hooks;
     hooks.poll = SdlPoll;
     hooks.at_exit = SdlAtExit;
+    hooks.clock_ms = NowMs;
     platform::SetHostHooks(hooks);
     return 0;
 }

@@ -141,6 +141,8 @@ void WebStart(WebOptions options) {
     hooks.poll = WebPoll;
     hooks.at_exit = WebAtExit;
     hooks.files_changed = WebFilesChanged;
+    // A scripted run counts polls for its clock, as the headless one does.
+    if (!state.options.scripted) hooks.clock_ms = [] { return NowUs() / 1000; };
     platform::SetHostHooks(hooks);
     // A scripted run takes no input from the page, so it runs alike on
     // every machine.

@@ -116,6 +116,7 @@ void PollMouse() {
     ReadMouseState();
     const MouseState& s = state.mouse;
     if (PointerShown() && !PointerDrawnAt(s.x, s.y)) MovePointer(s.x, s.y);
+    AnimatePointer();
 }
 
 void WaitForInput() {

@@ -40,7 +40,8 @@ void MouseInit();
 void MouseStartup();
 
 void ReadMouseState();
-// ReadMouseState, and moves the shown pointer when the position changed.
+// ReadMouseState, and moves the shown pointer when the position changed;
+// an animated pointer shows its next frame when it is due (Pointer.h).
 void PollMouse();
 // Polls until a button is down or a key is waiting; consumes nothing.
 void WaitForInput();

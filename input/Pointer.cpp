@@ -14,6 +14,7 @@
 #include "formats/Kur.h"
 #include "input/Mouse.h"
 #include "platform/Heap.h"
+#include "platform/Host.h"
 #include "platform/VideoMemory.h"
 #include "storage/ReadSource.h"
 
@@ -30,6 +31,11 @@ struct PointerState {
     int16_t drawn_x = 0, drawn_y = 0;
     int16_t save_x = 0, save_y = 0;
     uint32_t shape = 0;  // counts the shapes made current
+    // The animation: the caller's frames, the one shown, when the next is due.
+    const PointerFrame* frames = nullptr;
+    int frame_count = 0;
+    int frame = 0;
+    uint64_t next_change_ms = 0;
 };
 PointerState state;
 
@@ -184,6 +190,7 @@ void MovePointer(int16_t x, int16_t y) {
 
 void SetPointerShape(const CursorShape& shape) {
     if (shape.image == nullptr || shape.width == 0 || shape.height == 0) return;
+    StopPointerAnimation();
     const bool was_shown = state.shown;
     HidePointer();
     ReleaseSaveBuffer();
@@ -206,9 +213,55 @@ void SetPointerShape(const CursorShape& shape) {
 }
 
 void PointerShutdown() {
+    StopPointerAnimation();
     HidePointer();
     ReleaseSaveBuffer();
     state.image = nullptr;
+}
+
+void SetPointerAnimation(const PointerFrame* frames, int count) {
+    StopPointerAnimation();
+    if (state.image == nullptr || frames == nullptr || count < 2) return;
+    state.frames = frames;
+    state.frame_count = count;
+    // The first frame is due now: the next AnimatePointer shows it.
+    state.frame = count - 1;
+    state.next_change_ms = platform::ClockMs();
+    AnimatePointer();
+}
+
+void StopPointerAnimation() {
+    if (state.frames == nullptr) return;
+    state.frames = nullptr;
+    state.frame_count = 0;
+    platform::ClearClockAlarm();
+}
+
+void AnimatePointer() {
+    if (state.frames == nullptr) return;
+    const uint64_t now = platform::ClockMs();
+    if (now < state.next_change_ms) return;
+    state.frame = (state.frame + 1) % state.frame_count;
+    const PointerFrame& frame = state.frames[state.frame];
+    // On the beat of the frame before, unless the program was away for
+    // longer than a frame (a box, a slow load): then from now.
+    const uint64_t delay = uint64_t(frame.delay_ms > 0 ? frame.delay_ms : 1);
+    state.next_change_ms =
+        now - state.next_change_ms < delay ? state.next_change_ms + delay : now + delay;
+    platform::SetClockAlarm(state.next_change_ms);
+    if (frame.image == state.image) return;
+    ++state.shape;
+    state.image = frame.image;
+    if (!state.shown) return;
+    // Restored and drawn inside one bracket: the host never sees the
+    // pointer missing.
+    platform::PointerDrawBegin();
+    {
+        ScreenAccess access;
+        Restore();
+        SaveAndDraw(state.drawn_x, state.drawn_y);
+    }
+    platform::PointerDrawEnd(true, Place());
 }
 
 void ReadCursorShape(CursorShape& shape, storage::FileVar& file) {

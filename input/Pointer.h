@@ -38,13 +38,14 @@ void ReadCursorShapeBytes(CursorShape& shape, const uint8_t* bytes, size_t size)
 // Opens the named cursor file, reads it and closes it; null image on any
 // failure.
 void LoadCursorShape(CursorShape& shape, std::string_view file_name);
-// Releases the image (and stops the pointer using it when it is current).
+// Releases the image (and stops the pointer using it when it is current,
+// and an animation).
 void FreeCursorShape(CursorShape& shape);
 
 // Makes the shape the pointer image; the pointer shares, not copies, the
 // pixels, so the shape must stay alive while it is current. A shape without
-// image changes nothing. Too little heap for the save buffer leaves the
-// pointer without a shape, hidden.
+// image changes nothing; any other stops an animation. Too little heap for the save buffer leaves
+// the pointer without a shape, hidden.
 void SetPointerShape(const CursorShape& shape);
 void ShowPointer();
 void HidePointer();
@@ -55,6 +56,24 @@ void MovePointer(int16_t x, int16_t y);
 bool PointerDrawnAt(int16_t x, int16_t y);
 // Hides the pointer, releases the save buffer and forgets the image.
 void PointerShutdown();
+
+// An animated pointer: the images of frames of the current shape's size
+// and hot spot, each shown for its delay in milliseconds of the machine's
+// clock (platform::ClockMs), in a loop. The images stay the caller's and
+// must live until the animation stops. With fewer than two frames nothing
+// animates. The first frame shows at once.
+struct PointerFrame {
+    const uint8_t* image = nullptr;
+    int delay_ms = 0;
+};
+void SetPointerAnimation(const PointerFrame* frames, int count);
+// Keeps the image shown now and forgets the frames; their alarm goes.
+void StopPointerAnimation();
+// Shows the next frame when its time has come, in place and in one draw,
+// so the pointer never flickers, and sets the clock's alarm for the one
+// after it, so a host sleeps between changes. Between changes it only
+// reads the clock. PollMouse runs it, so every waiting loop animates.
+void AnimatePointer();
 
 // No shape, no save buffer, hidden (run by MouseInit).
 void PointerInit();

@@ -15,6 +15,8 @@ struct HostState {
     HostHooks hooks;
     uint64_t polls = 0;
     bool polling = false;  // a hook that polls again is not re-entered
+    bool alarm_set = false;
+    uint64_t alarm_ms = 0;
 };
 HostState host;
 volatile std::sig_atomic_t termination_requested = 0;
@@ -50,5 +52,20 @@ void HostFilesChanged() {
 }
 
 uint64_t PollCount() { return host.polls; }
+
+uint64_t ClockMs() { return host.hooks.clock_ms != nullptr ? host.hooks.clock_ms() : host.polls; }
+
+void SetClockAlarm(uint64_t at_ms) {
+    host.alarm_set = true;
+    host.alarm_ms = at_ms;
+}
+
+void ClearClockAlarm() { host.alarm_set = false; }
+
+int64_t MsUntilAlarm() {
+    if (!host.alarm_set) return -1;
+    const uint64_t now = ClockMs();
+    return now >= host.alarm_ms ? 0 : int64_t(host.alarm_ms - now);
+}
 
 }  // namespace platform

@@ -28,6 +28,9 @@ struct HostHooks {
     // closed, or a file or directory was deleted, renamed or made. The web
     // host copies its storage to the browser's database then.
     void (*files_changed)() = nullptr;
+    // The host's real time in milliseconds, for ClockMs; null: the clock
+    // counts polls.
+    uint64_t (*clock_ms)() = nullptr;
 };
 
 void SetHostHooks(const HostHooks& hooks);
@@ -49,5 +52,19 @@ void HostFilesChanged();
 
 // Counts every HostPoll since start (for hosts and tests).
 uint64_t PollCount();
+
+// The machine's clock in milliseconds, for what the program times itself
+// (the frames of an animation). A host with a person in front of it runs
+// it at real time (HostHooks::clock_ms); otherwise (the headless player,
+// the tests) it advances one millisecond at every poll, so a scripted run
+// shows the same frames at the same polls on a machine of any speed.
+uint64_t ClockMs();
+// The program's next timed change, at ClockMs() == at_ms: a host that
+// sleeps while the program waits wakes by then. One alarm; a new one
+// replaces it.
+void SetClockAlarm(uint64_t at_ms);
+void ClearClockAlarm();
+// Milliseconds from now until the alarm, 0 once it is due, -1 with none.
+int64_t MsUntilAlarm();
 
 }  // namespace platform

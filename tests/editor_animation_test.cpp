@@ -121,4 +121,40 @@ TEST(EditorAnimationTest, ADelayOutsideTheRangeIsRefused) {
     EXPECT_EQ(kept.FrameInfo().indices, after.FrameInfo().indices);
 }
 
+// Four frames, frame k holding only cell (4 + k, 5); `n` plays them in the
+// preview at their delays (100 ms of the machine's clock, which counts the
+// polls of a headless run), a key ends the play.
+std::string FourFrames() {
+    std::string script = "key Enter\nclick left 55 55\n";
+    for (int k = 2; k <= 4; ++k) {
+        script += "key Ins\nclick right " + std::to_string(10 * (3 + k) + 5) + " 55\n";
+        script += "click left " + std::to_string(10 * (4 + k) + 5) + " 55\n";
+    }
+    return script + kPark;
+}
+
+TEST(EditorAnimationTest, NPlaysTheFramesInThePreviewInTurn) {
+    const auto run = RunEditor(FourFrames() +
+                               "key n\nshot p1.png\nidle 100\nshot p2.png\nidle 100\n"
+                               "shot p3.png\nidle 100\nshot p4.png\nidle 100\nshot p5.png\n"
+                               "key Space\nshot stopped.png\nkey Right\nshot after.png\n");
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const Screen shot = Shot(run, "p" + std::to_string(k) + ".png");
+        const int frame = (k - 1) % 4 + 1;
+        for (int c = 5; c <= 8; ++c) {
+            EXPECT_EQ(shot.Preview(c, 5), c == 4 + frame ? 15 : 0) << "cell " << c;
+        }
+        EXPECT_EQ(shot.Cell(8, 5), 15) << "the grid keeps the current frame";
+    }
+    EXPECT_NE(Shot(run, "p1.png").FrameInfo().indices, Shot(run, "p2.png").FrameInfo().indices);
+    EXPECT_EQ(Shot(run, "p1.png").FrameInfo().indices, Shot(run, "p5.png").FrameInfo().indices);
+    const Screen stopped = Shot(run, "stopped.png");
+    EXPECT_EQ(stopped.Preview(8, 5), 15);
+    EXPECT_EQ(stopped.Preview(5, 5), 0);
+    EXPECT_EQ(stopped.FrameInfo().indices, Shot(run, "p4.png").FrameInfo().indices);
+    // The key that ended the play did nothing else; the next one acts.
+    EXPECT_EQ(Shot(run, "after.png").At(1, 0), 6) << "the hot spot moved off (0, 0)";
+}
+
 }  // namespace
