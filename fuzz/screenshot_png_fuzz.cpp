@@ -7,7 +7,7 @@
 #include "host/IndexedPng.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    host::IndexedImage image;
+    host::Picture image;
     std::string error;
     if (!host::ReadIndexedPngBytes(data, size, &image, &error)) {
         if (error.empty()) std::abort();

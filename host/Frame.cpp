@@ -79,7 +79,7 @@ void RenderTextScreen(uint8_t* pixels) {
     }
 }
 
-void CaptureScreen(IndexedImage* image) {
+void CaptureScreen(Picture* image) {
     const platform::VideoOutput out = platform::CurrentOutput();
     PictureSize(out, &image->width, &image->height);
     image->indices.resize(size_t(image->width) * image->height);
@@ -94,7 +94,7 @@ void CaptureScreen(IndexedImage* image) {
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {
-    IndexedImage image;
+    Picture image;
     CaptureScreen(&image);
     return WriteIndexedPng(path, image, error);
 }

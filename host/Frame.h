@@ -19,7 +19,7 @@ namespace host {
 inline constexpr int kTextCellWidth = 8, kTextCellHeight = 16;
 
 // The visible picture now, with the DAC scaled to 8 bits (formats::Scale6To8).
-void CaptureScreen(IndexedImage* image);
+void CaptureScreen(Picture* image);
 bool WriteScreenshot(const std::string& path, std::string* error);
 
 // The screenshot a run writes when it ends (--screenshot): once, when the

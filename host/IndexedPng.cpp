@@ -40,7 +40,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 void FlushNothing(png_structp) {}
 
 // The part of writing that may longjmp; returns false on a libpng error.
-bool WriteRows(png_structp png, png_infop info, const IndexedImage& image, png_bytepp rows,
+bool WriteRows(png_structp png, png_infop info, const Picture& image, png_bytepp rows,
                png_colorp colours) {
     if (setjmp(png_jmpbuf(png))) return false;
     const int entries = int(image.palette.size() / 3);
@@ -75,8 +75,7 @@ void ReadFromBytes(png_structp png, png_bytep out, png_size_t length) {
 // file_bytes take no more than that many times its size.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
-bool ReadRows(png_structp png, png_infop info, size_t file_bytes, IndexedImage* image,
-              char* message) {
+bool ReadRows(png_structp png, png_infop info, size_t file_bytes, Picture* image, char* message) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_info(png, info);
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
@@ -125,7 +124,7 @@ bool ReadRows(png_structp png, png_infop info, size_t file_bytes, IndexedImage* 
 
 }  // namespace
 
-bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error) {
+bool WriteIndexedPng(const std::string& path, const Picture& image, std::string* error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.indices.size() != size_t(image.width) * size_t(image.height) ||
         image.palette.empty() || image.palette.size() % 3 != 0 || image.palette.size() > 768) {
@@ -161,9 +160,8 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     return true;
 }
 
-bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, IndexedImage* image,
-                         std::string* error) {
-    *image = IndexedImage{};
+bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, Picture* image, std::string* error) {
+    *image = Picture{};
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         *error = "not a PNG file";
         return false;
@@ -183,14 +181,14 @@ bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, IndexedImage* image,
     const bool ok = ReadRows(png, info, size, image, message);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
-        *image = IndexedImage{};
+        *image = Picture{};
         *error = message;
     }
     return ok;
 }
 
-bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error) {
-    *image = IndexedImage{};
+bool ReadIndexedPng(const std::string& path, Picture* image, std::string* error) {
+    *image = Picture{};
     std::vector<uint8_t> bytes;
     {
         PngFile in;

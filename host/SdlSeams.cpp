@@ -35,7 +35,7 @@ void LogLine(const std::string& line) {
 }
 
 void LogFrame() {
-    IndexedImage image;
+    Picture image;
     image.width = FrameWidth();
     image.height = FrameHeight();
     image.indices.assign(FramePixels(), FramePixels() + size_t(image.width) * image.height);

@@ -89,7 +89,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_export(const char* path, int kin
 
 // The visible picture now, reported as the screenshot "capture".
 extern "C" EMSCRIPTEN_KEEPALIVE void zuvrol_web_capture() {
-    host::IndexedImage image;
+    host::Picture image;
     host::CaptureScreen(&image);
     zuvrol_web_shot("capture", image.width, image.height, image.indices.data(),
                     image.palette.data());

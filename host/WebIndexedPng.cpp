@@ -7,7 +7,7 @@
 
 namespace host {
 
-bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error) {
+bool WriteIndexedPng(const std::string& path, const Picture& image, std::string* error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.indices.size() != size_t(image.width) * size_t(image.height) ||
         image.palette.size() != 768) {
@@ -19,7 +19,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     return true;
 }
 
-bool ReadIndexedPng(const std::string& path, IndexedImage*, std::string* error) {
+bool ReadIndexedPng(const std::string& path, Picture*, std::string* error) {
     *error = path + ": PNG files are read by the native program only";
     return false;
 }

@@ -33,7 +33,7 @@ struct XmsBlock {
     std::unique_ptr<uint8_t[]> bytes;
 };
 
-struct XmsState {
+struct XmsMemory {
     bool present = true;
     size_t total_kb = 16384;
     size_t used_kb = 0;
@@ -42,7 +42,7 @@ struct XmsState {
     int ring_next = 0;
     uint64_t calls = 0;
 };
-XmsState xms;
+XmsMemory xms;
 
 uint32_t Read32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

@@ -405,7 +405,7 @@ TEST(TextGolden, CzechLineWithArrows) {
     DrawText(4, 14, 1, kDrawCopy, "ŽLUŤOUČKÝ KŮŇ, Ěščřžýáíé"_cp852);
     DrawText(4, 24, 4, kDrawCopy, "%%h002%%r016" + arrows + "%%0 " + arrows);
     FreeFont(font);
-    host::IndexedImage image;
+    host::Picture image;
     image.width = 320;
     image.height = 32;
     for (int y = 0; y < image.height; ++y) {

@@ -27,7 +27,7 @@ support::RunResult RunEditor(const std::string& script,
 }
 
 struct Screen {
-    host::IndexedImage image;
+    host::Picture image;
     uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
     uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
     uint8_t CellCorner(int c, int r) const { return At(10 * c + 1, 10 * r + 1); }
@@ -39,7 +39,7 @@ struct Screen {
         }
         return blue > 200;
     }
-    host::IndexedImage FrameInfo() const { return support::Crop(image, 484, 20, 590, 45); }
+    host::Picture FrameInfo() const { return support::Crop(image, 484, 20, 590, 45); }
     bool FrameInfoEmpty() const {
         for (int y = 20; y <= 45; ++y) {
             for (int x = 484; x <= 590; ++x) {

@@ -212,7 +212,7 @@ TEST_F(CommandsTest, TheTestMakesTheStoredCursorThePointerUntilAClick) {
     editor::CursorGrid()[0] = 9;
     const std::vector<uint8_t> screen = Bare();
     Run(editor::TestCursor, "move 300 200\nshot testing.png\nmove 20 20\nclick left\n");
-    const host::IndexedImage shot = support::ReadIndexedPng("testing.png");
+    const host::Picture shot = support::ReadIndexedPng("testing.png");
     auto at = [&](int x, int y) { return shot.indices[size_t(y * kWidth + x)]; };
     // The tested pointer: its top-left pixel is one left and one above the
     // position, and it is three by two.

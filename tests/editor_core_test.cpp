@@ -16,7 +16,7 @@ constexpr const char* kPark = "move 520 350\n";
 
 using Model = support::EditorModel;
 
-::testing::AssertionResult ShowsModel(const host::IndexedImage& image, const Model& m,
+::testing::AssertionResult ShowsModel(const host::Picture& image, const Model& m,
                                       support::SkipBox skip = {}) {
     return support::ShowsEditorModel(image, m, skip);
 }
@@ -141,7 +141,7 @@ TEST(EditorCoreTest, LowerCaseNDrawsThePreviewUpperCaseDoesNothing) {
 
 TEST(EditorCoreTest, EscEndsAtOnceInTextMode) {
     const auto result = RunEditor("click left 5 5\nkey Esc\nkey n\nclick left 15 5\n");
-    const host::IndexedImage screen = support::ReadIndexedPng(result.Path("out.png"));
+    const host::Picture screen = support::ReadIndexedPng(result.Path("out.png"));
     // Text mode: 80 x 25 cells of 8 x 16 pixels.
     EXPECT_EQ(screen.width, 640);
     EXPECT_EQ(screen.height, 400);

@@ -40,7 +40,7 @@ support::RunResult RunEditor(const std::string& script, const std::vector<std::s
 
 // A message box or dialog over the grid: its blue title bar.
 bool BoxOpen(const std::string& shot) {
-    const host::IndexedImage image = support::ReadIndexedPng(shot);
+    const host::Picture image = support::ReadIndexedPng(shot);
     int blue = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 480; ++x) blue += image.indices[size_t(y * kWidth + x)] == 1;
@@ -248,7 +248,7 @@ TEST(EditorExportTest, VgaPalBringsTheDefaultColoursBack) {
         "key Enter\nshot dark.png\nkey a\nkey Tab\ntype VGA.PAL\nkey Enter\nshot back.png\n",
         {"SHAPE.KUR", "ZERO.PAL"}, {{"ZERO.PAL", Bytes(768, 0)}, {"VGA.PAL", vga}});
     EXPECT_EQ(support::ReadIndexedPng(run.Path("dark.png")).palette, Bytes(768, 0));
-    const host::IndexedImage back = support::ReadIndexedPng(run.Path("back.png"));
+    const host::Picture back = support::ReadIndexedPng(run.Path("back.png"));
     ASSERT_EQ(back.palette.size(), 768u);
     for (size_t i = 0; i < 768; ++i) {
         ASSERT_EQ(back.palette[i], uint8_t((vga[i] << 2) | (vga[i] >> 4))) << "value " << i;

@@ -131,9 +131,8 @@ class FilesTest : public testing::Test {
             support::DriveScript("shot want.png\nkey Enter\n");
             toolkit::ShowMessage(messages[i]);
             support::StopScript();
-            const host::IndexedImage got =
-                support::ReadIndexedPng("got" + std::to_string(i) + ".png");
-            const host::IndexedImage want = support::ReadIndexedPng("want.png");
+            const host::Picture got = support::ReadIndexedPng("got" + std::to_string(i) + ".png");
+            const host::Picture want = support::ReadIndexedPng("want.png");
             EXPECT_TRUE(got.indices == want.indices) << "the box does not show the text";
         }
         input::HidePointer();

@@ -46,7 +46,7 @@ support::RunResult RunEditor(const std::string& script,
 }
 
 struct Screen {
-    host::IndexedImage image;
+    host::Picture image;
     uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
     // The colour in the middle of grid cell (c, r), and a preview pixel.
     uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
@@ -109,7 +109,7 @@ TEST(EditorProgramTest, WithoutAFileTheDialogComesBeforeTheGridAndThePanelIsDraw
     EXPECT_EQ(started.At(20, 5), 6);
     EXPECT_EQ(started.Preview(0, 0), 0);
     // The help panel, the empty file-name field and the name box.
-    host::IndexedImage panel;
+    host::Picture panel;
     panel.width = 158;
     panel.height = 480;
     panel.palette = started.image.palette;

@@ -46,7 +46,7 @@ support::RunResult RunEditor(const std::string& script,
 }
 
 struct Screen {
-    host::IndexedImage image;
+    host::Picture image;
     uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
     uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
     // The file-name field at (486, 60) shows a name: its text is colour 2.

@@ -31,7 +31,7 @@ TEST_P(QuickClick, PaintsTheCellUnderTheClick) {
                              GetParam().events + "move 620 460\nshot painted.png\nkey Esc\n",
                              {"ZUVROL_SDL_QUICK_CLICKS=1"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const host::IndexedImage painted = support::ReadIndexedPng(run.Path("painted.png"));
+    const host::Picture painted = support::ReadIndexedPng(run.Path("painted.png"));
     ASSERT_NO_FATAL_FAILURE(support::ExpectCellFivePainted(painted));
     auto at = [&](int x, int y) { return int(painted.indices[size_t(y) * 640 + x]); };
     EXPECT_EQ(at(301, 301), 5);

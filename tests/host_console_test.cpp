@@ -49,7 +49,7 @@ TEST(ConsoleOverGraphics, TheWindowShowsTheQuestionThenThePictureAgain) {
     ASSERT_TRUE(log[answer + 1].present) << "no frame was presented after the answer";
 
     // The last frame before the answer is the text screen with the question.
-    const host::IndexedImage question = support::ReadFrame(run, log[answer - 1].number);
+    const host::Picture question = support::ReadFrame(run, log[answer - 1].number);
     ASSERT_EQ(question.width, 640);
     ASSERT_EQ(question.height, 400);
     EXPECT_EQ(question.indices,
@@ -58,8 +58,8 @@ TEST(ConsoleOverGraphics, TheWindowShowsTheQuestionThenThePictureAgain) {
                                   "       Do you wish to continue? (Y/N)"}));
 
     // The first frame after it is the editor's graphics picture.
-    const host::IndexedImage picture = support::ReadFrame(run, log[answer + 1].number);
-    const host::IndexedImage settled = support::ReadIndexedPng(run.Path("graphics.png"));
+    const host::Picture picture = support::ReadFrame(run, log[answer + 1].number);
+    const host::Picture settled = support::ReadIndexedPng(run.Path("graphics.png"));
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 480);
     EXPECT_EQ(picture.indices, settled.indices);

@@ -122,7 +122,7 @@ TEST_F(Headless, ShotsHoldTheIndicesAndTheScaledDac) {
     const std::string path = dir_ + "/now.png";
     Start("shot " + path + "\n");
     PollsUntilX(-1, 20);
-    host::IndexedImage image;
+    host::Picture image;
     std::string error;
     ASSERT_TRUE(host::ReadIndexedPng(path, &image, &error)) << error;
     ASSERT_EQ(image.width, 640);
@@ -144,7 +144,7 @@ TEST_F(Headless, TheTextScreenIsDrawnEightBySixteenACell) {
     cells[24 * 80 + 79] = 0xCE20;  // blink bit set: the background is 4, red
     cells[0] = 0x0E00 | 'A';
     platform::TouchTextScreen();
-    host::IndexedImage image;
+    host::Picture image;
     host::CaptureScreen(&image);
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 400);
@@ -176,7 +176,7 @@ TEST_F(Headless, AUsedUpScriptEndsTheRunWithItsScreenshot) {
             std::_Exit(3);  // not reached: the host ends the run
         },
         ::testing::ExitedWithCode(0), "");
-    host::IndexedImage image;
+    host::Picture image;
     std::string error;
     ASSERT_TRUE(host::ReadIndexedPng(path, &image, &error)) << error;
     EXPECT_EQ(image.indices[0], 9);

@@ -64,7 +64,7 @@ class Installed : public ::testing::Test {
         command.insert(command.end(), options.begin(), options.end());
         return support::RunCommand(command, dir);
     }
-    static host::IndexedImage HelpPanel(const std::string& dir) {
+    static host::Picture HelpPanel(const std::string& dir) {
         return support::Crop(support::ReadIndexedPng(dir + "/out.png"), 482, 0, 639, 479);
     }
     fs::path Share(const std::string& relative) const { return prefix_ / "share" / relative; }

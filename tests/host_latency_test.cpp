@@ -57,10 +57,10 @@ TEST_P(MouseLatency, TheNextPresentedFrameShowsTheMovedPointer) {
         after = log[next].number;
         ASSERT_GT(before, 0);
 
-        const host::IndexedImage settled =
+        const host::Picture settled =
             support::ReadIndexedPng(run.Path("settled-" + std::to_string(k + 1) + ".png"));
-        const host::IndexedImage previous = support::ReadFrame(run, before);
-        const host::IndexedImage first = support::ReadFrame(run, after);
+        const host::Picture previous = support::ReadFrame(run, before);
+        const host::Picture first = support::ReadFrame(run, after);
         ASSERT_EQ(first.width, 640);
         ASSERT_EQ(first.height, 480);
         // The motion moved the pointer, and the first frame after it is the

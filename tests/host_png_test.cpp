@@ -21,8 +21,8 @@ class PngFiles : public ::testing::Test {
     std::string Path(const char* name) const { return dir_.Path(name); }
 };
 
-host::IndexedImage Pattern(int width, int height, int colours) {
-    host::IndexedImage image;
+host::Picture Pattern(int width, int height, int colours) {
+    host::Picture image;
     image.width = width;
     image.height = height;
     for (int i = 0; i < width * height; ++i)
@@ -32,11 +32,11 @@ host::IndexedImage Pattern(int width, int height, int colours) {
 }
 
 TEST_F(PngFiles, IndicesAndPaletteComeBackUnchanged) {
-    for (const host::IndexedImage& image :
+    for (const host::Picture& image :
          {Pattern(640, 480, 256), Pattern(1, 1, 1), Pattern(3, 5, 2)}) {
         std::string error;
         ASSERT_TRUE(host::WriteIndexedPng(Path("a.png"), image, &error)) << error;
-        host::IndexedImage back;
+        host::Picture back;
         ASSERT_TRUE(host::ReadIndexedPng(Path("a.png"), &back, &error)) << error;
         EXPECT_EQ(back.width, image.width);
         EXPECT_EQ(back.height, image.height);
@@ -49,7 +49,7 @@ TEST_F(PngFiles, WritingReportsWhatWentWrong) {
     std::string error;
     EXPECT_FALSE(host::WriteIndexedPng(Path("missing/a.png"), Pattern(2, 2, 2), &error));
     EXPECT_NE(error.find("missing/a.png"), std::string::npos) << error;
-    host::IndexedImage broken = Pattern(2, 2, 2);
+    host::Picture broken = Pattern(2, 2, 2);
     broken.indices.pop_back();
     EXPECT_FALSE(host::WriteIndexedPng(Path("b.png"), broken, &error));
     EXPECT_FALSE(std::filesystem::exists(Path("b.png")));
@@ -68,11 +68,11 @@ TEST_F(PngFiles, DamagedFilesAreRefused) {
          {std::string(), bytes.substr(0, 8), bytes.substr(0, 20), bytes.substr(0, bytes.size() / 2),
           std::string("not a png at all"), corrupt}) {
         std::ofstream(Path("bad.png"), std::ios::binary) << damaged;
-        host::IndexedImage image;
+        host::Picture image;
         EXPECT_FALSE(host::ReadIndexedPng(Path("bad.png"), &image, &error)) << damaged.size();
         EXPECT_TRUE(image.indices.empty());
     }
-    host::IndexedImage image;
+    host::Picture image;
     EXPECT_FALSE(host::ReadIndexedPng(Path("none.png"), &image, &error));
 }
 
@@ -89,7 +89,7 @@ TEST_F(PngFiles, ASizeTheFileCannotHoldIsRefusedBeforeReadingRows) {
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17);
     for (int i = 0; i < 4; ++i) bytes[size_t(29 + i)] = char(crc >> (24 - 8 * i));
 
-    host::IndexedImage image;
+    host::Picture image;
     EXPECT_FALSE(host::ReadIndexedPngBytes(reinterpret_cast<const uint8_t*>(bytes.data()),
                                            bytes.size(), &image, &error));
     EXPECT_NE(error.find("too short for 16384x16384"), std::string::npos) << error;

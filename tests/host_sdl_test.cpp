@@ -51,11 +51,11 @@ TEST(SdlHost, CtrlKeysUndoRedoAndMoveTheDrawing) {
     support::RunResult run = support::RunInWindow(
         {"--mouse", "absolute", "--screenshot", "end.png", "./stdsipka.kur"}, events);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    const host::IndexedImage undone = support::ReadIndexedPng(run.Path("undone.png"));
-    const host::IndexedImage moved = support::ReadIndexedPng(run.Path("moved.png"));
+    const host::Picture undone = support::ReadIndexedPng(run.Path("undone.png"));
+    const host::Picture moved = support::ReadIndexedPng(run.Path("moved.png"));
     ASSERT_EQ(undone.width, 640);
     ASSERT_EQ(moved.width, 640);
-    auto cell = [](const host::IndexedImage& shot, int c, int r) {
+    auto cell = [](const host::Picture& shot, int c, int r) {
         return shot.indices[size_t((10 * r + 5) * 640 + 10 * c + 5)];
     };
     EXPECT_EQ(cell(undone, 5, 5), 5);
@@ -118,7 +118,7 @@ TEST(SdlHost, AHeldButtonCostsNothingAndEveryStrokeFrameHoldsThePointer) {
             continue;
         }
         SCOPED_TRACE("frame " + std::to_string(log[i].number));
-        const host::IndexedImage frame = support::ReadFrame(run, log[i].number);
+        const host::Picture frame = support::ReadFrame(run, log[i].number);
         ASSERT_EQ(frame.width, 640);
         for (int k = 0; k < 16; ++k) {
             EXPECT_EQ(frame.indices[size_t(at.second + k) * 640 + size_t(at.first)], 16)

@@ -39,7 +39,7 @@ constexpr uint8_t kBackground = 3;
 bool ScriptUsedUp() { return support::ScriptStepsLeft() == 0; }
 
 // The bounding box of the pixels that differ from the flat background.
-support::ChangedBox DrawnBounds(const host::IndexedImage& image) {
+support::ChangedBox DrawnBounds(const host::Picture& image) {
     return support::Changed(std::vector<uint8_t>(image.indices.size(), kBackground), image.indices);
 }
 
@@ -192,7 +192,7 @@ TEST_P(BoxSizes, BoxFitsItsTextAndTheScreen) {
     ExpectScreenRestored();
     // A box cut by a screen edge would show its grey inside or its title
     // bar there instead of its light and dark frame.
-    const host::IndexedImage shot = support::ReadIndexedPng(Shot("box"));
+    const host::Picture shot = support::ReadIndexedPng(Shot("box"));
     const support::ChangedBox b = DrawnBounds(shot);
     ASSERT_LT(b.x1, b.x2);
     const auto at = [&shot](int x, int y) { return shot.indices[size_t(y) * shot.width + x]; };

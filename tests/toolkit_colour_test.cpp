@@ -65,8 +65,7 @@ class ColourTest : public testing::Test {
         return chosen;
     }
     // The open box as the user sees it after the keys.
-    host::IndexedImage Shot(std::string_view prompt, uint8_t initial,
-                            const std::string& keys = "") {
+    host::Picture Shot(std::string_view prompt, uint8_t initial, const std::string& keys = "") {
         Choose(prompt, initial, keys + "shot box.png\nkey Esc\n");
         return support::ReadIndexedPng("box.png");
     }
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 TEST_F(ColourTest, LooksOfTheBox) {
-    const host::IndexedImage shot = Shot("Barva pro kreslení:"_cp852, 37, "key Right\n");
+    const host::Picture shot = Shot("Barva pro kreslení:"_cp852, 37, "key Right\n");
     ASSERT_EQ(shot.width, kWidth);
     // Swatch c shows palette index c (the adapter's current colours), but
     // for the marked one's outline.
@@ -136,10 +135,10 @@ TEST_F(ColourTest, LooksOfTheBox) {
 }
 
 TEST_F(ColourTest, EmptyPromptShowsTextTwentyFour) {
-    const host::IndexedImage empty = Shot("", 37);
-    const host::IndexedImage named = Shot(toolkit::GetText(24), 37);
+    const host::Picture empty = Shot("", 37);
+    const host::Picture named = Shot(toolkit::GetText(24), 37);
     EXPECT_TRUE(empty.indices == named.indices);
-    const host::IndexedImage other = Shot("Barva pozadí:"_cp852, 37);
+    const host::Picture other = Shot("Barva pozadí:"_cp852, 37);
     EXPECT_FALSE(empty.indices == other.indices);
 }
 

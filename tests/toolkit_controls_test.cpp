@@ -254,7 +254,7 @@ TEST_F(ControlsTest, SliderHintOnTheGroove) {
     const std::vector<uint8_t> before = support::BareScreen();
     Run("click right " + At(s.trackLeft + 60, s.y + 3) + "\nshot hint.png\nkey a\n",
         [&] { toolkit::PollSlider(s); });
-    const host::IndexedImage shot = support::ReadIndexedPng("hint.png");
+    const host::Picture shot = support::ReadIndexedPng("hint.png");
     ASSERT_EQ(shot.indices.size(), size_t(kWidth * kHeight));
     EXPECT_GT(std::count(shot.indices.begin(), shot.indices.end(), 14), 1000);
     EXPECT_FALSE(s.changed);

@@ -196,8 +196,8 @@ TEST_F(FileDialogTest, MovingTheSelectionRedrawsOnlyTheListRows) {
     Start();
     const std::string shots = fs::current_path().string();
     Run("shot " + shots + "/a.png\nkey Down\nshot " + shots + "/b.png\nkey Esc\n");
-    const host::IndexedImage a = support::ReadIndexedPng(shots + "/a.png");
-    const host::IndexedImage b = support::ReadIndexedPng(shots + "/b.png");
+    const host::Picture a = support::ReadIndexedPng(shots + "/a.png");
+    const host::Picture b = support::ReadIndexedPng(shots + "/b.png");
     ASSERT_EQ(a.indices.size(), b.indices.size());
     const support::ChangedBox box = support::Changed(a.indices, b.indices);
     // From the drives entry to ADIR: rows 0 and 1 only.
@@ -369,8 +369,8 @@ TEST_F(FileDialogTest, DialogAndDriveListLook) {
         Run("shot " + shots + "/root.png\nkey Enter\nshot " + shots + "/drives.png\nkey Esc\n");
     EXPECT_TRUE(outcome.cancelled);
     for (const char* name : {"root", "drives"}) {
-        const host::IndexedImage shot = support::ReadIndexedPng(shots + "/" + name + ".png");
-        host::IndexedImage crop;
+        const host::Picture shot = support::ReadIndexedPng(shots + "/" + name + ".png");
+        host::Picture crop;
         crop.width = kWindowX2 - kWindowX1 + 1;
         crop.height = 170;
         crop.palette = shot.palette;
@@ -396,8 +396,8 @@ TEST_F(FileDialogTest, InformationBoxShowsSizeDateAndAttributes) {
     Start();
     const std::string shots = fs::current_path().string();
     Run("type s\ntype s\nkey Alt+Enter\nshot " + shots + "/info.png\nkey Enter\nkey Esc\n");
-    const host::IndexedImage shot = support::ReadIndexedPng(shots + "/info.png");
-    host::IndexedImage crop;
+    const host::Picture shot = support::ReadIndexedPng(shots + "/info.png");
+    host::Picture crop;
     crop.width = 320;
     crop.height = 120;
     crop.palette = shot.palette;

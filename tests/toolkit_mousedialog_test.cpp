@@ -149,9 +149,9 @@ TEST_F(MouseDialogTest, AnArrowKeyStepWipesTheLongerOldNumber) {
     Run(false, "move 600 450\nkey Left\nkey Down\nshot stepped.png\nkey Esc\n");
     Set({9, 99, false, false});
     Run(false, "move 600 450\nshot fresh.png\nkey Esc\n");
-    const host::IndexedImage stepped =
+    const host::Picture stepped =
         support::Crop(support::ReadIndexedPng("stepped.png"), 229, 149, 409, 324);
-    const host::IndexedImage fresh =
+    const host::Picture fresh =
         support::Crop(support::ReadIndexedPng("fresh.png"), 229, 149, 409, 324);
     EXPECT_TRUE(stepped.indices == fresh.indices);
 }
@@ -161,7 +161,7 @@ TEST_F(MouseDialogTest, TheWindowIsTallerByTheSaveButtonAndTheScreenComesBack) {
         SCOPED_TRACE(with_save);
         const std::vector<uint8_t> before = support::BareScreen();
         Run(with_save, "move 600 450\nshot open.png\nkey Esc\n");
-        host::IndexedImage open = support::ReadIndexedPng("open.png");
+        host::Picture open = support::ReadIndexedPng("open.png");
         ASSERT_EQ(open.indices.size(), before.size());
         // Only what lies above the pointer counts.
         std::copy(before.begin() + 440 * kWidth, before.end(), open.indices.begin() + 440 * kWidth);
@@ -195,7 +195,7 @@ TEST_F(MouseDialogTest, SavingWritesTheMouseSectionAndKeepsTheRest) {
 
 TEST_F(MouseDialogTest, TheSaveButtonsHintNamesTheConfigurationFile) {
     Run(true, Click(kSaveButton, "right") + "move 600 450\nshot hint.png\nkey Esc\nkey Esc\n");
-    const host::IndexedImage part =
+    const host::Picture part =
         support::Crop(support::ReadIndexedPng("hint.png"), 150, 149, 409, 348);
     EXPECT_TRUE(support::MatchesGolden("mousedialog_save_hint", part));
 }

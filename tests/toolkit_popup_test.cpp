@@ -149,7 +149,7 @@ TEST_F(PopupTest, Layout) {
 TEST_F(PopupTest, LooksOfTheFileMenu) {
     const std::vector<uint8_t> before = Screen();
     Menu(toolkit::GetText(111), 200, 150, "key Down\nshot menu.png\nkey Esc\n");
-    const host::IndexedImage shot = support::ReadIndexedPng("menu.png");
+    const host::Picture shot = support::ReadIndexedPng("menu.png");
     const Box box = Changed(before, shot.indices);
     ASSERT_EQ(box.x1, 200);
     EXPECT_TRUE(

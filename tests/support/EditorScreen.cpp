@@ -24,7 +24,7 @@ int ExpectedEditorPixel(const EditorModel& m, int x, int y) {
     return -1;
 }
 
-::testing::AssertionResult ShowsEditorModel(const host::IndexedImage& image, const EditorModel& m,
+::testing::AssertionResult ShowsEditorModel(const host::Picture& image, const EditorModel& m,
                                             SkipBox skip) {
     if (image.width != kScreenWidth || image.height != 480) {
         return ::testing::AssertionFailure()

@@ -38,7 +38,7 @@ struct SkipBox {
 
 // The 640 x 480 screenshot shows the model's grid, hot-spot marker, preview
 // frame and preview.
-::testing::AssertionResult ShowsEditorModel(const host::IndexedImage& image, const EditorModel& m,
+::testing::AssertionResult ShowsEditorModel(const host::Picture& image, const EditorModel& m,
                                             SkipBox skip = {});
 
 }  // namespace support

@@ -43,11 +43,11 @@ std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run, bool with_compares
     return entries;
 }
 
-host::IndexedImage ReadFrame(const RunResult& run, int number) {
+host::Picture ReadFrame(const RunResult& run, int number) {
     return ReadIndexedPng(run.Path("frames/frame-" + std::to_string(number) + ".png"));
 }
 
-void ExpectCellFivePainted(const host::IndexedImage& shot) {
+void ExpectCellFivePainted(const host::Picture& shot) {
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
     auto at = [&](int x, int y) { return int(shot.indices[size_t(y) * 640 + size_t(x)]); };

@@ -34,12 +34,12 @@ struct FrameLogEntry {
 // The frame log of a run made by RunInWindowWithFrames, in order.
 std::vector<FrameLogEntry> ReadFrameLog(const RunResult& run, bool with_compares = false);
 // A picture the window presented, by its number in the frame log.
-host::IndexedImage ReadFrame(const RunResult& run, int number);
+host::Picture ReadFrame(const RunResult& run, int number);
 
 // Checks a 640 x 480 screenshot of the editor after a click on cell (5, 5)
 // of the grid: the cell in the pen colour 15, its neighbours still on the
 // background 5. Call it under ASSERT_NO_FATAL_FAILURE; a picture of
 // another size is a fatal failure.
-void ExpectCellFivePainted(const host::IndexedImage& shot);
+void ExpectCellFivePainted(const host::Picture& shot);
 
 }  // namespace support

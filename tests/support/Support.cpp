@@ -145,18 +145,17 @@ bool HaveCommand(const std::string& name) {
     return false;
 }
 
-host::IndexedImage ReadIndexedPng(const std::string& path) {
-    host::IndexedImage image;
+host::Picture ReadIndexedPng(const std::string& path) {
+    host::Picture image;
     std::string error;
     if (!host::ReadIndexedPng(path, &image, &error)) ADD_FAILURE() << error;
     return image;
 }
 
-::testing::AssertionResult MatchesGolden(const std::string& name,
-                                         const host::IndexedImage& actual) {
+::testing::AssertionResult MatchesGolden(const std::string& name, const host::Picture& actual) {
     const std::string base = std::string(ZUVROL_SOURCE_DIR) + "/tests/golden/" + name;
     const std::string actual_path = base + "-ACTUAL.png";
-    host::IndexedImage golden;
+    host::Picture golden;
     std::string error;
     std::string problem;
     if (!std::filesystem::exists(base + ".png")) {

@@ -63,11 +63,11 @@ RunResult RunCommand(const std::vector<std::string>& command, const std::string&
 bool HaveCommand(const std::string& name);
 
 // Reads an indexed PNG; a failure is a test failure and an empty image.
-host::IndexedImage ReadIndexedPng(const std::string& path);
+host::Picture ReadIndexedPng(const std::string& path);
 
 // Compares decoded indices (and size) with tests/golden/NAME.png. On a
 // mismatch, or when the golden is missing, writes NAME-ACTUAL.png next to
 // it and fails.
-::testing::AssertionResult MatchesGolden(const std::string& name, const host::IndexedImage& actual);
+::testing::AssertionResult MatchesGolden(const std::string& name, const host::Picture& actual);
 
 }  // namespace support

@@ -129,8 +129,8 @@ ChangedBox Changed(const std::vector<uint8_t>& before, const std::vector<uint8_t
     return box;
 }
 
-host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2, int y2) {
-    host::IndexedImage part;
+host::Picture Crop(const host::Picture& whole, int x1, int y1, int x2, int y2) {
+    host::Picture part;
     part.width = x2 - x1 + 1;
     part.height = y2 - y1 + 1;
     part.palette = whole.palette;
@@ -141,8 +141,8 @@ host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2,
     return part;
 }
 
-host::IndexedImage CropScreen(int x1, int y1, int x2, int y2) {
-    host::IndexedImage whole;
+host::Picture CropScreen(int x1, int y1, int x2, int y2) {
+    host::Picture whole;
     host::CaptureScreen(&whole);
     return Crop(whole, x1, y1, x2, y2);
 }

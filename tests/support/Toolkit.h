@@ -69,9 +69,9 @@ struct ChangedBox {
 ChangedBox Changed(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
 
 // A part of an image, corners inclusive, with its palette.
-host::IndexedImage Crop(const host::IndexedImage& whole, int x1, int y1, int x2, int y2);
+host::Picture Crop(const host::Picture& whole, int x1, int y1, int x2, int y2);
 // A part of the screen as the host presents it.
-host::IndexedImage CropScreen(int x1, int y1, int x2, int y2);
+host::Picture CropScreen(int x1, int y1, int x2, int y2);
 
 // The swap files of the extended-memory stand-in: those in the run's
 // private directory, and (--portable) those in a host directory.
