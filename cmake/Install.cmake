@@ -6,7 +6,8 @@ option(ZUVROL_DEBIAN_DOCS
        "Install the manual page and the changelog compressed, as a Debian package has them"
        OFF)
 
-add_executable(iconconv ${CMAKE_SOURCE_DIR}/tools/iconconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp)
+add_executable(iconconv ${CMAKE_SOURCE_DIR}/tools/iconconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp
+               ${CMAKE_SOURCE_DIR}/platform/HostTemporaries.cpp)
 target_include_directories(iconconv PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(iconconv PRIVATE PNG::PNG)
 set_target_properties(iconconv PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

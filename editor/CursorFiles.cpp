@@ -133,13 +133,15 @@ void RemoveSaveLeftovers(std::string_view beside) {
     const size_t last = beside.find_last_of("\\:");
     const std::string_view directory =
         last == std::string_view::npos ? std::string_view() : beside.substr(0, last + 1);
+    // Only what is provably a dead run's: another run's save under way
+    // holds its temporary file locked.
     for (const char* leftover : {kSaveTempName, kSaveBackupName}) {
         common::ShortText name(directory);
         name.Append(leftover);
-        storage::FileVar file;
-        storage::AssignFile(file, name, storage::FileKind::Byte);
-        storage::EraseFile(file);
-        storage::IoResult(file);
+        storage::RemoveStaleFile(name.view());
+    }
+    if (last != std::string_view::npos && last + 1 < beside.size()) {
+        storage::RemoveStaleTemporaries(beside);
     }
 }
 

@@ -81,8 +81,17 @@ bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* r
 
 bool WriteHostFile(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
     const int error = platform::HostReplaceFile(path, bytes.data(), bytes.size());
-    if (error != 0) *reason = std::strerror(error);
-    return error == 0;
+    struct stat link {};
+    const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (error == 0) return true;
+    if (is_link && (error == ENOENT || error == ELOOP)) {
+        *reason = "a link that leads to no file; not replaced";
+    } else if (is_link && error == EACCES && link.st_uid != ::geteuid() && link.st_uid != 0) {
+        *reason = "a link of another user; not followed";
+    } else {
+        *reason = std::strerror(error);
+    }
+    return false;
 }
 
 bool ParseHotSpot(const std::string& text, formats::HotSpot* hot) {
@@ -216,7 +225,7 @@ bool FillTheme(const std::string& dir, const std::string& theme_name,
     const std::string index = formats::ThemeIndex(theme_name);
     if (!put(dir + "/index.theme", index.data(), index.size())) return false;
     const std::string cursor_dir = dir + "/cursors";
-    if (::mkdir(cursor_dir.c_str(), 0755) != 0) {
+    if (::mkdir(cursor_dir.c_str(), 0777) != 0) {  // the umask decides
         failure->reason = std::strerror(errno);
         return false;
     }
@@ -265,14 +274,14 @@ bool WriteTheme(const std::string& out, const std::map<std::string, formats::Cur
         failure->reason = "exists and is not a cursor theme";
         return false;
     }
-    std::string temp = (parent / ("." + name + ".XXXXXX")).string();
-    if (::mkdtemp(temp.data()) == nullptr) {
-        failure->reason = std::strerror(errno);
+    std::string temp;
+    if (const int failed =
+            platform::HostMakeReplacementDirectory((parent / name).string(), &temp)) {
+        failure->reason = std::strerror(failed);
         return false;
     }
-    ::chmod(temp.c_str(), 0755);
     if (!FillTheme(temp, name, cursors, palette, failure)) {
-        fs::remove_all(temp, error);
+        platform::HostDropReplacementDirectory(temp);
         return false;
     }
     if (const int failed = platform::HostReplaceDirectory(temp, target.string())) {

@@ -178,6 +178,36 @@ uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle) {
     return AdoptDescriptor(fd, DosOpenMode::ReadWrite, handle);
 }
 
+uint16_t DosCreateNew(const char* name, uint8_t attributes, uint16_t* handle) {
+    ResolvedPath path;
+    if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
+    if (path.last.empty()) return kDosPathNotFound;
+    if (!path.host_name.empty()) return kDosFileExists;
+    MakePinnedDirectory(path);
+    const std::string host = path.HostPath();
+    const int fd =
+        open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    dosfs::ForgetListing(path.host_directory);
+    if (fd < 0) return errno == EEXIST ? kDosFileExists : ErrorFromErrno(errno, kDosPathNotFound);
+    if (attributes & kAttrReadOnly) fchmod(fd, 0444);
+    return AdoptDescriptor(fd, DosOpenMode::ReadWrite, handle);
+}
+
+uint16_t DosOpenScratch(const char* name, uint16_t* handle) {
+    ResolvedPath path;
+    if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
+    if (path.last.empty()) return kDosAccessDenied;
+    if (path.host_name.empty()) return kDosFileNotFound;
+    const int fd = open(path.HostPath().c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? kDosAccessDenied : ErrorFromErrno(errno, kDosFileNotFound);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return kDosAccessDenied;
+    }
+    return AdoptDescriptor(fd, DosOpenMode::ReadWrite, handle);
+}
+
 uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle) {
     if (uint8_t(mode) > 2) return kDosInvalidAccess;
     ResolvedPath path;
@@ -358,6 +388,27 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size, cons
 }
 
 bool DosReplaceCouldNotCreate() { return LastReplaceFailure() == ReplaceStep::Create; }
+
+uint16_t DosRemoveStaleFile(const char* name) {
+    ResolvedPath path;
+    if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
+    if (path.last.empty()) return kDosAccessDenied;
+    if (path.host_name.empty()) return kDosOk;
+    HostRemoveStaleFile(path.HostPath());
+    dosfs::ForgetListing(path.host_directory);
+    HostFilesChanged();
+    return kDosOk;
+}
+
+uint16_t DosRemoveStaleTemporaries(const char* target) {
+    ResolvedPath path;
+    if (uint16_t error = dosfs::ResolveDosPath(target, false, &path)) return error;
+    if (path.last.empty()) return kDosAccessDenied;
+    HostRemoveStaleTemporaries(path.HostPath(), "");
+    dosfs::ForgetListing(path.host_directory);
+    HostFilesChanged();
+    return kDosOk;
+}
 
 uint16_t DosGetAttributes(const char* name, uint8_t* attributes) {
     ResolvedPath path;

@@ -68,8 +68,16 @@ inline constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem =
 enum class DosOpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
 enum class DosSeekOrigin : uint8_t { Start = 0, Current = 1, End = 2 };
 
-uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle);                   // 3Ch
-uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle);                       // 3Dh
+uint16_t DosCreate(const char* name, uint8_t attributes, uint16_t* handle);  // 3Ch
+uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle);      // 3Dh
+// 5Bh: creates a new file for reading and writing; any existing entry of
+// the name (a file, a link, a directory) fails with 80 and is neither
+// followed nor truncated. The swap files are made so.
+uint16_t DosCreateNew(const char* name, uint8_t attributes, uint16_t* handle);
+// Opens a scratch file the program made (a swap file) for reading and
+// writing: never through a link, and only a regular file of this user (5
+// otherwise), so a name swapped meanwhile cannot send its data elsewhere.
+uint16_t DosOpenScratch(const char* name, uint16_t* handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);              // 3Fh
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);       // 40h
 uint16_t DosSeek(uint16_t handle, DosSeekOrigin origin, int32_t offset, uint32_t* position);  // 42h
@@ -97,6 +105,15 @@ uint16_t DosReplaceFile(const char* name, const void* bytes, uint32_t size,
 // temporary file (a directory that refuses new files): the caller then says
 // the file cannot be opened for writing rather than that writing failed.
 bool DosReplaceCouldNotCreate();
+
+// What killed replacements left, removed only when it is provably theirs:
+// a regular file of this user (never a link, a directory or another
+// user's) whose lock is free, so a live run's temporary file stays. The
+// first takes the file name (a fixed temporary name such as "smazat.$$$"),
+// the second target's unique temporaries (".<target>.XXXXXX") beside it.
+// Nothing there is no error.
+uint16_t DosRemoveStaleFile(const char* name);
+uint16_t DosRemoveStaleTemporaries(const char* target);
 
 uint16_t DosMakeDirectory(const char* name);    // 39h
 uint16_t DosRemoveDirectory(const char* name);  // 3Ah

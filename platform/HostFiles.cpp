@@ -11,22 +11,28 @@
 //   links. When the name is taken (another run saving the same file, or
 //   what a killed run left) a unique name is used instead: removing the
 //   other file could let that run rename a half-written file over the
-//   target. Leftovers go at the next start (the program removes them).
+//   target. Leftovers, whose lock is free, go before the next replacement
+//   of the same target and at the editor's start.
 // - File systems that cannot fsync a directory (or a file) answer EINVAL;
 //   that is not a failure of the replacement.
-// - A symbolic link as the target is followed: the file it names is
-//   replaced and the link stays.
+// - A symbolic link as the target is followed when it is the user's or
+//   root's: the file it names is replaced and the link stays. Another
+//   user's link (planted in a directory both may write) is refused, and so
+//   is a link to nothing, which would otherwise become a regular file.
+// - Every temporary is locked (flock) from its creation until it is renamed
+//   or removed; HostTemporaries.cpp removes those whose lock is free.
 #include "platform/HostFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/HostFilesInternal.h"
 
 namespace platform {
 namespace {
@@ -68,31 +74,21 @@ int BeforeCall(ReplaceStep step, bool first_of_step = true) {
     return replace.hook ? replace.hook(step) : 0;
 }
 
-// Splits a path into its directory ("." for a bare name) and last name.
-void SplitPath(const std::string& path, std::string* directory, std::string* name) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        *directory = ".";
-        *name = path;
-    } else {
-        *directory = slash == 0 ? "/" : path.substr(0, slash);
-        *name = path.substr(slash + 1);
-    }
-}
+using hostfiles::SplitPath;
 
 // Opens the temporary file; its path goes to *temp_path. -1 with errno set
 // on failure.
-int CreateTemp(const std::string& directory, const std::string& target_name,
-               const std::string& temp_name, mode_t mode, std::string* temp_path) {
+int OpenTemp(const std::string& directory, const std::string& target_name,
+             const std::string& temp_name, mode_t mode, std::string* temp_path) {
     const std::string prefix = directory == "/" ? "/" : directory + "/";
     if (!temp_name.empty() && temp_name != target_name &&
         temp_name.find('/') == std::string::npos) {
         *temp_path = prefix + temp_name;
         const int fd =
             open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        // A file of that name may be another run's temporary file in the
-        // middle of its own replacement; it is left alone, and this one
-        // takes a unique name instead.
+        // A file of that name is another run's temporary file in the middle
+        // of its own replacement (a stale one went before); it is left
+        // alone, and this one takes a unique name instead.
         if (fd >= 0 || errno != EEXIST) return fd;
         // Anything but a file there (a directory, a link) means the
         // temporary file cannot be made, as DOS's create would fail.
@@ -107,11 +103,25 @@ int CreateTemp(const std::string& directory, const std::string& target_name,
     if (fd >= 0) {
         *temp_path = pattern;
         // mkostemp makes the file private; give it the mode a new file gets.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, mode & ~mask);
+        fchmod(fd, hostfiles::UnderUmask(mode));
     }
     return fd;
+}
+
+// Creates the temporary file and locks it; the lock's descriptor goes to
+// *lock_fd and stays open until the temporary file is renamed or removed.
+int CreateTemp(const std::string& directory, const std::string& target_name,
+               const std::string& temp_name, mode_t mode, std::string* temp_path, int* lock_fd) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = OpenTemp(directory, target_name, temp_name, mode, temp_path);
+        if (fd < 0) return fd;
+        *lock_fd = hostfiles::LockFresh(fd, *temp_path);
+        if (*lock_fd >= 0) return fd;
+        // Another run's clean-up took it between the create and the lock.
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 bool FsyncFailed(int fd) { return fsync(fd) != 0 && errno != EINVAL && errno != EROFS; }
@@ -182,26 +192,39 @@ ReplaceStep LastReplaceFailure() { return replace.failed; }
 
 namespace {
 
-// The file a replacement writes: a link's target (a dangling link is
-// replaced by the file), and whether it exists with its status. 0, or the
-// error for a target that cannot be replaced.
+// Whether a link may be followed: the user's own, or root's (as the
+// kernel's protected_symlinks rule has it in sticky directories); another
+// user's link in a directory they may write is never followed to a file.
+bool MayFollow(const struct stat& link) { return link.st_uid == geteuid() || link.st_uid == 0; }
+
+// The file a replacement writes, links followed (each the user's or root's),
+// and whether it exists with its status. 0, or the error for a target that
+// cannot be replaced: a link to nothing or to itself is refused (ENOENT,
+// ELOOP), not replaced by a file.
 int ResolveTarget(const std::string& host_path, std::string* target, struct stat* st,
                   bool* exists) {
     *target = host_path;
-    *exists = lstat(target->c_str(), st) == 0;
-    if (*exists && S_ISLNK(st->st_mode)) {
-        if (char* real = realpath(target->c_str(), nullptr)) {
-            *target = real;
-            std::free(real);
-            *exists = stat(target->c_str(), st) == 0;
-        } else {
-            *exists = false;
+    for (int hops = 0;; ++hops) {
+        *exists = lstat(target->c_str(), st) == 0;
+        if (!*exists) {
+            if (hops == 0) return 0;  // a new file
+            return errno;
         }
+        if (!S_ISLNK(st->st_mode)) break;
+        if (hops == 40) return ELOOP;
+        if (!MayFollow(*st)) return EACCES;
+        std::string next(size_t(st->st_size) + 256, '\0');
+        const ssize_t length = readlink(target->c_str(), next.data(), next.size());
+        if (length < 0 || size_t(length) >= next.size()) return length < 0 ? errno : ENAMETOOLONG;
+        next.resize(size_t(length));
+        std::string directory, name;
+        SplitPath(*target, &directory, &name);
+        *target = next[0] == '/' ? next : directory + "/" + next;
     }
-    if (*exists && !S_ISREG(st->st_mode)) return S_ISDIR(st->st_mode) ? EISDIR : EACCES;
+    if (!S_ISREG(st->st_mode)) return S_ISDIR(st->st_mode) ? EISDIR : EACCES;
     // A file the user may not write is not replaced behind their back,
     // although the directory would allow the rename.
-    if (*exists && access(target->c_str(), W_OK) != 0) return errno;
+    if (access(target->c_str(), W_OK) != 0) return errno;
     return 0;
 }
 
@@ -273,11 +296,15 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
     SplitPath(target, &directory, &name);
     if (name.empty()) return EISDIR;
     BeginReplacement(name);
+    // What a killed replacement of this target left goes first; a live
+    // one's temporary file is locked and stays.
+    hostfiles::RemoveStaleTemporaries(directory, name, temp_name, false);
     const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
 
     std::string temp_path;
+    int lock_fd = -1;
     int error = BeforeCall(ReplaceStep::Create);
-    const int fd = error ? -1 : CreateTemp(directory, name, temp_name, mode, &temp_path);
+    const int fd = error ? -1 : CreateTemp(directory, name, temp_name, mode, &temp_path, &lock_fd);
     if (fd < 0) return error ? error : errno;
     // The new file keeps the old one's owner (where the user may give it,
     // as root editing another user's file) and its mode; neither failing
@@ -292,11 +319,9 @@ int Replace(const std::string& host_path, const void* bytes, size_t size,
         error = BeforeCall(ReplaceStep::Rename);
         if (!error && rename(temp_path.c_str(), target.c_str()) != 0) error = errno;
     }
-    if (error) {
-        unlink(temp_path.c_str());
-        return error;
-    }
-    return FlushDirectory(directory);
+    if (error) unlink(temp_path.c_str());
+    close(lock_fd);
+    return error ? error : FlushDirectory(directory);
 }
 
 }  // namespace
@@ -309,12 +334,15 @@ int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t siz
     int error = BeforeCall(ReplaceStep::Create);
     const int fd =
         error ? -1
-              : open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+              : open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (!error) error = errno;
         replace.failed = replace.step;
         return error;
     }
+    // Locked while it is written, as every temporary is (it lives in a
+    // locked directory as well).
+    flock(fd, LOCK_EX | LOCK_NB);
     error = WriteFlushClose(fd, bytes, size);
     if (error) {
         unlink(host_path.c_str());
@@ -340,7 +368,6 @@ int HostRename(const std::string& from, const std::string& to, HostRenameFlag fl
 }
 
 int HostReplaceDirectory(const std::string& new_directory, const std::string& target) {
-    std::error_code ignored;
     std::string parent, name;
     SplitPath(target, &parent, &name);
     BeginReplacement(name);
@@ -357,8 +384,17 @@ int HostReplaceDirectory(const std::string& new_directory, const std::string& ta
     if (!error) error = FlushDirectory(parent);
     if (error) replace.failed = replace.step;
     // After an exchange the new directory's name holds the old tree; after
-    // a failure, the new one. Either way it goes.
-    if (error || exists) std::filesystem::remove_all(new_directory, ignored);
+    // a failure, the new one. Either way it goes, through descriptors.
+    if (error || exists) {
+        std::string directory_parent, directory_name;
+        SplitPath(new_directory, &directory_parent, &directory_name);
+        const int parent_fd = open(directory_parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent_fd >= 0) {
+            hostfiles::RemoveTree(parent_fd, directory_name.c_str(), 8);
+            close(parent_fd);
+        }
+    }
+    hostfiles::UnlockDirectory(new_directory);
     return error;
 }
 

@@ -3,7 +3,8 @@
 // host's own tools, which name files by host paths.
 //
 // A replacement writes the new contents to a temporary file in the target's
-// directory, flushes it to the disk, renames it over the target in one step
+// directory (locked while it lives; what killed replacements of the same
+// target left goes first), flushes it to the disk, renames it over the target in one step
 // (the host's rename replaces atomically) and flushes the directory, so at
 // every instant the target holds either its complete old or its complete
 // new contents, even across a kill or a power cut. A failure at any step
@@ -40,8 +41,9 @@ int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size
                     const std::string& temp_name);
 
 // A new file, for a directory that is being filled before it is put in
-// place whole (HostReplaceDirectory): created exclusively (an existing
-// name fails with EEXIST), written, flushed and closed. On failure the
+// place whole (HostReplaceDirectory): created exclusively and never through
+// a link (an existing name fails with EEXIST), with a new file's mode under
+// the umask, locked while written, flushed and closed. On failure the
 // partial file is removed. 0, or the errno value of the failed step.
 int HostWriteNewFile(const std::string& host_path, const void* bytes, size_t size);
 
@@ -56,6 +58,24 @@ int HostRename(const std::string& from, const std::string& to, HostRenameFlag fl
 // Flushes a directory's entries to the disk; 0 or the errno value (a file
 // system that cannot flush a directory is no failure).
 int HostFlushDirectory(const std::string& directory);
+
+// A fresh hidden directory beside target (".<name>.XXXXXX"), for a tree to
+// be filled and put in place by HostReplaceDirectory: locked for as long as
+// this process fills it, with an existing target's mode (and owner, where
+// the user may give it) or else a new directory's under the umask. The
+// stale ones of the same target (lock free, this user's) go first. 0, or
+// the errno value.
+int HostMakeReplacementDirectory(const std::string& target, std::string* new_directory);
+// Removes such a directory after a failure to fill it, and drops its lock.
+void HostDropReplacementDirectory(const std::string& new_directory);
+
+// Removes what killed replacements of host_target left beside it: its
+// unique temporaries and temp_name (a bare name; empty: none), each only a
+// regular file of this user whose lock is free. 0, or EISDIR for a path
+// without a last name. The editor calls it at its start.
+int HostRemoveStaleTemporaries(const std::string& host_target, const std::string& temp_name);
+// The same for the one file host_path (a fixed temporary name).
+int HostRemoveStaleFile(const std::string& host_path);
 
 // Puts a complete directory in place of target in one step: new_directory,
 // a directory beside target filled and flushed by the caller, is flushed,

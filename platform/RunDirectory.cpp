@@ -11,8 +11,13 @@
 //   without it is never deleted, so a starting run cannot lose its
 //   directory to another run's clean-up. (A run killed in that instant
 //   leaves an empty directory behind.)
-// - Only directories owned by this user, not links, are looked at; a
-//   directory is emptied through its descriptor, so a name swapped for a
+// - A directory is removed only when it is provably a dead run's: not a
+//   link, owned by this user, mode 0700 exactly, lock free, holding the
+//   marker "run" and nothing but swap-file names ("1.$$$", ...), all plain
+//   files. In a temporary directory that others may write without the
+//   sticky bit, another user can rename any directory of the victim's to
+//   the pattern; it is left alone unless it is exactly what a run makes.
+// - A directory is emptied through its descriptor, so a name swapped for a
 //   link meanwhile cannot send the deletes elsewhere.
 // - The lock descriptor is close-on-exec: a program started from here does
 //   not keep a dead run's directory alive.
@@ -72,6 +77,45 @@ void EmptyDirectory(int dir_fd) {
     closedir(listing);
 }
 
+// A swap file's name: a number from 1 to 65535 and ".$$$".
+bool IsSwapFileName(const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot > 5 || name.compare(dot, std::string::npos, ".$$$") != 0) return false;
+    for (size_t i = 0; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return name[0] != '0';
+}
+
+// Whether the directory open as dir_fd holds what a run makes and nothing
+// else: the marker and swap files, each a plain file.
+bool HoldsOnlyRunFiles(int dir_fd) {
+    const int list_fd = dup(dir_fd);
+    DIR* listing = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+    if (!listing) {
+        if (list_fd >= 0) close(list_fd);
+        return false;
+    }
+    bool marker = false, only_run_files = true;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        const bool plain = fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(st.st_mode) && st.st_uid == geteuid();
+        if (name == kMarker && plain) {
+            marker = true;
+        } else if (!plain || !IsSwapFileName(name)) {
+            only_run_files = false;
+        }
+    }
+    // The listing shares its offset with dir_fd, which is listed again to
+    // empty it.
+    rewinddir(listing);
+    closedir(listing);
+    return marker && only_run_files;
+}
+
 void RemoveOwnDirectory() {
     if (run.directory.empty() || run.owner != getpid()) return;
     const int dir_fd = open(run.directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -109,13 +153,12 @@ void RemoveDeadRunDirectories() {
         const int dir_fd =
             openat(base_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (dir_fd < 0) continue;
-        struct stat st {
-        }, marker{};
+        struct stat st {};
         // This run's own directory, should it exist, is locked through
         // another descriptor, and a second flock on it fails like any other.
-        const bool ours = fstat(dir_fd, &st) == 0 && st.st_uid == geteuid();
-        if (ours && flock(dir_fd, LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(dir_fd, kMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool ours =
+            fstat(dir_fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 07777) == 0700;
+        if (ours && flock(dir_fd, LOCK_EX | LOCK_NB) == 0 && HoldsOnlyRunFiles(dir_fd)) {
             EmptyDirectory(dir_fd);
             unlinkat(base_fd, name.c_str(), AT_REMOVEDIR);
         }

@@ -77,7 +77,7 @@ struct ConfigFileHooks {
     uint16_t (*Read)(uint16_t, void*, uint16_t, uint16_t*) = platform::DosRead;
     uint16_t (*Close)(uint16_t) = platform::DosClose;
     uint16_t (*Replace)(const char*, const void*, uint32_t, const char*) = platform::DosReplaceFile;
-    uint16_t (*Delete)(const char*) = platform::DosDelete;
+    uint16_t (*RemoveStale)(const char*) = platform::DosRemoveStaleFile;
 };
 
 // The unit's values. The switches are fixed settings of the facility; the

@@ -212,6 +212,11 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     files.Replace(config_name.chars, contents.data(), uint32_t(contents.size()), kConfigTempName);
 }
 
-void ConfigRemoveLeftover() { ConfigUnit().files.Delete(kConfigTempName); }
+void ConfigRemoveLeftover() {
+    // Only a leftover whose lock is free, so another run's rewrite under
+    // way is not undone; the unique temporaries a taken name led to too.
+    ConfigUnit().files.RemoveStale(kConfigTempName);
+    platform::DosRemoveStaleTemporaries(std::string(ConfigUnit().ConfigFileName.view()).c_str());
+}
 
 }  // namespace storage

@@ -78,4 +78,12 @@ SaveResult SaveWholeFile(std::string_view name, const void* bytes, uint32_t size
                                                 : SaveResult::WriteFailed;
 }
 
+void RemoveStaleFile(std::string_view name) {
+    platform::DosRemoveStaleFile(std::string(name).c_str());
+}
+
+void RemoveStaleTemporaries(std::string_view target) {
+    platform::DosRemoveStaleTemporaries(std::string(target).c_str());
+}
+
 }  // namespace storage

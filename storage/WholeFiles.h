@@ -31,4 +31,10 @@ enum class SaveResult : uint8_t {
 SaveResult SaveWholeFile(std::string_view name, const void* bytes, uint32_t size,
                          const char* temp_name);
 
+// What a killed save left, removed only when it is provably a dead run's
+// (platform::DosRemoveStaleFile): the file name, and the unique temporaries
+// of the file target beside it.
+void RemoveStaleFile(std::string_view name);
+void RemoveStaleTemporaries(std::string_view target);
+
 }  // namespace storage

@@ -70,8 +70,7 @@ uint8_t SwapMove(uint16_t number, uint32_t offset, uint8_t* memory, uint32_t len
     if (!memory) return kXmsSwapFileFailed;
     uint16_t handle = 0;
     const std::string name = SwapFileName(number);
-    if (platform::DosOpen(name.c_str(), platform::DosOpenMode::ReadWrite, &handle) !=
-        platform::kDosOk) {
+    if (platform::DosOpenScratch(name.c_str(), &handle) != platform::kDosOk) {
         return kXmsSwapFileFailed;
     }
     uint8_t error = 0;
@@ -210,14 +209,20 @@ void SwapQueryFree(platform::XmsRegisters* r) {
 
 // A block is a new, empty swap file numbered by the counter.
 void SwapAllocate(platform::XmsRegisters* r) {
-    if (state.swap_counter == 65535) {
-        r->bl = kXmsNoHandles;
-        return;
-    }
-    ++state.swap_counter;
+    // A swap file is made new, never through a link or over an existing
+    // file; a name that is taken (a killed run's swap file where --portable
+    // keeps them, or another user's link) is passed over for the next.
+    uint16_t created = platform::kDosFileExists;
     uint16_t handle = 0;
-    const std::string name = SwapFileName(state.swap_counter);
-    if (platform::DosCreate(name.c_str(), 0, &handle) == platform::kDosOk) {
+    for (int tries = 0; tries < 64 && created == platform::kDosFileExists; ++tries) {
+        if (state.swap_counter == 65535) {
+            r->bl = kXmsNoHandles;
+            return;
+        }
+        ++state.swap_counter;
+        created = platform::DosCreateNew(SwapFileName(state.swap_counter).c_str(), 0, &handle);
+    }
+    if (created == platform::kDosOk) {
         if (platform::DosClose(handle) != platform::kDosOk) r->bl = kXmsSwapFileFailed;
     } else {
         r->bl = kXmsSwapFileFailed;

@@ -169,9 +169,14 @@ TEST(EditorFaultsTest, WithNoHomeDirectoryAtAllTheEditorRunsAndSaysSettingsAreNo
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a user without an entry";
     constexpr uid_t kNobodyKnown = 54321;
     if (getpwuid(kNobodyKnown) != nullptr) GTEST_SKIP() << "uid 54321 has an entry here";
-    const auto dir = Directory([](const std::string& d) {
+    // The other user runs a copy in the run's directory: the build tree may
+    // lie where only root can reach it.
+    std::string program;
+    const auto dir = Directory([&](const std::string& d) {
         std::ofstream(d + "/script.txt") << "key Esc\nkey Esc\n";
+        program = support::InstallCopyFor(d + "/app");
         chmod(d.c_str(), 0777);
+        chmod((d + "/app").c_str(), 0755);
         chmod((d + "/runtime").c_str(), 0777);
     });
     const std::string err_path = dir.Path("err.txt");
@@ -189,7 +194,7 @@ TEST(EditorFaultsTest, WithNoHomeDirectoryAtAllTheEditorRunsAndSaysSettingsAreNo
             _exit(126);
         }
         alarm(120);
-        execl(ZUVROL_EXECUTABLE, ZUVROL_EXECUTABLE, "--headless", "--script", "script.txt",
+        execl(program.c_str(), program.c_str(), "--headless", "--script", "script.txt",
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -198,7 +203,9 @@ TEST(EditorFaultsTest, WithNoHomeDirectoryAtAllTheEditorRunsAndSaysSettingsAreNo
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(Get(err_path).find("settings will not be kept"), std::string::npos) << Get(err_path);
-    EXPECT_EQ(Names(dir.dir), (std::vector<std::string>{"err.txt", "runtime", "script.txt"}));
+    EXPECT_EQ(Get(err_path).find("missing"), std::string::npos) << Get(err_path);
+    EXPECT_EQ(Names(dir.dir),
+              (std::vector<std::string>{"app", "err.txt", "runtime", "script.txt"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -94,6 +95,137 @@ TEST(HostHostileTest, ControlCharactersInNamesAreShownEscapedOnOneLine) {
     EXPECT_EQ(usage.exit_code, 2);
     EXPECT_NE(usage.err.find("out\\n.bmp"), std::string::npos) << usage.err;
     EXPECT_EQ(Lines(usage.err), 2u) << usage.err;  // the message and the --help hint
+}
+
+// Killed before every step of writing a file or a theme, the runs leave
+// hidden temporaries; the next conversion of the same target removes them
+// all before it makes its own, and nothing else.
+TEST(HostHostileTest, WhatKilledConversionsLeftGoesWithTheNextConversion) {
+    const char* const steps[] = {"create", "write", "flush", "close", "rename", "directory-flush"};
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {{"in.kur", "out.cur"}, {"in.kur", "other.txt", "out.cur"}},
+        {{"in.kur", "Theme", "--format", "theme"}, {"Theme", "in.kur", "other.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        auto first = Convert(c.args, {{"in.kur", LargeKur()}, {"other.txt", {1}}});
+        ASSERT_EQ(first.exit_code, 0) << first.err;
+        size_t hidden = 0;
+        for (const char* step : steps) {
+            SCOPED_TRACE(step);
+            std::vector<std::string> all = {"--convert"};
+            all.insert(all.end(), c.args.begin(), c.args.end());
+            const auto killed = support::RunExecutableAgain(
+                first, all, {"ZUVROL_TEST_KILL_BEFORE=" + std::string(step)});
+            EXPECT_EQ(killed.signal, SIGKILL);
+            // Each run removed what the one before it left: never more
+            // than one run's leftover at a time.
+            const size_t now = Names(first.dir).size() - c.left.size();
+            EXPECT_LE(now, 1u);
+            hidden = std::max(hidden, now);
+        }
+        EXPECT_GE(hidden, 1u) << "the kills left nothing to clean";
+        std::vector<std::string> all = {"--convert"};
+        all.insert(all.end(), c.args.begin(), c.args.end());
+        const auto last = support::RunExecutableAgain(first, all);
+        EXPECT_EQ(last.exit_code, 0) << last.err;
+        EXPECT_EQ(Names(first.dir), c.left);
+    }
+}
+
+struct Modes {
+    unsigned directory, cursors, file;
+};
+
+Modes ThemeModes(const std::string& theme) {
+    struct stat top {
+    }, cursors{}, file{};
+    stat(theme.c_str(), &top);
+    stat((theme + "/cursors").c_str(), &cursors);
+    stat((theme + "/cursors/left_ptr").c_str(), &file);
+    return {top.st_mode & 07777u, cursors.st_mode & 07777u, file.st_mode & 07777u};
+}
+
+// A new theme and its files follow the umask; a replaced theme keeps the
+// mode it had, whatever the umask. A single file does the same.
+TEST(HostHostileTest, NewThemesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+    for (const mode_t mask : {mode_t(077), mode_t(027), mode_t(022)}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const mode_t saved = umask(mask);
+        const auto run =
+            Convert({"in.kur", "Theme", "--format", "theme"}, {{"in.kur", LargeKur()}});
+        const auto file = support::RunExecutableAgain(run, {"--convert", "in.kur", "new.cur"});
+        umask(saved);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Modes modes = ThemeModes(run.Path("Theme"));
+        EXPECT_EQ(modes.directory, 0777u & ~mask);
+        EXPECT_EQ(modes.cursors, 0777u & ~mask);
+        EXPECT_EQ(modes.file, 0666u & ~mask);
+        EXPECT_EQ(fs::status(run.Path("new.cur")).permissions(), fs::perms(0666u & ~mask));
+
+        chmod(run.Path("Theme").c_str(), 0700);
+        chmod(run.Path("new.cur").c_str(), 0640);
+        const mode_t other = umask(mask == 022 ? 077 : 022);
+        const auto again =
+            support::RunExecutableAgain(run, {"--convert", "in.kur", "Theme", "--format", "theme"});
+        const auto file_again =
+            support::RunExecutableAgain(run, {"--convert", "in.kur", "new.cur"});
+        umask(other);
+        ASSERT_EQ(again.exit_code, 0) << again.err;
+        EXPECT_EQ(ThemeModes(run.Path("Theme")).directory, 0700u);
+        EXPECT_EQ(fs::status(run.Path("new.cur")).permissions(), fs::perms(0640));
+    }
+}
+
+// OUT as a link that leads nowhere, or to itself, is refused in one line
+// and the link stays; a link of the user's own to a file is followed.
+TEST(HostHostileTest, ALinkToNothingAsTheOutputIsRefusedAndStays) {
+    for (const char* to : {"missing.cur", "out.cur"}) {
+        SCOPED_TRACE(to);
+        const auto run = support::RunExecutable(
+            {"--convert", "in.kur", "out.cur"}, {}, [&](const std::string& dir) {
+                support::WriteBytes(dir + "/in.kur", LargeKur());
+                fs::create_symlink(to, dir + "/out.cur");
+            });
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_NE(run.err.find("out.cur: a link that leads to no file"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_symlink(run.Path("out.cur")));
+        EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.cur"}));
+    }
+    const auto run =
+        support::RunExecutable({"--convert", "in.kur", "link.cur"}, {}, [](const std::string& d) {
+            support::WriteBytes(d + "/in.kur", LargeKur());
+            support::WriteBytes(d + "/real.cur", {1});
+            fs::create_symlink("real.cur", d + "/link.cur");
+        });
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(run.Path("link.cur")));
+    EXPECT_GT(fs::file_size(run.Path("real.cur")), 1u);
+}
+
+// Root plays the victim: another user's link in a directory both may write
+// is never followed, neither as OUT nor as a theme.
+TEST(HostHostileTest, AnotherUsersLinkAsTheOutputIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+    const auto run =
+        support::RunExecutable({"--convert", "in.kur", "out.cur"}, {}, [](const std::string& d) {
+            support::WriteBytes(d + "/in.kur", LargeKur());
+            support::WriteBytes(d + "/victim.cur", {7});
+            fs::create_symlink("victim.cur", d + "/out.cur");
+            ASSERT_EQ(lchown((d + "/out.cur").c_str(), 54321, 54321), 0);
+            chmod(d.c_str(), 0777);
+        });
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("a link of another user"), std::string::npos) << run.err;
+    EXPECT_EQ(support::ReadBytes(run.Path("victim.cur")), Bytes{7});
+    EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.cur", "victim.cur"}));
 }
 
 }  // namespace

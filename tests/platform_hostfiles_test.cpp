@@ -2,7 +2,9 @@
 // turn, a child process killed before each call, and the DOS form with its
 // fixed temporary name. After each, the target holds its complete old or
 // complete new contents and no temporary file is left.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -228,9 +230,11 @@ TEST(DosReplaceFile, UsesTheFixedTemporaryNameAndDosRules) {
     options.host_current_directory = dir.root;
     ASSERT_TRUE(MachineReset(options));
     dir.Put("SHAPE.KUR", kOld);
-    // A file under the temporary name (another run's temporary file, or a
-    // leftover) is left alone; a unique name is used instead.
+    // A file under the temporary name that another run holds locked (its
+    // temporary file) is left alone; a unique name is used instead.
     dir.Put("zuvrsave.$$$", "leftover");
+    const int other_run = open(dir.Path("zuvrsave.$$$").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(other_run, LOCK_EX), 0);
     {
         Faults faults(2);  // the write
         EXPECT_NE(
@@ -243,7 +247,11 @@ TEST(DosReplaceFile, UsesTheFixedTemporaryNameAndDosRules) {
     ASSERT_EQ(DosReplaceFile("W:\\shape.kur", "ab", 2, "ZUVRSAVE.$$$"), kDosOk);
     EXPECT_EQ(dir.Get("SHAPE.KUR"), "ab");
     EXPECT_EQ(dir.Get("zuvrsave.$$$"), "leftover");
-    fs::remove(dir.Path("zuvrsave.$$$"));
+    // Once its lock is free it is a leftover, which the next replacement
+    // removes before it makes its own.
+    close(other_run);
+    ASSERT_EQ(DosReplaceFile("W:\\shape.kur", "ab", 2, "ZUVRSAVE.$$$"), kDosOk);
+    EXPECT_EQ(dir.Names(), (std::set<std::string>{"SHAPE.KUR"}));
     // A new file is spelled as the program spelled it; a target with the
     // temporary file's own name still gets a temporary file of its own.
     ASSERT_EQ(DosReplaceFile("W:\\New.kur", "cd", 2, "ZUVRSAVE.$$$"), kDosOk);
@@ -266,6 +274,69 @@ TEST(DosReplaceFile, UsesTheFixedTemporaryNameAndDosRules) {
     }
     EXPECT_EQ(dir.Get("SHAPE.KUR"), "ab");
     EXPECT_EQ(DosOpenHandleCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a replacement removes before it makes its own temporary: only the
+// target's own leftovers (its name pattern, a file of this user, lock free).
+TEST(HostReplaceFile, RemovesOnlyTheTargetsOwnStaleTemporaries) {
+    Dir dir;
+    dir.Put("t", kOld);
+    dir.Put("elsewhere", "keep");
+    dir.Put(".t.Stale1", "stale");
+    dir.Put(".t.Locked", "live");
+    const int live = open(dir.Path(".t.Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    fs::create_symlink("elsewhere", dir.Path(".t.Linked"));
+    dir.Put(".t.Longer1", "other pattern");
+    dir.Put(".u.Stale2", "other target");
+    fs::create_directory(dir.Path(".t.Folder"));
+    std::set<std::string> kept = {"t",          "elsewhere", ".t.Locked", ".t.Linked",
+                                  ".t.Longer1", ".u.Stale2", ".t.Folder"};
+    if (geteuid() == 0) {
+        dir.Put(".t.Theirs", "another user's");
+        ASSERT_EQ(chown(dir.Path(".t.Theirs").c_str(), 54321, 54321), 0);
+        kept.insert(".t.Theirs");
+    }
+    ASSERT_EQ(HostReplaceFile(dir.Path("t"), kNew.data(), kNew.size()), 0);
+    EXPECT_EQ(dir.Names(), kept);
+    EXPECT_EQ(dir.Get("elsewhere"), "keep");
+    EXPECT_EQ(dir.Get("t"), kNew);
+    close(live);
+    EXPECT_EQ(HostRemoveStaleTemporaries(dir.Path("t"), ""), 0);
+    kept.erase(".t.Locked");
+    EXPECT_EQ(dir.Names(), kept);
+}
+
+// A theme's stale directory goes whole, through its links without following
+// them; a live one (locked) and a file of the pattern stay.
+TEST(HostReplaceDirectory, RemovesOnlyTheTargetsOwnStaleDirectories) {
+    Dir dir;
+    dir.Put("outside", "keep");
+    fs::create_directories(dir.Path(".T.Stale1/cursors"));
+    dir.Put(".T.Stale1/index.theme", "x");
+    fs::create_symlink("../../outside", dir.Path(".T.Stale1/cursors/arrow"));
+    fs::create_symlink(dir.root, dir.Path(".T.Stale1/up"));
+    fs::create_directory(dir.Path(".T.Locked"));
+    const int live = open(dir.Path(".T.Locked").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    dir.Put(".T.AFile1", "a file");
+    std::string made;
+    ASSERT_EQ(HostMakeReplacementDirectory(dir.Path("T"), &made), 0);
+    EXPECT_EQ(dir.Names().count(".T.Stale1"), 0u);
+    EXPECT_EQ(dir.Get("outside"), "keep");
+    EXPECT_EQ(dir.Names().count(".T.Locked"), 1u);
+    EXPECT_EQ(dir.Names().count(".T.AFile1"), 1u);
+    // The fresh one is locked against another run's clean-up.
+    const int probe = open(made.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    close(probe);
+    HostDropReplacementDirectory(made);
+    EXPECT_FALSE(fs::exists(made));
+    close(live);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ foreach(font ${ZUVROL_FONT8_SOURCE} ${ZUVROL_FONT16_SOURCE})
 endforeach()
 
 # The converter replaces its output as the program replaces files.
-add_executable(psffont ${CMAKE_SOURCE_DIR}/tools/psffont.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp)
+add_executable(psffont ${CMAKE_SOURCE_DIR}/tools/psffont.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp
+               ${CMAKE_SOURCE_DIR}/platform/HostTemporaries.cpp)
 target_include_directories(psffont PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(psffont PRIVATE ZLIB::ZLIB)
 set_target_properties(psffont PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -4,7 +4,8 @@
 # The DAC's source is compiled in rather than linked from zuvrol_platform,
 # which a fuzzing build instruments for its own runtime.
 add_executable(vgapal ${CMAKE_SOURCE_DIR}/tools/vgapal.cpp ${CMAKE_SOURCE_DIR}/platform/Dac.cpp
-               ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp)
+               ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp
+               ${CMAKE_SOURCE_DIR}/platform/HostTemporaries.cpp)
 target_include_directories(vgapal PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(vgapal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -1,7 +1,8 @@
 # The standard pointer stdsipka.kur, converted from its text drawing by
 # tools/kurconv.
 # The converter replaces its output as the program replaces files.
-add_executable(kurconv ${CMAKE_SOURCE_DIR}/tools/kurconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp)
+add_executable(kurconv ${CMAKE_SOURCE_DIR}/tools/kurconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp
+               ${CMAKE_SOURCE_DIR}/platform/HostTemporaries.cpp)
 target_include_directories(kurconv PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(kurconv PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -2,7 +2,8 @@
 # tools/txtconv. The converter lands in tools/ of the build tree, where its
 # test finds it.
 # The converter replaces its output as the program replaces files.
-add_executable(txtconv ${CMAKE_SOURCE_DIR}/tools/txtconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp)
+add_executable(txtconv ${CMAKE_SOURCE_DIR}/tools/txtconv.cpp ${CMAKE_SOURCE_DIR}/platform/HostFiles.cpp
+               ${CMAKE_SOURCE_DIR}/platform/HostTemporaries.cpp)
 target_include_directories(txtconv PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(txtconv PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

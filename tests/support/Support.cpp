@@ -120,6 +120,26 @@ RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::st
     return Run(earlier.dir, args, env, earlier.cleanup);
 }
 
+std::string InstallCopyFor(const std::string& dir) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(dir) / "bin";
+    const fs::path editor_dir = (bin / ZUVROL_EDITOR_FROM_BIN).lexically_normal();
+    const fs::path data_dir = (editor_dir / ZUVROL_DATA_FROM_BIN).lexically_normal();
+    const fs::path built = fs::path(ZUVROL_EXECUTABLE).parent_path();
+    for (const fs::path& made : {bin, editor_dir, data_dir}) fs::create_directories(made);
+    fs::copy_file(ZUVROL_EXECUTABLE, bin / "zuvrol", fs::copy_options::overwrite_existing);
+    fs::copy_file(built / "zuvrol-editor", editor_dir / "zuvrol-editor",
+                  fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(ZUVROL_BUILD_DATA_DIR)) {
+        fs::copy_file(entry.path(), data_dir / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        chmod(entry.path().c_str(), 0755);
+    }
+    return (bin / "zuvrol").string();
+}
+
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script) {
     const std::string dir = MakeTempDir();
     std::ofstream(dir + "/script.txt", std::ios::binary) << script;

@@ -54,6 +54,12 @@ RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::st
 // directory and passes "--headless --script script.txt" before args.
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script);
 
+// A copy of the program (the launcher, the editor and the data files, laid
+// out as an installation) under dir, for a run as another user, who may not
+// reach the build tree (a checkout in a directory only its owner enters).
+// Returns the launcher's path; everything is readable and executable by all.
+std::string InstallCopyFor(const std::string& dir);
+
 // Runs another program (command[0] from PATH unless it holds a "/") in the
 // existing directory dir, which is also its HOME and XDG_CONFIG_HOME, with
 // standard input empty; the directory stays.
