@@ -109,6 +109,17 @@
     document.getElementById('open').focus();
   }, true);
 
+  const stage = document.getElementById('stage');
+  const focusNote = document.getElementById('focus-note');
+  canvas.addEventListener('focus', () => {
+    stage.classList.add('focused');
+    focusNote.textContent = zuvrol.exitCode === null ? 'The editor has the keyboard (F6 gives it back).' : '';
+  });
+  canvas.addEventListener('blur', () => {
+    stage.classList.remove('focused');
+    focusNote.textContent = '';
+  });
+
   function syncFiles() {
     if (!filesReady || !run) return;
     if (syncing) { syncAgain = true; return; }
@@ -392,6 +403,7 @@
       zuvrolEnded: function (code) {
         zuvrol.exitCode = code;
         canvas.classList.add('ended');
+        focusNote.textContent = '';
         say((scriptName ? 'Skript: ' + scriptName + ': ' : '') +
             (code === 0 ? 'the editor has ended. ' : `the editor has ended with code ${code}. `) +
             '“Spustit znovu” starts it again.');

@@ -121,6 +121,49 @@ function readIndexedPng(file) {
   return { width, height, indices, palette: full };
 }
 
+// A screenshot of the browser: 8-bit RGB or RGBA, not interlaced.
+function readColourPng(bytes) {
+  let at = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const value = raw[y * (stride + 1) + 1 + i];
+      const left = i >= channels ? out[y * stride + i - channels] : 0;
+      const up = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const corner = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - corner;
+        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      }
+      out[y * stride + i] = (value + predicted) & 0xFF;
+    }
+  }
+  return { width, height, channels, data: out };
+}
+
 // The page's picture beside the native one, NAME-ACTUAL.png, for a look
 // at a mismatch.
 function writeIndexedPng(file, picture) {
@@ -532,6 +575,82 @@ try {
   await page.keyboard.press('F6');
   check(await page.evaluate(() => document.activeElement !== document.getElementById('canvas')),
         'F6 takes the keyboard from the canvas');
+
+  // Sharp at any size: the largest whole number of device pixels per
+  // program pixel, every program pixel exactly N x N of them, read back
+  // from a screenshot at the device's resolution.
+  for (const [ratio, viewport, expected] of [[1, { width: 1920, height: 1080 }, 2],
+                                             [1.25, { width: 1280, height: 900 }, 2],
+                                             [1.5, { width: 1280, height: 900 }, 2],
+                                             [2, { width: 1000, height: 800 }, 3]]) {
+    const sized = await browser.newContext({ viewport, deviceScaleFactor: ratio });
+    const sizedPage = await sized.newPage();
+    await sizedPage.goto(`${origin}/`);
+    await sizedPage.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+    const n = Number(await sizedPage.evaluate(() => document.getElementById('canvas').dataset.scale));
+    const what = `at ${viewport.width} x ${viewport.height}, ratio ${ratio}`;
+    check(n === expected, `${what}: ${expected} device pixels per program pixel`, String(n));
+    const shown = await sizedPage.evaluate(() => {
+      const s = window.zuvrol.shots.capture;
+      return { indices: Array.from(s.indices), palette: Array.from(s.palette) };
+    });
+    const picture = readColourPng(await sizedPage.screenshot());
+    const place = await sizedPage.locator('#canvas').boundingBox();
+    const left = Math.round(place.x * ratio), top = Math.round(place.y * ratio);
+    let wrong = 0, firstWrong = '';
+    for (let y = 0; y < 480 * n && top + y < picture.height; y++) {
+      for (let x = 0; x < 640 * n; x++) {
+        const index = shown.indices[Math.floor(y / n) * 640 + Math.floor(x / n)];
+        const at = ((top + y) * picture.width + left + x) * picture.channels;
+        for (let c = 0; c < 3; c++) {
+          if (picture.data[at + c] !== shown.palette[index * 3 + c]) {
+            if (!wrong) firstWrong = `device pixel (${left + x}, ${top + y})`;
+            wrong++;
+            break;
+          }
+        }
+      }
+    }
+    check(wrong === 0 && Math.abs(place.width * ratio - 640 * n) < 0.01,
+          `${what}: every program pixel is ${n} x ${n} device pixels`, `${wrong} wrong, the first ${firstWrong}`);
+    await sized.close();
+  }
+
+  // A phone held upright: the picture fits the width, a drag paints, and
+  // the F2 button saves.
+  const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1,
+                                           hasTouch: true, isMobile: true });
+  const phonePage = await phone.newPage();
+  await phonePage.goto(`${origin}/`);
+  await phonePage.waitForFunction(() => window.zuvrol.idle());
+  const phoneIdle = () => phonePage.waitForFunction(() => window.zuvrol.idle());
+  await phonePage.focus('#canvas');
+  for (const key of ['Tab', 'T', 'O', 'U', 'C', 'H', '.', 'K', 'U', 'R', 'Enter', 'Enter']) {
+    await phonePage.keyboard.press(key);
+    await phoneIdle();
+  }
+  const phoneBox = await phonePage.locator('#canvas').boundingBox();
+  check(phoneBox.x >= 0 && phoneBox.x + phoneBox.width <= 390 &&
+        await phonePage.evaluate(() => document.getElementById('status').textContent.includes('smaller')),
+        'on a phone the picture fits the width, and the page says it is smaller');
+  const phoneScale = phoneBox.width / 640;
+  const touchAt = (x, y) => [{ x: phoneBox.x + (x + 0.5) * phoneScale, y: phoneBox.y + (y + 0.5) * phoneScale }];
+  const phoneCdp = await phone.newCDPSession(phonePage);
+  await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchAt(55, 55) });
+  for (const x of [65, 75, 85, 95]) {
+    await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: touchAt(x, 55) });
+    await phoneIdle();
+  }
+  await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await phoneIdle();
+  check(await phonePage.isVisible('#touch-keys'), 'on a touch screen the key buttons are shown');
+  await phonePage.tap('#touch-keys button[data-code="F2"]');
+  await phonePage.waitForFunction(() => window.zuvrol.files().includes('TOUCH.KUR'));
+  const touched = await phonePage.evaluate(() => Array.from(window.zuvrol.readFile('TOUCH.KUR')));
+  // The drag from cell 5 to cell 9 of row 5: a stroke 5 cells wide, 1 high.
+  check(touched[0] === 5 && touched[1] === 1 && touched.slice(4).every((value) => value !== 0),
+        'a touch drag paints, and the F2 button saves it', JSON.stringify(touched.slice(0, 12)));
+  await phone.close();
 
   // Numbers, reported and not judged.
   const cdp = await context.newCDPSession(page);
