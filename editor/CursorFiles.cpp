@@ -13,10 +13,13 @@
 
 #include "common/TextHelpers.h"
 #include "display/Text.h"
+#include "editor/Frames.h"
 #include "editor/Grid.h"
+#include "formats/Formats.h"
 #include "formats/Kur.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
+#include "platform/Dac.h"
 #include "storage/Files.h"
 #include "storage/WholeFiles.h"
 #include "toolkit/FileDialog.h"
@@ -28,6 +31,8 @@ namespace {
 using platform::operator""_cp852;
 
 constexpr uint32_t kKurReadBytes = formats::kKurHeaderBytes + 255 * 255;
+// No cursor file comes near this (the conversion's limit too).
+constexpr uint32_t kMaxImportBytes = 16 << 20;
 
 constexpr int16_t kNameFieldX = 486;
 constexpr int16_t kNameFieldY = 60;
@@ -39,6 +44,21 @@ void ShowMessageWithName(std::string_view before, std::string_view after) {
     text.Append(CursorFileName());
     text.Append(after);
     toolkit::ShowMessage(text);
+}
+
+bool SaveBytes(const formats::Bytes& bytes) {
+    switch (storage::SaveWholeFile(CursorFileName(), bytes.data(), uint32_t(bytes.size()),
+                                   kSaveTempName)) {
+        case storage::SaveResult::Saved:
+            return true;
+        case storage::SaveResult::CannotCreate:
+            ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
+            return false;
+        case storage::SaveResult::WriteFailed:
+            ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+            return false;
+    }
+    return false;
 }
 
 // The drawn cells as the cursor F2 saves: the smallest rectangle that holds
@@ -63,19 +83,7 @@ bool SaveDrawing() {
         toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
         return false;
     }
-    const formats::Bytes bytes = formats::ExportKur(DrawnImage(box));
-    switch (storage::SaveWholeFile(CursorFileName(), bytes.data(), uint32_t(bytes.size()),
-                                   kSaveTempName)) {
-        case storage::SaveResult::Saved:
-            return true;
-        case storage::SaveResult::CannotCreate:
-            ShowMessageWithName("Soubor "_cp852, " nejde otevřít pro zápis."_cp852);
-            return false;
-        case storage::SaveResult::WriteFailed:
-            ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
-            return false;
-    }
-    return false;
+    return SaveBytes(formats::ExportKur(DrawnImage(box)));
 }
 
 // The load's rules over what the file holds: a size of 1..48 each way, the
@@ -127,6 +135,84 @@ void ShowLoadMessages(const CursorFileLoad& load) {
     }
 }
 
+formats::Palette CurrentPalette() {
+    formats::Palette palette;
+    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
+    return palette;
+}
+
+// Every frame, cut to the cells any of them draws, with its delay.
+bool SaveAnimation() {
+    formats::Cursor cursor;
+    cursor.width = cursor.height = kGridCells;
+    cursor.hot_x = HotSpot().x;
+    cursor.hot_y = HotSpot().y;
+    for (int i = 0; i < FrameCount(); ++i) {
+        const Grid& grid = FrameGrid(i);
+        cursor.frames.push_back({std::vector<uint8_t>(grid.begin(), grid.end()), FrameDelay(i)});
+    }
+    if (!formats::TrimCursor(&cursor)) {
+        toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
+        return false;
+    }
+    formats::Bytes bytes;
+    std::string reason;
+    if (!formats::Export(formats::Format::Ani, cursor, CurrentPalette(), &bytes, &reason)) {
+        ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
+        return false;
+    }
+    return SaveBytes(bytes);
+}
+
+// The name F2 saves an imported still cursor under: its own with .KUR.
+void NameAsKur() {
+    const std::string_view name = CursorFileName().view();
+    const size_t part = name.find_last_of("\\:");
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || (part != std::string_view::npos && dot < part)) return;
+    common::ShortText kur(name.substr(0, dot));
+    kur.Append(".KUR");
+    CursorFileName() = kur;
+    ShowFileName();
+}
+
+// A cursor of another system (.ANI, .CUR, .ICO, PNG) imported as the
+// conversion imports it, in the adapter's colours: every frame centred in
+// the grid as a .KUR is, the hot spot moved to the image's corner when it
+// leaves the grid.
+void ImportCursorFile(formats::Format format, const std::vector<uint8_t>& bytes) {
+    formats::Cursor cursor;
+    std::string reason;
+    if (!formats::Import(format, bytes, CurrentPalette(), std::nullopt, &cursor, &reason)) {
+        ShowMessageWithName("Soubor "_cp852, " není kurzor, který umím načíst."_cp852);
+        return;
+    }
+    const int ox = (kGridCells - cursor.width) / 2;
+    const int oy = (kGridCells - cursor.height) / 2;
+    std::vector<Grid> grids;
+    std::vector<int> delays;
+    for (const formats::CursorFrame& frame : cursor.frames) {
+        Grid& grid = grids.emplace_back();
+        grid.fill(0);
+        for (int y = 0; y < cursor.height; ++y) {
+            std::copy_n(frame.pixels.begin() + std::ptrdiff_t(y) * cursor.width, cursor.width,
+                        grid.begin() + (oy + y) * kGridCells + ox);
+        }
+        delays.push_back(frame.delay_ms);
+    }
+    ReplaceFrames(grids, delays);
+    const int x = cursor.hot_x + ox, y = cursor.hot_y + oy;
+    if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) {
+        HotSpot() = HotSpotPoint{int8_t(ox), int8_t(oy)};
+        CursorFileLoad moved;
+        moved.hot_spot_moved = true;
+        ShowLoadMessages(moved);
+    } else {
+        HotSpot() = HotSpotPoint{int8_t(x), int8_t(y)};
+    }
+    if (format != formats::Format::Ani) NameAsKur();
+}
+
 }  // namespace
 
 void RemoveSaveLeftovers(std::string_view beside) {
@@ -151,7 +237,7 @@ CursorFileLoad DecodeCursorFile(const uint8_t* bytes, size_t size) {
 
 void ChooseCursorFile(bool forSaving) {
     const common::ShortText chosen =
-        toolkit::SelectFile("Soubor s kurzorem", CursorFileName(), "*.KUR", forSaving);
+        toolkit::SelectFile("Soubor s kurzorem", CursorFileName(), "*.KUR,*.ANI", forSaving);
     if (chosen.empty()) return;
     CursorFileName() = chosen;
     ShowFileName();
@@ -171,29 +257,43 @@ void LoadCursorFile() {
     if (CursorFileName().empty()) return;
 
     HotSpot() = HotSpotPoint{};
-    CursorGrid().fill(0);
+    ReplaceFrames({}, {});
+    const std::optional<formats::Format> format = formats::FormatFromName(CursorFileName());
+    // The editor's own files are read as far as the largest header can
+    // name; the others whole, up to the size no cursor file comes near.
+    const bool own = !format || *format == formats::Format::Kur;
     std::vector<uint8_t> bytes;
     bool longer = false;
-    // Bytes after the pixels of the largest cursor a header can name are
-    // never read.
-    if (storage::ReadWholeFile(CursorFileName(), kKurReadBytes, &bytes, &longer) != 0) {
+    if (storage::ReadWholeFile(CursorFileName(), own ? kKurReadBytes : kMaxImportBytes, &bytes,
+                               &longer) != 0) {
         ShowMessageWithName("Soubor "_cp852, " neexistuje nebo nejde otevřít."_cp852);
-    } else {
+    } else if (own) {
         const CursorFileLoad load = DecodeCursorFile(bytes.data(), bytes.size());
         CursorGrid() = load.grid;
         HotSpot() = load.hot_spot;
         ShowLoadMessages(load);
+    } else if (longer) {
+        ShowMessageWithName("Soubor "_cp852, " není kurzor, který umím načíst."_cp852);
+    } else {
+        ImportCursorFile(*format, bytes);
     }
     DrawCells();
     DrawGridLines();
     DrawPreview();
+    DrawFrameInfo();
 }
 
 bool SaveCursorFile() {
     if (CursorFileName().empty()) ChooseCursorFile(true);
     if (CursorFileName().empty()) return false;
+    const bool animation = formats::FormatFromName(CursorFileName()) == formats::Format::Ani;
+    if (!animation && FrameCount() > 1 &&
+        !toolkit::AskQuestion(
+            "Soubor .KUR pojme jen jeden snímek.|Uložit jen aktuální snímek?"_cp852)) {
+        return false;
+    }
     input::HidePointer();
-    const bool saved = SaveDrawing();
+    const bool saved = animation ? SaveAnimation() : SaveDrawing();
     input::ShowPointer();
     return saved;
 }

@@ -9,17 +9,27 @@
 // what is saved, drawn and restored always covers the same pixels.
 #include "input/Pointer.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "display/Display.h"
 #include "display/ImageBlock.h"
+#include "formats/Formats.h"
 #include "formats/Kur.h"
 #include "input/Mouse.h"
+#include "platform/Dac.h"
 #include "platform/Heap.h"
 #include "platform/Host.h"
 #include "platform/VideoMemory.h"
 #include "storage/ReadSource.h"
+#include "storage/WholeFiles.h"
 
 namespace input {
 namespace {
+
+// No cursor file comes near this (the conversion's limit too).
+constexpr uint32_t kMaxImportBytes = 16 << 20;
 
 struct PointerState {
     const uint8_t* image = nullptr;  // the current shape's pixels, not owned
@@ -140,6 +150,29 @@ void ReadCursorShapeFrom(CursorShape& shape, Source& source) {
         platform::HeapFree(image, size);
         return;
     }
+    shape.image = image;
+}
+
+// A cursor of another system (.ANI, .CUR, .ICO, PNG), imported as the
+// editor's F3 imports it in the adapter's colours: its first frame.
+void LoadOtherShape(CursorShape& shape, std::string_view file_name, formats::Format format) {
+    std::vector<uint8_t> bytes;
+    bool longer = false;
+    if (storage::ReadWholeFile(file_name, kMaxImportBytes, &bytes, &longer) != 0 || longer) return;
+    formats::Palette palette;
+    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
+    formats::Cursor cursor;
+    std::string reason;
+    if (!formats::Import(format, bytes, palette, std::nullopt, &cursor, &reason)) return;
+    const size_t size = size_t(cursor.width) * size_t(cursor.height);
+    if (platform::HeapMaxAvail() < size) return;
+    auto* image = static_cast<uint8_t*>(platform::HeapAlloc(size));
+    if (image == nullptr) return;
+    std::copy_n(cursor.frames[0].pixels.begin(), size, image);
+    shape.width = uint8_t(cursor.width);
+    shape.height = uint8_t(cursor.height);
+    shape.hot_x = int8_t(cursor.hot_x);
+    shape.hot_y = int8_t(cursor.hot_y);
     shape.image = image;
 }
 
@@ -277,6 +310,11 @@ void ReadCursorShapeBytes(CursorShape& shape, const uint8_t* bytes, size_t size)
 
 void LoadCursorShape(CursorShape& shape, std::string_view file_name) {
     shape.image = nullptr;
+    const std::optional<formats::Format> format = formats::FormatFromName(file_name);
+    if (format && *format != formats::Format::Kur) {
+        LoadOtherShape(shape, file_name, *format);
+        return;
+    }
     storage::FileVar file;
     storage::AssignFile(file, file_name, storage::FileKind::Byte);
     storage::ResetFile(file);

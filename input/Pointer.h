@@ -36,7 +36,9 @@ void ReadCursorShape(CursorShape& shape, storage::FileVar& file);
 // The same reader over bytes in memory; never reads past size.
 void ReadCursorShapeBytes(CursorShape& shape, const uint8_t* bytes, size_t size);
 // Opens the named cursor file, reads it and closes it; null image on any
-// failure.
+// failure. A name that means another system's cursor (.ANI, .CUR, .ICO,
+// PNG: formats::FormatFromName) is imported through formats/ in the
+// adapter's colours, its first frame.
 void LoadCursorShape(CursorShape& shape, std::string_view file_name);
 // Releases the image (and stops the pointer using it when it is current,
 // and an animation).
