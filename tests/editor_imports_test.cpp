@@ -53,8 +53,7 @@ class ImportsTest : public testing::Test {
 
     // Runs the command answering each box with the key given, and returns
     // the screens the boxes showed.
-    std::vector<host::IndexedImage> Answering(const std::vector<std::string>& keys,
-                                              void (*command)()) {
+    std::vector<host::Picture> Answering(const std::vector<std::string>& keys, void (*command)()) {
         std::string script;
         for (size_t i = 0; i < keys.size(); ++i) {
             script += "shot box" + std::to_string(i) + ".png\nkey " + keys[i] + "\n";
@@ -63,7 +62,7 @@ class ImportsTest : public testing::Test {
         command();
         EXPECT_EQ(support::ScriptStepsLeft(), 0u) << "fewer boxes than expected";
         support::StopScript();
-        std::vector<host::IndexedImage> shots;
+        std::vector<host::Picture> shots;
         for (size_t i = 0; i < keys.size(); ++i) {
             shots.push_back(support::ReadIndexedPng("box" + std::to_string(i) + ".png"));
         }
@@ -76,7 +75,7 @@ class ImportsTest : public testing::Test {
         input::ShowPointer();
     }
     // The screen a message box of this text shows over the screen as it is.
-    host::IndexedImage MessageScreen(const std::string& text) {
+    host::Picture MessageScreen(const std::string& text) {
         support::DriveScript("shot want.png\nkey Enter\n");
         toolkit::ShowMessage(text);
         support::StopScript();
@@ -160,12 +159,12 @@ TEST_F(ImportsTest, ADamagedAniIsOneMessageAndAnEmptyDrawing) {
     editor::CursorFileName().Assign("BAD.ANI");
     editor::CursorGrid()[5] = 9;
     FreshScreen();
-    const std::vector<host::IndexedImage> shots = Answering({"Enter"}, editor::LoadCursorFile);
+    const std::vector<host::Picture> shots = Answering({"Enter"}, editor::LoadCursorFile);
     EXPECT_TRUE(editor::CursorGrid() == editor::Grid{});
     EXPECT_EQ(editor::FrameCount(), 1);
     // The same box over the same screen.
     FreshScreen();
-    const host::IndexedImage want =
+    const host::Picture want =
         MessageScreen(std::string("Soubor BAD.ANI není kurzor, který umím načíst."_cp852));
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_TRUE(shots[0].indices == want.indices) << "the box does not show the message";
@@ -178,9 +177,9 @@ TEST_F(ImportsTest, F2OfSeveralFramesToAKurAsksFirst) {
     editor::ReplaceFrames({first, second}, {100, 100});
     editor::SelectFrame(1);
     editor::CursorFileName().Assign("TWO.KUR");
-    Answering({"Esc"}, editor::SaveCursorFile);
+    Answering({"Esc"}, [] { editor::SaveCursorFile(); });
     EXPECT_FALSE(fs::exists(Host("TWO.KUR")));
-    Answering({"Enter"}, editor::SaveCursorFile);
+    Answering({"Enter"}, [] { editor::SaveCursorFile(); });
     EXPECT_EQ(support::ReadBytes(Host("TWO.KUR")), (Bytes{1, 1, uint8_t(-20), uint8_t(-20), 5}));
 }
 
