@@ -17,7 +17,8 @@ void CommandsInit();
 void ReadCommandLine();
 // The t key: the cursor stored in CursorFileName becomes the pointer until
 // a click or a key, with a note in the bottom-left corner; then the
-// standard pointer is back. A file that cannot be read is reported.
+// standard pointer is back. An animated cursor (.ANI) plays its frames at
+// their delays. A file that cannot be read is reported.
 void TestCursor();
 
 }  // namespace editor

@@ -37,8 +37,6 @@ struct FramesState {
 };
 FramesState state;
 
-int ClampDelay(int delay_ms) { return std::clamp(delay_ms, kMinDelayMs, kMaxDelayMs); }
-
 // The onion skin shows the frame before the current one, the last frame
 // before the first, as the animation runs in a loop.
 void UpdateOnionSkin() {
@@ -99,7 +97,7 @@ bool InsertFrame(int index, const Grid& grid, int delay_ms) {
         state.delays[size_t(i)] = state.delays[size_t(i - 1)];
     }
     state.grids[size_t(index)] = copy;
-    state.delays[size_t(index)] = ClampDelay(delay_ms);
+    state.delays[size_t(index)] = formats::ClampDelay(delay_ms);
     ++state.count;
     state.current = index;
     UpdateOnionSkin();
@@ -120,7 +118,7 @@ bool RemoveFrame(int index) {
 
 void SetFrameDelay(int index, int delay_ms) {
     if (index < 0 || index >= state.count) return;
-    state.delays[size_t(index)] = ClampDelay(delay_ms);
+    state.delays[size_t(index)] = formats::ClampDelay(delay_ms);
 }
 
 void SelectFrame(int index) {
@@ -138,11 +136,27 @@ void ReplaceFrames(const std::vector<Grid>& grids, const std::vector<int>& delay
             state.grids[size_t(i)].fill(0);
         }
         state.delays[size_t(i)] =
-            i < int(delays_ms.size()) ? ClampDelay(delays_ms[size_t(i)]) : kDefaultDelayMs;
+            i < int(delays_ms.size()) ? formats::ClampDelay(delays_ms[size_t(i)]) : kDefaultDelayMs;
     }
     state.count = count;
     state.current = 0;
     UpdateOnionSkin();
+}
+
+formats::Cursor DrawingFrames() {
+    formats::Cursor cursor;
+    cursor.width = cursor.height = kGridCells;
+    cursor.hot_x = HotSpot().x;
+    cursor.hot_y = HotSpot().y;
+    for (int i = 0; i < state.count; ++i) {
+        const Grid& grid = state.grids[size_t(i)];
+        cursor.frames.push_back({{grid.begin(), grid.end()}, state.delays[size_t(i)]});
+    }
+    return cursor;
+}
+
+void SetDrawingFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms) {
+    ReplaceFrames(grids, delays_ms);
 }
 
 void ShowCurrentFrame() {

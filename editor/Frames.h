@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "editor/Grid.h"
+#include "formats/Cursor.h"
 
 namespace editor {
 
-inline constexpr int kMaxFrames = 64;
-inline constexpr int kMinDelayMs = 10, kMaxDelayMs = 10000, kDefaultDelayMs = 100;
+using formats::kDefaultDelayMs;
+using formats::kMaxDelayMs;
+using formats::kMaxFrames;
+using formats::kMinDelayMs;
 
 int FrameCount();
 int CurrentFrame();  // 0-based
@@ -38,6 +41,13 @@ void SelectFrame(int index);
 // clamped, a missing one is the default. No grids keeps one empty frame;
 // more than kMaxFrames keeps the first kMaxFrames.
 void ReplaceFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms);
+
+// The file layer's two ends. F2: every frame as a 48 x 48 grid (untrimmed)
+// with its delay, the hot spot HotSpot(). F3: every frame replaced by the
+// grids (each already centred by the file layer) and the delays, the first
+// frame current; nothing is drawn.
+formats::Cursor DrawingFrames();
+void SetDrawingFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms);
 
 // Redraws what shows the current frame: the cells, the hot-spot marker, the
 // preview and the frame number beside it.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/Formats.h"
+#include "platform/Dac.h"
 #include "support/Support.h"
 #include "support/Toolkit.h"
 
@@ -155,6 +157,38 @@ TEST(EditorAnimationTest, NPlaysTheFramesInThePreviewInTurn) {
     EXPECT_EQ(stopped.FrameInfo().indices, Shot(run, "p4.png").FrameInfo().indices);
     // The key that ended the play did nothing else; the next one acts.
     EXPECT_EQ(Shot(run, "after.png").At(1, 0), 6) << "the hot spot moved off (0, 0)";
+}
+
+// `t` on an .ANI: the pointer itself plays the frames at their delays
+// (100 ms of the headless clock each), one colour a frame.
+TEST(EditorAnimationTest, TPlaysTheSavedAnimationAsThePointer) {
+    formats::Cursor cursor;
+    cursor.width = cursor.height = 8;
+    for (const uint8_t colour : {12, 13, 14, 11}) {
+        cursor.frames.push_back({std::vector<uint8_t>(64, colour), 100});
+    }
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    formats::Bytes bytes;
+    std::string reason;
+    ASSERT_TRUE(formats::Export(formats::Format::Ani, cursor, palette, &bytes, &reason)) << reason;
+    std::vector<std::string> args = {"--headless", "--script", "script.txt", "--screenshot",
+                                     "out.png",    "--",       "SHAPE.KUR"};
+    const auto run = support::RunExecutable(args, {}, [&](const std::string& dir) {
+        std::ofstream(dir + "/BUSY.ANI", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(dir + "/script.txt")
+            << "key Enter\nkey Enter\nclick left 330 307\ntype BUSY.ANI\nkey Enter\nkey t\nmove "
+               "300 300\nshot t1.png\nidle 80\nshot t2.png\nidle 80\n"
+               "shot t3.png\nidle 80\nshot t4.png\nidle 80\nshot t5.png\nclick left\n"
+            << kPark << "shot after.png\n";
+    });
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<uint8_t> shown;
+    for (int k = 1; k <= 5; ++k)
+        shown.push_back(Shot(run, "t" + std::to_string(k) + ".png").At(303, 303));
+    EXPECT_EQ(shown, (std::vector<uint8_t>{12, 13, 14, 11, 12}));
+    EXPECT_NE(Shot(run, "after.png").At(303, 303), 12) << "the standard pointer is back";
 }
 
 }  // namespace
