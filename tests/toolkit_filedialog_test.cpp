@@ -35,6 +35,7 @@
 #include "tests/support/Support.h"
 #include "tests/support/Toolkit.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/FileDialogActions.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 

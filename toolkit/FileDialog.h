@@ -24,7 +24,6 @@
 #include <string_view>
 
 #include "common/ShortText.h"
-#include "storage/Directory.h"
 
 namespace toolkit {
 
@@ -56,9 +55,14 @@ common::ShortText SelectFile(std::string_view title, std::string_view initialNam
                              std::string_view masks, bool nameFieldActive,
                              FileDialogOption* option = nullptr);
 
-// The text of the information box on an entry: its name, size in bytes and
-// kilobytes, last-write date and time, and attributes, with the box's
-// title in front ("%%n" ... "%%N") and "|" between the lines.
-common::ShortText FileInfoText(const storage::DirEntry& entry);
+// The dialog's steps that FileDialog.cpp defines for FileDialogActions.cpp
+// (the record is in FileDialogActions.h).
+struct FileDialog;
+// The name field's text after the current directory and "\" as the
+// result (empty for an empty field); ends the dialog.
+void AcceptName(FileDialog& dialog);
+// Puts the selected file's name into the name field; directories, drives
+// and the drives entry leave it alone.
+void ShowSelectedName(FileDialog& dialog);
 
 }  // namespace toolkit

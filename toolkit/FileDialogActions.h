@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/ShortText.h"
+#include "storage/Directory.h"
 #include "toolkit/Button.h"
 #include "toolkit/Controls.h"
 #include "toolkit/EditField.h"
@@ -30,12 +31,6 @@ struct FileDialog {
     bool reload = false;  // the list must be rebuilt
 };
 
-// The name field's text after the current directory and "\" as the
-// result (empty for an empty field); ends the dialog.
-void AcceptName(FileDialog& dialog);
-// Puts the selected file's name into the name field; directories, drives
-// and the drives entry leave it alone.
-void ShowSelectedName(FileDialog& dialog);
 // Asks, deletes the selected file and takes its entry out of the list.
 // True when the file was deleted.
 bool DeleteSelectedFile(FileDialog& dialog);
@@ -43,5 +38,10 @@ bool DeleteSelectedFile(FileDialog& dialog);
 // of the list. True when it was created (the dialog then acts as after End,
 // which selects it).
 bool MakeNewDirectory(FileDialog& dialog);
+
+// The text of the information box on an entry: its name, size in bytes and
+// kilobytes, last-write date and time, and attributes, with the box's
+// title in front ("%%n" ... "%%N") and "|" between the lines.
+common::ShortText FileInfoText(const storage::DirEntry& entry);
 
 }  // namespace toolkit
