@@ -6,7 +6,7 @@
 
 namespace input {
 
-void MouseSettingsFile(bool save) {
+bool MouseSettingsFile(bool save) {
     storage::ConfigFile file;
     storage::ConfigInit(file);
     storage::ConfigAddSection("[mys]", file);
@@ -19,12 +19,14 @@ void MouseSettingsFile(bool save) {
     storage::ConfigAddKey("korekce pohybu", &MotionScaling(), storage::CfgBool, file);
     storage::ConfigAddKey("zamena tlacitek", &SwapButtons(), storage::CfgBool, file);
     const std::string_view name = storage::ConfigUnit().ConfigFileName.view();
+    bool written = true;
     if (save) {
-        storage::ConfigWrite(name, file);
+        written = storage::ConfigWrite(name, file);
     } else {
         storage::ConfigRead(name, file);
     }
     storage::ConfigFree(file);
+    return written;
 }
 
 void LoadMouseSettings() {
@@ -33,6 +35,6 @@ void LoadMouseSettings() {
     SetMotionScaling(MotionScaling());
 }
 
-void SaveMouseSettings() { MouseSettingsFile(true); }
+bool SaveMouseSettings() { return MouseSettingsFile(true); }
 
 }  // namespace input

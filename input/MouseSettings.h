@@ -4,21 +4,23 @@
 //   korekce pohybu   MotionScaling  CfgBool
 //   zamena tlacitek  SwapButtons    CfgBool
 // A missing or unreadable file leaves the settings as they are, and a failed
-// rewrite leaves the file as it was; neither is reported.
+// rewrite leaves the file as it was; the save the user asks for reports its
+// failure (the dialog says so), the start-up's own reading none.
 #pragma once
 
 namespace input {
 
 // Describes the four keys and reads (save = false) or rewrites (save =
-// true) the configuration file (ConfigFileName).
-void MouseSettingsFile(bool save);
+// true) the configuration file (ConfigFileName). False when a rewrite
+// failed.
+bool MouseSettingsFile(bool save);
 // Reads the settings at start-up, right after MouseStartup, and gives them
 // to the driver: the ratios, then the motion scaling (which also sets the
 // full-screen range and centres the pointer). The button exchange acts on
 // every read by itself.
 void LoadMouseSettings();
 // Writes the four current settings (the mouse settings dialog sets them
-// first).
-void SaveMouseSettings();
+// first); false when the file could not be rewritten.
+bool SaveMouseSettings();
 
 }  // namespace input

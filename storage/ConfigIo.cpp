@@ -193,8 +193,8 @@ std::string ConfigRewriteBytes(std::string_view old, ConfigFile& file) {
     return writer.bytes;
 }
 
-void ConfigWrite(std::string_view file_name, ConfigFile& file) {
-    if (file.first_section == nullptr) return;
+bool ConfigWrite(std::string_view file_name, ConfigFile& file) {
+    if (file.first_section == nullptr) return true;
     const ConfigFileHooks& files = ConfigUnit().files;
     const DosName config_name(file_name);
 
@@ -204,12 +204,14 @@ void ConfigWrite(std::string_view file_name, ConfigFile& file) {
     std::string old;
     uint16_t open_error = 0;
     const bool old_read = ReadWholeFile(config_name.chars, &old, &open_error);
-    if (!old_read && open_error != platform::kDosFileNotFound) return;
+    if (!old_read && open_error != platform::kDosFileNotFound) return false;
 
     const std::string contents = ConfigRewriteBytes(old, file);
-    if (old_read && contents == old) return;
-    // The rewrite stays silent on failure: the old file is still whole.
-    files.Replace(config_name.chars, contents.data(), uint32_t(contents.size()), kConfigTempName);
+    if (old_read && contents == old) return true;
+    // On failure the old file is still whole; the caller decides whether
+    // the user hears of it.
+    return files.Replace(config_name.chars, contents.data(), uint32_t(contents.size()),
+                         kConfigTempName) == platform::kDosOk;
 }
 
 void ConfigRemoveLeftover() {

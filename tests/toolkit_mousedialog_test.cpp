@@ -4,8 +4,15 @@
 // into "[mys]" keeping the rest of the configuration file, and the save
 // button's hint naming that file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +33,19 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kWidth = 640;
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 // Places of the controls in the 640 x 480 mode (window at 229, 149).
 constexpr const char* kMotionBox = "238 269";
@@ -198,6 +218,69 @@ TEST_F(MouseDialogTest, TheSaveButtonsHintNamesTheConfigurationFile) {
     const host::Picture part =
         support::Crop(support::ReadIndexedPng("hint.png"), 150, 149, 409, 348);
     EXPECT_TRUE(support::MatchesGolden("mousedialog_save_hint", part));
+}
+
+// A save that cannot be kept (the file-size limit, a read-only or a full
+// configuration directory) says so in a box, and the dialog's values stay
+// in force for the run; the old file stays as it was.
+TEST_F(MouseDialogTest, ASaveThatFailsSaysSoAndTheValuesStayInForce) {
+    const bool root = geteuid() == 0;
+    enum class Place { SizeLimit, ReadOnly, Full };
+    for (const Place place : {Place::SizeLimit, Place::ReadOnly, Place::Full}) {
+        SCOPED_TRACE(int(place));
+        const std::string config = ConfigDirectory();
+        fs::create_directories(config);
+        const std::string kept = "[jine]\r\nklic=1\r\n";
+        bool mounted = false;
+        if (place == Place::SizeLimit || (place == Place::ReadOnly && !root)) {
+            std::ofstream(config + "/ZUVROL.CFG", std::ios::binary) << kept;
+        } else if (!root) {
+            continue;  // a full file system of one's own needs root to mount
+        } else {
+            // A tmpfs of one page over the directory: read-only, or filled.
+            const unsigned long flags = place == Place::ReadOnly ? MS_RDONLY : 0;
+            if (mount("tmpfs", config.c_str(), "tmpfs", flags, "size=4k,mode=0755") != 0) {
+                GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+            }
+            mounted = true;
+            if (place == Place::Full) {
+                std::ofstream fill(config + "/fill", std::ios::binary);
+                const std::string page(4096, 'x');
+                for (int i = 0; i < 8 && fill; ++i) fill << page << std::flush;
+            }
+        }
+        if (place == Place::ReadOnly && !root) chmod(config.c_str(), 0555);
+        const std::vector<std::string> before = Listing(config);
+        const std::string old_contents = Contents(config + "/ZUVROL.CFG");
+
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (place == Place::SizeLimit) {
+            rlimit small = saved;
+            small.rlim_cur = 20;  // the old file fits, the new one does not
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        Set({20, 30, false, false});
+        // The box waits for its Enter (every step is used); under the limit
+        // no screenshot can be written, elsewhere it shows the text.
+        const bool shoot = place != Place::SizeLimit;
+        Run(true, "key Right\n" + Click(kSwapBox) + Click(kSaveButton) +
+                      (shoot ? "shot failed.png\n" : "") + "key Enter\n");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(InForce(), (Settings{21, 30, false, true}));
+        EXPECT_EQ(Listing(config), before);
+        EXPECT_EQ(Contents(config + "/ZUVROL.CFG"), old_contents);
+        if (shoot) {
+            const host::Picture box =
+                support::Crop(support::ReadIndexedPng("failed.png"), 100, 170, 540, 262);
+            EXPECT_TRUE(support::MatchesGolden("mousedialog_save_failed", box));
+        }
+        if (mounted) umount2(config.c_str(), MNT_DETACH);
+        chmod(config.c_str(), 0755);
+        fs::remove_all(config);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/MouseSettings.h"
+#include "platform/Cp852.h"
 #include "storage/Config.h"
 #include "toolkit/Button.h"
 #include "toolkit/Controls.h"
@@ -178,8 +179,16 @@ bool ActOnAnswer(MouseDialogControls& c, uint8_t key, bool with_save,
         return true;
     }
     if (with_save && c.save.Pressed == 1) {
+        // The values stay in force for this run even when they cannot be
+        // kept (a full disk, a read-only directory); the user hears so.
         Apply(DialogValues(c));
-        input::SaveMouseSettings();
+        if (!input::SaveMouseSettings()) {
+            using platform::operator""_cp852;
+            common::ShortText text("Chyba při zápisu do souboru "_cp852);
+            text.Append(storage::ConfigUnit().ConfigFileName);
+            text.Append(". Nastavení myši platí jen do konce práce."_cp852);
+            ShowMessage(text);
+        }
         return true;
     }
     if (c.test.Pressed == 1) {
