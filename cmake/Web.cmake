@@ -43,9 +43,9 @@ target_link_options(zuvrol PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=ZuvrolProgram
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','stringToUTF8','lengthBytesUTF8']"
-  "SHELL:--embed-file ${native_data}/vtdflt.fnt@/zuvrol/data/vtdflt.fnt"
-  "SHELL:--embed-file ${native_data}/stdsipka.kur@/zuvrol/data/stdsipka.kur"
-  "SHELL:--embed-file ${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT")
+  "SHELL:--embed-file \"${native_data}/vtdflt.fnt@/zuvrol/data/vtdflt.fnt\""
+  "SHELL:--embed-file \"${native_data}/stdsipka.kur@/zuvrol/data/stdsipka.kur\""
+  "SHELL:--embed-file \"${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT\"")
 
 # The page itself, copied beside the program.
 set(web_page_files index.html page.css layout.js page.js)

@@ -28,6 +28,7 @@
 #include "platform/Dos.h"
 #include "storage/Config.h"
 #include "storage/ConfigIo.h"
+#include "storage/WholeFiles.h"
 #include "storage/Xms.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/MouseDialog.h"
@@ -236,10 +237,13 @@ void EditorMain() {
     // file dialog when the command line named none), before the grid.
     DrawHelpPanel();
     ReadCommandLine();
-    // The current directory's leftovers went above; only a name with a
-    // directory of its own has others to look for.
+    // The current directory's fixed leftovers went above; a name with a
+    // directory of its own has others there, and every cursor file may
+    // have the unique temporaries of a killed save beside it.
     if (CursorFileName().view().find_first_of("\\:") != std::string_view::npos) {
         RemoveSaveLeftovers(CursorFileName());
+    } else if (!CursorFileName().empty()) {
+        storage::RemoveStaleTemporaries(CursorFileName());
     }
     ShowFileName();
     LoadAsChange();

@@ -2,7 +2,9 @@
 // swap files and its settings file, and directories renamed to look like a
 // dead run's swap directory. Another user's entries are made by root with
 // lchown; without root those cases are skipped, the rest runs for anyone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +137,43 @@ TEST(EditorHostileTest, OnlyADeadRunsOwnSwapDirectoryIsRemoved) {
         EXPECT_TRUE(fs::exists(run.Path("tmp/" + prefix + "Theirs")));
     }
     EXPECT_TRUE(fs::exists(run.Path("tmp/" + prefix + "Projct/1.$$$")));
+}
+
+// The start removes what killed saves left: the fixed temporary names and
+// the unique ones of the settings and of the cursor file, each only a plain
+// file of the user whose lock is free. A live run's temporary file (locked
+// here by the test) and another user's file of such a name stay.
+TEST(EditorHostileTest, TheStartRemovesOnlyStaleTemporaries) {
+    const bool root = geteuid() == 0;
+    int live = -1;
+    const auto dir = support::RunExecutable({"--help"}, {}, [&](const std::string& d) {
+        Put(d + "/script.txt", "key Esc\n");
+        Put(d + "/SHAPE.KUR", std::string{1, 1, 0, 0, 9});
+        Put(d + "/.SHAPE.KUR.Stale1", "x");
+        Put(d + "/ZUVRSAVE.$$B", "x");
+        Put(d + "/zuvrol/ZUVROL.CFG", "[mys]\r\n");
+        Put(d + "/zuvrol/smazat.$$$", "x");
+        Put(d + "/zuvrol/.ZUVROL.CFG.Stale2", "x");
+        Put(d + "/ZUVRSAVE.$$$", "another run's save");
+        live = open((d + "/ZUVRSAVE.$$$").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(live, LOCK_EX), 0);
+        if (root) {
+            Put(d + "/.SHAPE.KUR.Theirs", "another user's");
+            ASSERT_EQ(chown((d + "/.SHAPE.KUR.Theirs").c_str(), kOtherUser, kOtherUser), 0);
+        }
+    });
+    const auto run = support::RunExecutableAgain(
+        dir, {"--headless", "--script", "script.txt", "--no-xms", "SHAPE.KUR"},
+        {"XDG_RUNTIME_DIR=" + dir.dir});
+    close(live);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> expected = {"SHAPE.KUR", "ZUVRSAVE.$$$", "script.txt", "zuvrol"};
+    if (root) expected.insert(expected.begin(), ".SHAPE.KUR.Theirs");
+    std::vector<std::string> names = Names(dir.dir);
+    std::erase_if(names, [](const std::string& n) { return n.starts_with("zuvrol-"); });
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Get(dir.Path("ZUVRSAVE.$$$")), "another run's save");
+    EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
 }
 
 }  // namespace

@@ -22,9 +22,15 @@ class TxtConv : public ::testing::Test {
     // Converts the source; returns the exit status and keeps the messages.
     int Convert(const std::string& source) {
         std::ofstream(dir_ / "IN.txt", std::ios::binary) << source;
-        const std::string command = std::string(ZUVROL_BINARY_DIR "/tools/txtconv ") +
-                                    (dir_ / "IN.txt").string() + " " + (dir_ / "OUT.DAT").string() +
-                                    " 2>&1";
+        // Quoted: the checkout may lie under a path with spaces.
+        auto quoted = [](const std::string& word) {
+            std::string out = "'";
+            for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            return out + "'";
+        };
+        const std::string command = quoted(ZUVROL_BINARY_DIR "/tools/txtconv") + " " +
+                                    quoted((dir_ / "IN.txt").string()) + " " +
+                                    quoted((dir_ / "OUT.DAT").string()) + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         messages_.clear();
         char buffer[256];
