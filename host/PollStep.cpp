@@ -19,6 +19,13 @@ uint64_t PresentPeriodUs() {
     return millihz > 0 ? 1000000000ull / millihz : 16667;
 }
 
+// The least time between two presents: seven eighths of a refresh period.
+// Input that arrives just after a present waits for the next, and the
+// program's reaction and the display server add to that wait; a present
+// due a whole period after the one before would show such input a little
+// later than one period. So the rate stays at most 8/7 of the refresh's.
+uint64_t PresentGapUs() { return PresentPeriodUs() * 7 / 8; }
+
 }  // namespace
 
 bool ConsoleOverGraphics(platform::PollKind kind) {
@@ -67,10 +74,7 @@ bool PresentDue(const PollState& poll, uint64_t now_us) {
 }
 
 void NotePresented(PollState& poll, uint64_t now_us) {
-    const uint64_t period = PresentPeriodUs();
-    const uint64_t due = poll.next_present_us;
-    poll.next_present_us =
-        (due != 0 && now_us >= due && now_us - due < period) ? due + period : now_us + period;
+    poll.next_present_us = now_us + PresentGapUs();
 }
 
 int PollSleepMs(const PollState& poll, uint64_t now_us, int idle_ms) {

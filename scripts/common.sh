@@ -7,9 +7,11 @@ ZUVROL_BUILD="$ZUVROL_ROOT/build"
 ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev
                      libxcursor-dev console-setup-linux)
 # What the test suite and the benchmarks add: the frameworks, the virtual X
-# server of bench/idle.sh, and the checkers of the installed files (their
-# tests are skipped where a checker is missing).
+# server of bench/idle.sh, xdotool of bench/motion.sh, the X extensions
+# and the window manager of bench/latency.sh, and the checkers of the installed files (their tests are
+# skipped where a checker is missing).
 ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
+                      libxtst-dev libxdamage-dev libxfixes-dev matchbox-window-manager xdotool
                       desktop-file-utils appstream man-db shared-mime-info icoutils
                       clang-format)
 # What scripts/fuzz adds: Debian's clang with libFuzzer and the sanitizer

@@ -196,22 +196,24 @@ TEST_F(PollRule, NoSleepWhileAChangeIsPending) {
     poll.need_present = true;
     poll.next_present_us = now + 7900;
     EXPECT_EQ(host::PollSleepMs(poll, now, kIdleMs), 7);
+    EXPECT_FALSE(host::PresentDue(poll, now + 7899));
+    EXPECT_TRUE(host::PresentDue(poll, now + 7900));
     poll.next_present_us = now;
     EXPECT_EQ(host::PollSleepMs(poll, now, kIdleMs), 0);
+    // Nor while the program draws its pointer, however due it is.
+    platform::PointerDrawBegin();
+    EXPECT_FALSE(host::PresentDue(poll, now + PeriodUs()));
+    platform::PointerDrawEnd(false, {});
 }
 
-TEST_F(PollRule, PresentsKeepTheRefreshBeat) {
+// Input that arrives just after a present is shown by the next, which comes
+// soon enough that the program's reaction still fits in one period.
+TEST_F(PollRule, ThePresentAfterTheNextIsDueWithinAPeriod) {
     const uint64_t period = PeriodUs();
     host::PollState poll;
-    // After a pause the beat starts at the present.
     host::NotePresented(poll, 1000000);
-    EXPECT_EQ(poll.next_present_us, 1000000 + period);
-    // A present that woke a little late does not move the next one.
-    host::NotePresented(poll, 1000000 + period + 900);
-    EXPECT_EQ(poll.next_present_us, 1000000 + 2 * period);
-    // After more than a period without a present the beat starts anew.
-    host::NotePresented(poll, 1000000 + 4 * period);
-    EXPECT_EQ(poll.next_present_us, 1000000 + 5 * period);
+    EXPECT_LE(poll.next_present_us, 1000000 + period - period / 8);
+    EXPECT_GT(poll.next_present_us, 1000000 + period / 2);
 }
 
 }  // namespace
