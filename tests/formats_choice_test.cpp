@@ -64,8 +64,10 @@ TEST(ImageChoice, OnlySizesThatAllowAnEnlargementAreCompared) {
         // nothing, and is the size nearest 32.
         {"an enlargement", {Solid(4, 9, 4), Solid(8, 9, 8), Solid(12, 5, 12)}, 64 + 16 + 144, 2},
         // The 32 asked for is the 16 enlarged: the 16 is taken.
-        {"the size asked for is an enlargement", {Solid(16, 9, 16), Solid(32, 9, 32)},
-         1024 + 256, 0},
+        {"the size asked for is an enlargement",
+         {Solid(16, 9, 16), Solid(32, 9, 32)},
+         1024 + 256,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
