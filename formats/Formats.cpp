@@ -25,31 +25,6 @@ std::string UpperExtension(std::string_view name) {
     return extension;
 }
 
-struct AliasGroup {
-    std::string_view name;
-    std::vector<std::string_view> aliases;
-};
-
-// The names X11 toolkits, GTK, Qt and the CSS cursor keywords ask a theme
-// for, grouped under the core X cursor name they stand for.
-const std::vector<AliasGroup>& AliasGroups() {
-    static const std::vector<AliasGroup> groups = {
-        {"left_ptr", {"default", "arrow", "top_left_arrow", "left_arrow"}},
-        {"hand2", {"pointer", "hand1", "hand", "pointing_hand"}},
-        {"xterm", {"text", "ibeam"}},
-        {"watch", {"wait"}},
-        {"left_ptr_watch", {"progress"}},
-        {"crosshair", {"cross", "tcross"}},
-        {"question_arrow", {"help", "whats_this"}},
-        {"fleur", {"move", "all-scroll", "size_all"}},
-        {"sb_h_double_arrow", {"ew-resize", "col-resize", "size_hor"}},
-        {"sb_v_double_arrow", {"ns-resize", "row-resize", "size_ver"}},
-        {"circle", {"not-allowed", "no-drop", "forbidden"}},
-        {"pencil", {"draft"}},
-    };
-    return groups;
-}
-
 }  // namespace
 
 std::optional<Format> FormatFromName(std::string_view name) {
@@ -145,20 +120,17 @@ bool ReadPalette(ByteView bytes, Palette* palette) {
     return true;
 }
 
-std::string ThemeIndex(std::string_view theme_name) {
+std::string ThemeIndex(std::string_view theme_name, std::string_view inherits) {
     // A name is one line of the file whatever the directory was called.
-    std::string name(theme_name);
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
-    }
-    return "[Icon Theme]\nName=" + name + "\nComment=Mouse pointers drawn with Zuvrol\n";
-}
-
-std::vector<std::string_view> ThemeAliases(std::string_view cursor_name) {
-    for (const AliasGroup& group : AliasGroups()) {
-        if (group.name == cursor_name) return group.aliases;
-    }
-    return {};
+    auto line = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+        }
+        return out;
+    };
+    return "[Icon Theme]\nName=" + line(theme_name) +
+           "\nComment=Mouse pointers drawn with Zuvrol\nInherits=" + line(inherits) + "\n";
 }
 
 }  // namespace formats

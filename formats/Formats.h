@@ -46,10 +46,8 @@ bool Export(Format format, const IndexedImage& shape, const Palette& palette, By
 // A palette file: the first 768 bytes of a file of at least that many.
 bool ReadPalette(ByteView bytes, Palette* palette);
 
-// The theme's index.theme for a theme of this name.
-std::string ThemeIndex(std::string_view theme_name);
-// The names desktops also look a pointer up by, for a cursor of this name
-// (for left_ptr: default, arrow, top_left_arrow, left_arrow).
-std::vector<std::string_view> ThemeAliases(std::string_view cursor_name);
+// The index.theme of a pointer theme of this name whose missing pointers
+// come from the theme `inherits`.
+std::string ThemeIndex(std::string_view theme_name, std::string_view inherits);
 
 }  // namespace formats

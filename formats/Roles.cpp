@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "formats/Formats.h"
+
 namespace formats {
 namespace {
 

@@ -20,6 +20,8 @@
 #include <system_error>
 
 #include "formats/Formats.h"
+#include "formats/Roles.h"
+#include "host/ConvertTheme.h"
 #include "platform/Dac.h"
 #include "platform/HostFiles.h"
 
@@ -32,17 +34,9 @@ namespace fs = std::filesystem;
 // read into memory at all.
 constexpr off_t kMaxInputBytes = 16 << 20;
 
-enum class OutFormat : uint8_t { Kur, Ani, Cur, Png, Xcursor, Theme };
+enum class OutFormat : uint8_t { Kur, Ani, Cur, Png, Xcursor, Theme, Windows, Sheet };
 
-struct Failure {
-    std::string file, reason;
-};
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
+using Failure = ConvertFailure;
 
 bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,6 +116,8 @@ std::optional<OutFormat> FormatByName(const std::string& name) {
     if (name == "png") return OutFormat::Png;
     if (name == "xcursor") return OutFormat::Xcursor;
     if (name == "theme") return OutFormat::Theme;
+    if (name == "windows") return OutFormat::Windows;
+    if (name == "sheet") return OutFormat::Sheet;
     return std::nullopt;
 }
 
@@ -169,128 +165,6 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
     return formats::Import(*format, bytes, palette, hot, shape, &failure->reason);
 }
 
-// The cursors of a theme: one input file is left_ptr; a directory gives
-// every .KUR in it, named by its lower-case base name.
-bool CollectThemeCursors(const std::string& in, const formats::Palette& palette,
-                         const std::optional<formats::HotSpot>& hot,
-                         std::map<std::string, formats::Cursor>* cursors, Failure* failure) {
-    std::error_code error;
-    if (!fs::is_directory(in, error)) {
-        return ImportFile(in, palette, hot, &(*cursors)["left_ptr"], failure);
-    }
-    std::vector<fs::path> files;
-    // Stepped with an error code: the range form would throw on a failed step.
-    for (fs::directory_iterator it(in, error), end; !error && it != end; it.increment(error)) {
-        std::error_code kind;
-        if (formats::FormatFromName(it->path().filename().string()) == formats::Format::Kur &&
-            it->is_regular_file(kind)) {
-            files.push_back(it->path());
-        }
-    }
-    if (error) {
-        *failure = {in, error.message()};
-        return false;
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty()) {
-        *failure = {in, "the directory holds no .KUR file"};
-        return false;
-    }
-    for (const fs::path& file : files) {
-        const std::string name = Lower(file.stem().string());
-        if (cursors->count(name) != 0) {
-            *failure = {file.string(), "a second cursor named " + name};
-            return false;
-        }
-        formats::Bytes bytes;
-        failure->file = file.string();
-        if (!ReadHostFile(file.string(), &bytes, &failure->reason) ||
-            !formats::Import(formats::Format::Kur, bytes, palette, hot, &(*cursors)[name],
-                             &failure->reason)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Fills a fresh directory with the theme; false with errno's text.
-bool FillTheme(const std::string& dir, const std::string& theme_name,
-               const std::map<std::string, formats::Cursor>& cursors,
-               const formats::Palette& palette, Failure* failure) {
-    auto put = [&](const std::string& path, const void* data, size_t size) {
-        const int error = platform::HostWriteNewFile(path, data, size);
-        if (error) failure->reason = std::strerror(error);
-        return error == 0;
-    };
-    const std::string index = formats::ThemeIndex(theme_name);
-    if (!put(dir + "/index.theme", index.data(), index.size())) return false;
-    const std::string cursor_dir = dir + "/cursors";
-    if (::mkdir(cursor_dir.c_str(), 0777) != 0) {  // the umask decides
-        failure->reason = std::strerror(errno);
-        return false;
-    }
-    for (const auto& [name, shape] : cursors) {
-        formats::Bytes bytes;
-        if (!formats::Export(formats::Format::Xcursor, shape, palette, &bytes, &failure->reason) ||
-            !put(cursor_dir + "/" + name, bytes.data(), bytes.size())) {
-            return false;
-        }
-    }
-    for (const auto& [name, shape] : cursors) {
-        for (std::string_view alias : formats::ThemeAliases(name)) {
-            const std::string link = cursor_dir + "/" + std::string(alias);
-            if (cursors.count(std::string(alias)) != 0) continue;
-            if (::symlink(name.c_str(), link.c_str()) != 0) {
-                failure->reason = std::strerror(errno);
-                return false;
-            }
-        }
-    }
-    if (const int error = platform::HostFlushDirectory(cursor_dir)) {
-        failure->reason = std::strerror(error);
-        return false;
-    }
-    return true;
-}
-
-// The theme is built in a hidden directory beside OUT and put in place
-// whole (a theme already at OUT is exchanged with it in one step); anything
-// else at OUT is left alone.
-bool WriteTheme(const std::string& out, const std::map<std::string, formats::Cursor>& cursors,
-                const formats::Palette& palette, Failure* failure) {
-    failure->file = out;
-    fs::path target = fs::path(out).lexically_normal();
-    if (!target.has_filename()) target = target.parent_path();
-    const std::string name = target.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        failure->reason = "not a name for a theme directory";
-        return false;
-    }
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    const bool exists = fs::exists(fs::symlink_status(target, error));
-    if (exists && (!fs::is_directory(fs::symlink_status(target, error)) ||
-                   !fs::exists(target / "index.theme", error))) {
-        failure->reason = "exists and is not a cursor theme";
-        return false;
-    }
-    std::string temp;
-    if (const int failed =
-            platform::HostMakeReplacementDirectory((parent / name).string(), &temp)) {
-        failure->reason = std::strerror(failed);
-        return false;
-    }
-    if (!FillTheme(temp, name, cursors, palette, failure)) {
-        platform::HostDropReplacementDirectory(temp);
-        return false;
-    }
-    if (const int failed = platform::HostReplaceDirectory(temp, target.string())) {
-        failure->reason = std::strerror(failed);
-        return false;
-    }
-    return true;
-}
-
 // Names come from the command line and the file system as they are; the
 // message stays one line and no byte of a name reaches the terminal raw.
 int Usage(const std::string& text) {
@@ -306,6 +180,20 @@ int Fail(const Failure& failure) {
 }
 
 }  // namespace
+
+bool ReadConvertInput(const std::string& path, formats::Bytes* bytes, std::string* reason) {
+    return ReadHostFile(path, bytes, reason);
+}
+
+bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
+    return WriteHostFile(path, bytes, reason);
+}
+
+bool ImportConvertInput(const std::string& path, const formats::Palette& palette,
+                        const std::optional<formats::HotSpot>& hot, formats::Cursor* shape,
+                        ConvertFailure* failure) {
+    return ImportFile(path, palette, hot, shape, failure);
+}
 
 bool WantsConvert(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
@@ -324,7 +212,41 @@ struct ConvertRequest {
     std::optional<formats::HotSpot> hot;
     OutFormat format = OutFormat::Kur;
     formats::ExportOptions options;
+    std::string role = "default", inherits = "Adwaita";
+    bool role_given = false;
 };
+
+bool IsCursorSet(OutFormat format) {
+    return format == OutFormat::Theme || format == OutFormat::Windows || format == OutFormat::Sheet;
+}
+
+// The words of the set options: a role of the table, a theme name that is
+// one directory name. 0, or the exit code of the usage message written.
+int ReadSetOptions(const CLI::App& app, ConvertRequest* request) {
+    request->role_given = app.count("--role") != 0;
+    if (request->role_given && formats::RoleByCss(request->role) == nullptr) {
+        return Usage("unknown --role '" + request->role +
+                     "'; a role is a CSS cursor name such as default, pointer, text or wait "
+                     "(see zuvrol(1))");
+    }
+    const std::string& inherits = request->inherits;
+    if (inherits.empty() || inherits.find('/') != std::string::npos || inherits == "." ||
+        inherits == ".." || std::any_of(inherits.begin(), inherits.end(), [](unsigned char c) {
+            return c < 0x20 || c == 0x7F;
+        })) {
+        return Usage(
+            "--inherits takes the name of an installed cursor theme (a directory name, "
+            "no '/'), not '" +
+            inherits + "'");
+    }
+    if ((request->role_given || app.count("--inherits") != 0) && !IsCursorSet(request->format)) {
+        return Usage("--role and --inherits are for --format theme, windows and sheet");
+    }
+    if (app.count("--inherits") != 0 && request->format != OutFormat::Theme) {
+        return Usage("--inherits is for --format theme");
+    }
+    return 0;
+}
 
 // The hot spot and the output format from their words: the format from
 // --format, else from OUT's extension. 0 when both are sound, else the
@@ -344,7 +266,7 @@ int ReadHotSpotAndFormat(const CLI::App& app, const std::string& hot_text,
         format = FormatByName(format_name);
         if (!format) {
             return Usage("unknown --format '" + format_name +
-                         "' (known: kur ani cur png xcursor theme)");
+                         "' (known: kur ani cur png xcursor theme windows sheet)");
         }
     } else {
         format = FormatByExtension(request->out);
@@ -360,18 +282,31 @@ int ReadHotSpotAndFormat(const CLI::App& app, const std::string& hot_text,
 // Parses the command line. Returns -1 to go on with the request; any other
 // value is the exit code (0 after the help, 2 after a usage message).
 int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request) {
-    CLI::App app{"Converts one cursor between .KUR, .ANI, .CUR, PNG and Xcursor.", "zuvrol"};
+    CLI::App app{
+        "Converts one cursor between .KUR, .ANI, .CUR, PNG and Xcursor, or makes a set of "
+        "pointers (an Xcursor theme, a Windows scheme, a sheet) from files named by "
+        "their roles.",
+        "zuvrol"};
     app.set_help_flag("--help", "Print this help and exit");
     std::string hot_text, format_name;
     bool convert = false;
     app.add_flag("--convert", convert, "Convert IN to OUT and exit");
-    app.add_option("IN", request->in, "The cursor to convert")->required();
+    app.add_option("IN", request->in, "The cursor to convert, or a directory of role files")
+        ->required();
     app.add_option("OUT", request->out, "The file (or theme directory) to write")->required();
     app.add_option("--palette", request->palette_file,
                    "The colours: a .PAL file (768 bytes or more)")
         ->type_name("FILE.PAL");
     app.add_option("--hotspot", hot_text, "The hot spot, replacing the input's")->type_name("X,Y");
-    app.add_option("--format", format_name, "kur, ani, cur, png, xcursor or theme")->type_name("F");
+    app.add_option("--format", format_name, "kur, ani, cur, png, xcursor, theme, windows or sheet")
+        ->type_name("F");
+    app.add_option("--role", request->role,
+                   "The role of a single input file in a theme, scheme or sheet (default: "
+                   "default)")
+        ->type_name("NAME");
+    app.add_option("--inherits", request->inherits,
+                   "The theme a theme's missing pointers come from (default: Adwaita)")
+        ->type_name("NAME");
     app.add_option("--size", request->options.size,
                    "The square canvas of Xcursor and .CUR files (and of PNG when given): 24, 32 "
                    "or 48; the smallest that holds the cursor when not given")
@@ -393,6 +328,7 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
     if (request->options.shadow && request->format == OutFormat::Kur) {
         return Usage("--shadow needs a format with soft edges; a .KUR holds palette indices");
     }
+    if (const int set_refused = ReadSetOptions(app, request); set_refused != 0) return set_refused;
     return -1;
 }
 
@@ -410,12 +346,20 @@ bool ReadConversionPalette(const std::string& file, formats::Palette* palette, F
     return true;
 }
 
-// One cursor into one file, or a theme from one cursor or a directory.
+// One cursor into one file, or a set from one cursor or a directory.
 bool Convert(const ConvertRequest& request, const formats::Palette& palette, Failure* failure) {
-    if (request.format == OutFormat::Theme) {
-        std::map<std::string, formats::Cursor> cursors;
-        return CollectThemeCursors(request.in, palette, request.hot, &cursors, failure) &&
-               WriteTheme(request.out, cursors, palette, failure);
+    if (IsCursorSet(request.format)) {
+        host::SetRequest set;
+        set.kind = request.format == OutFormat::Theme     ? CursorSet::Theme
+                   : request.format == OutFormat::Windows ? CursorSet::Windows
+                                                          : CursorSet::Sheet;
+        set.in = request.in;
+        set.out = request.out;
+        set.role = request.role;
+        set.inherits = request.inherits;
+        set.hot = request.hot;
+        set.options = request.options;
+        return WriteCursorSet(set, palette, failure);
     }
     formats::Cursor shape;
     if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
@@ -435,6 +379,12 @@ int RunConvert(int argc, const char* const* argv) {
     platform::IgnoreFileSizeSignal();
     ConvertRequest request;
     if (const int code = ParseConvertLine(argc, argv, &request); code >= 0) return code;
+    std::error_code error;
+    if (request.role_given && std::filesystem::is_directory(request.in, error)) {
+        return Usage(
+            "--role names the role of a single input file; the files of a directory "
+            "are named by their roles");
+    }
     formats::Palette palette;
     Failure failure;
     if (!ReadConversionPalette(request.palette_file, &palette, &failure)) return Fail(failure);

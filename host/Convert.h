@@ -1,9 +1,11 @@
 // zuvrol --convert IN OUT [--palette FILE.PAL] [--hotspot X,Y] [--format F]
+//                [--size S] [--shadow] [--role NAME] [--inherits NAME]
 //
 // Converts one cursor between .KUR, Windows .CUR, PNG and Xcursor, or
-// writes an Xcursor theme directory (--format theme) from one cursor or a
-// directory of .KUR files. It runs without the emulated machine, without a
-// window and without reading or writing the configuration.
+// writes a set of pointers (host/ConvertTheme.h: an Xcursor theme, a
+// Windows scheme, a sheet) from one cursor or a directory of files named by
+// their roles. It runs without the emulated machine, without a window and
+// without reading or writing the configuration.
 //
 // Exit codes: 0 done; 1 the input cannot be read or converted, or the
 // output cannot be written (one line on standard error naming the file and

@@ -93,8 +93,11 @@ void DescribeProgram(CLI::App& app) {
         "as its parameters (a cursor file, then a palette file), converted to code\n"
         "page 852. See zuvrol(1) for the keys, the files and the script format.\n\n"
         "zuvrol --convert IN OUT [--palette FILE.PAL] [--hotspot X,Y] [--format F]\n"
-        "Converts one cursor between .KUR, .CUR, PNG and Xcursor (F: kur cur png\n"
-        "xcursor theme) without starting the editor; zuvrol --convert --help tells more.");
+        "               [--size S] [--shadow] [--role NAME] [--inherits NAME]\n"
+        "Converts one cursor between .KUR, .CUR, PNG and Xcursor, or makes a pointer\n"
+        "theme, a Windows scheme or a sheet from files named by role (F: kur cur png\n"
+        "xcursor theme windows sheet) without starting the editor; zuvrol --convert\n"
+        "--help tells more.");
 }
 
 void AddWindowAndRunOptions(CLI::App& app, HostOptions& o, OptionWords& w) {
@@ -162,8 +165,21 @@ void AddConversionAndInformationOptions(CLI::App& app, OptionWords& w) {
     app.add_option("--hotspot", w.convert_value, "The conversion's hot spot, replacing the input's")
         ->type_name("X,Y")
         ->group(kConversionGroup);
-    app.add_option("--format", w.convert_value, "kur, cur, png, xcursor or theme")
+    app.add_option("--format", w.convert_value, "kur, cur, png, xcursor, theme, windows or sheet")
         ->type_name("F")
+        ->group(kConversionGroup);
+    app.add_option("--size", w.convert_value, "The canvas of Xcursor and .CUR files: 24, 32 or 48")
+        ->type_name("S")
+        ->group(kConversionGroup);
+    app.add_option("--shadow", w.convert_value, "A soft drop shadow under the drawing")
+        ->expected(0)
+        ->type_name("")
+        ->group(kConversionGroup);
+    app.add_option("--role", w.convert_value, "The role of one file in a set (default: default)")
+        ->type_name("NAME")
+        ->group(kConversionGroup);
+    app.add_option("--inherits", w.convert_value, "A theme's fallback theme (default: Adwaita)")
+        ->type_name("NAME")
         ->group(kConversionGroup);
     app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformationGroup);
     app.add_flag("--version", w.version, "Print the version and exit")->group(kInformationGroup);

@@ -521,9 +521,8 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         const TestCursor* cursor;
     };
     const Lookup lookups[] = {
-        {"left_ptr", &arrow},       {"default", &arrow},    {"arrow", &arrow},
-        {"top_left_arrow", &arrow}, {"left_arrow", &arrow}, {"hand2", &hand},
-        {"pointer", &hand},         {"watch", &watch},      {"wait", &watch},
+        {"left_ptr", &arrow}, {"default", &arrow}, {"arrow", &arrow}, {"top_left_arrow", &arrow},
+        {"hand2", &hand},     {"pointer", &hand},  {"watch", &watch}, {"wait", &watch},
     };
     for (const Lookup& lookup : lookups) {
         SCOPED_TRACE(lookup.name);
@@ -562,15 +561,16 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         [&](const std::string& dir) {
             fs::create_directory(dir + "/none");
             fs::create_directory(dir + "/twice");
-            support::WriteBytes(dir + "/twice/Arrow.kur", support::KurBytes(arrow));
-            support::WriteBytes(dir + "/twice/arrow.KUR", support::KurBytes(arrow));
+            support::WriteBytes(dir + "/twice/Default.kur", support::KurBytes(arrow));
+            support::WriteBytes(dir + "/twice/DEFAULT.KUR", support::KurBytes(arrow));
         });
     EXPECT_EQ(broken.exit_code, 1);
-    EXPECT_NE(broken.err.find("holds no .KUR file"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("holds no file named for a pointer role"), std::string::npos)
+        << broken.err;
     const auto twice = support::RunExecutableAgain(
         broken, {"--convert", "twice", made + "/Twice", "--format", "theme"}, {});
     EXPECT_EQ(twice.exit_code, 1);
-    EXPECT_NE(twice.err.find("a second cursor named arrow"), std::string::npos) << twice.err;
+    EXPECT_NE(twice.err.find("a second file for the role default"), std::string::npos) << twice.err;
     EXPECT_EQ(Names(made), (std::vector<std::string>{"Mine", "Other"}));
 }
 

@@ -41,6 +41,7 @@ add_custom_command(
   DEPENDS psffont ${ZUVROL_FONT16_SOURCE} ${ZUVROL_FONT8_SOURCE}
   COMMENT "Converting the 8 x 16 console font for the text screen"
   VERBATIM)
-target_sources(zuvrol_host PRIVATE ${ZUVROL_CONSOLE_FONT_SOURCE})
+# In the conversion (the sheet's names), which the hosts link as well.
+target_sources(zuvrol_convert PRIVATE ${ZUVROL_CONSOLE_FONT_SOURCE})
 # The web build compiles the same generated font (cmake/Web.cmake).
 add_custom_target(zuvrol_console_font DEPENDS ${ZUVROL_CONSOLE_FONT_SOURCE})
