@@ -27,7 +27,7 @@ target_compile_options(zuvrol_web_host PRIVATE ${ZUVROL_STRICT_WARNINGS})
 set(web_library ${CMAKE_SOURCE_DIR}/web/library.js)
 # The page's entry points live in the executable itself, so that none is
 # left out for want of a caller inside the program.
-add_executable(zuvrol host/WebMain.cpp host/WebHost.cpp host/WebInput.cpp host/WebFiles.cpp)
+add_executable(zuvrol host/WebMain.cpp host/WebHost.cpp host/WebInput.cpp host/WebFiles.cpp host/WebImport.cpp)
 target_link_libraries(zuvrol PRIVATE zuvrol_web_host)
 target_compile_options(zuvrol PRIVATE ${ZUVROL_STRICT_WARNINGS})
 set_target_properties(zuvrol PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_library})

@@ -36,12 +36,12 @@ constexpr std::streamoff kMaxInputBytes = 16 << 20;
 
 bool ReadWhole(const std::string& path, formats::Bytes* bytes, std::string* reason) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    *reason = "cannot be read";
+    *reason = "it cannot be read";
     if (!in) return false;
     const std::streamoff size = in.tellg();
     if (size < 0) return false;
     if (size > kMaxInputBytes) {
-        *reason = "is larger than 16 MB, which no cursor file is";
+        *reason = "it is larger than 16 MB, which no cursor file is";
         return false;
     }
     in.seekg(0);
@@ -55,7 +55,7 @@ bool Export(const std::string& path, ExportKind kind, std::string* reason) {
     if (!ReadWhole(path, &bytes, reason)) return false;
     const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
     if (!format) {
-        *reason = "is not a cursor file (.KUR or .CUR)";
+        *reason = "it is not a cursor file (.KUR, .CUR, .ICO, .ANI or Xcursor)";
         return false;
     }
     formats::Palette palette;

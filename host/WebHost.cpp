@@ -7,6 +7,7 @@
 #include "host/Frame.h"
 #include "host/Headless.h"
 #include "host/PollStep.h"
+#include "host/WebImport.h"
 #include "host/WebInput.h"
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
@@ -169,6 +170,7 @@ void WebPoll(platform::PollKind kind) {
         }
         return;
     }
+    web::RunPageRequests();
     const bool got = TakeEvents(kind);
     const int sleep_ms = got ? 0 : PollSleepMs(state.poll, NowUs(), kIdleWaitMs);
     if (sleep_ms > 0) {

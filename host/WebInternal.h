@@ -66,4 +66,10 @@ void zuvrol_web_shot(const char* name, int width, int height, const uint8_t* ind
 void zuvrol_web_files_changed(void);
 void zuvrol_web_ended(int code);
 void zuvrol_web_captured(int captured);
+// The page's next import request, or 0: meta receives the kind (0 a file,
+// 1 the RGBA pixels of a PNG), the upload's path, the .KUR's path and the
+// pixels (malloc'd, for the caller to free), width, height and hot spot.
+int zuvrol_web_next_request(int32_t* meta);
+// The request's outcome: null when done, else the reason.
+void zuvrol_web_request_done(const char* reason);
 }

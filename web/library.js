@@ -58,6 +58,31 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The page's imports wait for the program's next poll (WebImport.cpp);
+  // a request wakes a sleeping program.
+  $ZuvrolWeb__postset: "Module['zuvrolWake'] = function () { if (ZuvrolWeb.wake) ZuvrolWeb.wake(); };",
+
+  zuvrol_web_next_request__deps: ['$ZuvrolWeb', 'malloc'],
+  zuvrol_web_next_request: function (meta) {
+    var requests = Module['zuvrolRequests'];
+    var request = requests && requests[0];
+    if (!request) return 0;
+    var pixels = 0;
+    if (request.rgba) {
+      pixels = _malloc(request.rgba.length);
+      HEAPU8.set(request.rgba, pixels);
+    }
+    var fields = [request.kind, ZuvrolWeb.text(request.path || ''), ZuvrolWeb.text(request.kurPath),
+                  pixels, request.width || 0, request.height || 0, request.hotX || 0, request.hotY || 0];
+    for (var i = 0; i < fields.length; i++) HEAP32[(meta >> 2) + i] = fields[i];
+    return 1;
+  },
+
+  zuvrol_web_request_done: function (reason) {
+    var request = Module['zuvrolRequests'].shift();
+    request.done(reason ? UTF8ToString(reason) : null);
+  },
+
   zuvrol_web_wake__deps: ['$ZuvrolWeb'],
   zuvrol_web_wake: function () {
     if (ZuvrolWeb.wake) ZuvrolWeb.wake();

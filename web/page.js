@@ -179,12 +179,99 @@
     return { name };
   }
 
+  // The hot spot of a PNG, from its x_hot and y_hot text chunks as the
+  // native reader takes them (a missing one is 0); null when one is not a
+  // whole number of at most six digits.
+  function pngHotSpot(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const hot = { x: 0, y: 0 };
+    const latin1 = (part) => String.fromCharCode(...part);
+    for (let at = 8; at + 12 <= bytes.length;) {
+      const length = view.getUint32(at);
+      const type = latin1(bytes.subarray(at + 4, at + 8));
+      if (type === 'IEND' || at + 12 + length > bytes.length) break;
+      if (type === 'tEXt') {
+        const body = bytes.subarray(at + 8, at + 8 + length);
+        const zero = body.indexOf(0);
+        const key = zero > 0 ? latin1(body.subarray(0, zero)) : '';
+        if (key === 'x_hot' || key === 'y_hot') {
+          const value = latin1(body.subarray(zero + 1));
+          if (!/^[+-]?[0-9]{1,6}$/.test(value)) return null;
+          hot[key[0]] = parseInt(value, 10);
+        }
+      }
+      at += 12 + length;
+    }
+    return hot;
+  }
+
+  // An uploaded PNG: the browser decodes it (the page has no libpng) and
+  // the program's formats library takes its pixels as --convert's would.
+  // The size is read from the header first, so that no huge picture is
+  // decoded.
+  async function importPng(module, bytes, kurPath) {
+    const signature = [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A];
+    if (bytes.length < 33 || signature.some((value, i) => bytes[i] !== value)) return 'it is not a PNG file';
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const width = view.getUint32(16), height = view.getUint32(20);
+    if (width > 1024 || height > 1024) return 'the picture is larger than 1024 pixels each way';
+    const hot = pngHotSpot(bytes);
+    if (!hot) return 'x_hot or y_hot is not a whole number';
+    let rgba;
+    try {
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                             { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+      const picture = document.createElement('canvas');
+      picture.width = bitmap.width;
+      picture.height = bitmap.height;
+      const drawing = picture.getContext('2d', { willReadFrequently: true });
+      drawing.drawImage(bitmap, 0, 0);
+      rgba = drawing.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    } catch (error) {
+      return 'the browser cannot read it as a picture';
+    }
+    return request(module, { kind: 1, kurPath, rgba, width, height, hotX: hot.x, hotY: hot.y });
+  }
+
+  // The program imports at its next poll, in its own flow of control (its
+  // writes flush the file, which returns to the browser on the way).
+  function request(module, fields) {
+    if (zuvrol.exitCode !== null) return Promise.resolve('the editor has ended; start it again');
+    return new Promise((resolve) => {
+      module.zuvrolRequests.push({ ...fields, done: resolve });
+      module.zuvrolWake();
+    });
+  }
+
+  // A cursor of another format is imported as a .KUR of the same name,
+  // which the editor opens; the upload itself stays on D: as it came.
+  async function importUpload(module, name, bytes, lines) {
+    const extension = (name.match(/\.[^.]*$/) || [''])[0].toLowerCase();
+    if (!['.cur', '.ico', '.ani', '.png'].includes(extension)) return;
+    const kur = name.slice(0, name.length - extension.length) + '.KUR';
+    const kurPath = home + '/' + kur;
+    if (module.FS.analyzePath(kurPath).exists &&
+        !window.confirm(`Drive D: already holds ${kur}. Replace it with ${name} imported?`)) {
+      lines.push(`${name} was not imported: ${kur} was kept as it was.`);
+      return;
+    }
+    let reason;
+    if (extension === '.png') {
+      reason = await importPng(module, bytes, kurPath);
+    } else {
+      reason = await request(module, { kind: 0, path: home + '/' + name, kurPath });
+    }
+    lines.push(reason ? `${name} cannot be opened in the editor: ${reason}.`
+                      : `${name} opens in the editor as ${kur}.`);
+  }
+
   async function upload(files) {
     if (!run || !filesReady) {
       say('The editor is still starting; try again in a moment.');
       return;
     }
-    const fs = run.module.FS;
+    const module = run.module;
+    const fs = module.FS;
     const lines = [], stored = [];
     for (const file of files) {
       const chosen = uploadName(file.name);
@@ -194,14 +281,25 @@
         continue;
       }
       const path = home + '/' + chosen.name;
-      const exists = fs.analyzePath(path).exists;
-      if (exists && !window.confirm(`Drive D: already holds ${chosen.name}. Replace it?`)) {
+      const there = fs.analyzePath(path);
+      if (there.exists && !fs.isFile(there.object.mode)) {
+        lines.push(`${chosen.name} was not copied: drive D: has a directory of that name.`);
+        continue;
+      }
+      if (there.exists && !window.confirm(`Drive D: already holds ${chosen.name}. Replace it?`)) {
         lines.push(`${chosen.name} was kept as it was.`);
         continue;
       }
-      fs.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      try {
+        fs.writeFile(path, bytes);
+      } catch (error) {
+        lines.push(`${chosen.name} could not be copied (${error.message || error}).`);
+        continue;
+      }
       if (chosen.note) lines.push(chosen.note);
       stored.push(chosen.name);
+      await importUpload(module, chosen.name, bytes, lines);
     }
     if (stored.length) {
       say('Storing ' + stored.join(', ') + ' …');
@@ -336,6 +434,7 @@
     if (scriptName) say('Skript: ' + scriptName);
     const module = {
       zuvrolCaptureMouse: capture.checked,
+      zuvrolRequests: [],
       zuvrolScriptText: scriptText,
       zuvrolScreenshotName: params.get('screenshot') || 'screenshot',
       instantiateWasm: (imports, receive) => {

@@ -10,8 +10,8 @@ namespace formats {
 namespace {
 
 constexpr const char* kNoPng =
-    "PNG cursors are read and written by the installed program (zuvrol --convert); "
-    "the page exports PNG with its own button";
+    "the page reads a PNG only when it is uploaded, as the .KUR of the same name it makes "
+    "of it; PNG files are written by the page's export PNG button";
 
 }  // namespace
 

@@ -409,6 +409,71 @@ try {
   await page.waitForFunction(() => window.zuvrol.files().includes('UPLOAD.KUR'));
   await page.evaluate(() => window.zuvrol.synced());
 
+  // Uploads: a .CUR and PNG (one with a soft shadow, whose pixels are
+  // partly transparent) become the .KUR `zuvrol --convert` makes of them;
+  // a name already there asks; names that would hide the file are renamed
+  // or refused; more than 16 MB is refused. Each says so in the status.
+  const upload = async (files) => {
+    await page.setInputFiles('#upload', files);
+    await page.waitForFunction(() => !/^Storing/.test(document.getElementById('status').textContent) &&
+                                     document.getElementById('status').textContent !== '');
+    return statusText();
+  };
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => window.zuvrol.idle());
+  const made = {};
+  for (const [name, args] of [['ARROW.CUR', []], ['ARROW.PNG', []], ['SHADOW.PNG', ['--shadow']]]) {
+    const file = path.join(tmp, name);
+    const made_ = spawnSync(zuvrol, ['--convert', ...args, path.join(data, 'stdsipka.kur'), file], { encoding: 'utf8' });
+    const kur = path.join(tmp, name.replace(/\..*$/, '') + '-native.kur');
+    const back = spawnSync(zuvrol, ['--convert', file, kur], { encoding: 'utf8' });
+    check(made_.status === 0 && back.status === 0, `native ${name} and its .KUR`, made_.stderr + back.stderr);
+    made[name] = kur;
+  }
+  const questions = [];
+  let answer = true;
+  page.on('dialog', (dialog) => {
+    questions.push(dialog.message());
+    if (answer) dialog.accept(); else dialog.dismiss();
+  });
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  let said = await upload(['ARROW.CUR', 'ARROW.PNG', 'SHADOW.PNG'].map((name) => ({
+    name, mimeType: 'application/octet-stream', buffer: fs.readFileSync(path.join(tmp, name)) })));
+  check(/Stored on drive D: ARROW.CUR, ARROW.PNG, SHADOW.PNG/.test(said) && /ARROW.CUR opens in the editor as ARROW.KUR/.test(said),
+        'uploads are stored and say how they open', said);
+  // ARROW.PNG replaced ARROW.KUR after asking; the answer was yes.
+  sameFile('an uploaded PNG', await pageFile('ARROW.KUR'), made['ARROW.PNG']);
+  sameFile('an uploaded PNG with a soft shadow', await pageFile('SHADOW.KUR'), made['SHADOW.PNG']);
+  check(await page.evaluate(async () => (await window.zuvrol.synced(), window.zuvrol.files().includes('SHADOW.KUR'))),
+        'the imports are stored too');
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  said = await upload({ name: 'ARROW.CUR', mimeType: 'application/octet-stream', buffer: fs.readFileSync(path.join(tmp, 'ARROW.CUR')) });
+  sameFile('an uploaded .CUR', await pageFile('ARROW.KUR'), made['ARROW.CUR']);
+  questions.length = 0;
+  answer = false;
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  said = await upload({ name: 'ARROW.CUR', mimeType: 'application/octet-stream', buffer: Buffer.from('not a cursor') });
+  check(questions.length === 1 && /already holds ARROW.CUR/.test(questions[0]) && /kept as it was/.test(said),
+        'an upload of a name already there asks, and no keeps the file', questions.join(' | ') + ' / ' + said);
+  sameFile('the file kept', await pageFile('ARROW.CUR'), path.join(tmp, 'ARROW.CUR'));
+  await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+  said = await upload([{ name: '..', mimeType: 'text/plain', buffer: Buffer.from('x') },
+                       { name: '.HIDDEN.KUR', mimeType: 'text/plain', buffer: fs.readFileSync(path.join(data, 'stdsipka.kur')) },
+                       { name: 'BIG.KUR', mimeType: 'application/octet-stream', buffer: Buffer.alloc(16 * 1024 * 1024 + 1) }]);
+  check(/"\.\." is no file name/.test(said) && /stored as HIDDEN.KUR/.test(said) && /BIG.KUR was not copied: it is larger than 16 MB/.test(said),
+        'unsafe names and large files are refused or renamed with a line', said);
+  const names = await page.evaluate(() => window.zuvrol.files());
+  check(names.includes('HIDDEN.KUR') && !names.includes('BIG.KUR') && !names.some((n) => n.startsWith('.')),
+        'only the renamed file was stored', names.join(' '));
+  page.removeAllListeners('dialog');
+  // The native runs know none of these.
+  await page.evaluate(async () => {
+    for (const name of window.zuvrol.files()) {
+      if (name !== 'NEW.KUR' && name !== 'UPLOAD.KUR') window.zuvrol.removeFile(name);
+    }
+    await window.zuvrol.synced();
+  });
+
   // After the reload the dialog lists, and F3 loads, the cursor F2 saved
   // and the uploaded one.
   await runInPage('reload');
