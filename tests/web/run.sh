@@ -22,6 +22,12 @@ cmake --build "$web" >/dev/null
 playwright_version=1.56.1
 installed="$web/node_modules/playwright-core/package.json"
 if ! grep -q "\"version\": \"$playwright_version\"" "$installed" 2>/dev/null; then
-    npm install --no-audit --no-fund --silent --prefix "$web" "playwright-core@$playwright_version"
+    # Without the registry (no network, or a user without its certificates)
+    # the page cannot be driven: that is a skip, as for a missing tool.
+    if ! npm install --no-audit --no-fund --silent --prefix "$web" \
+        "playwright-core@$playwright_version"; then
+        echo "skipped: playwright-core $playwright_version cannot be installed from npm"
+        exit 77
+    fi
 fi
 ZUVROL_CHROMIUM="$(command -v chromium)" exec node "$root/tests/web/page_test.mjs" "$web" "$zuvrol" "$native/data"
