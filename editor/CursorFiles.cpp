@@ -143,14 +143,7 @@ formats::Palette CurrentPalette() {
 
 // Every frame, cut to the cells any of them draws, with its delay.
 bool SaveAnimation() {
-    formats::Cursor cursor;
-    cursor.width = cursor.height = kGridCells;
-    cursor.hot_x = HotSpot().x;
-    cursor.hot_y = HotSpot().y;
-    for (int i = 0; i < FrameCount(); ++i) {
-        const Grid& grid = FrameGrid(i);
-        cursor.frames.push_back({std::vector<uint8_t>(grid.begin(), grid.end()), FrameDelay(i)});
-    }
+    formats::Cursor cursor = DrawingFrames();
     if (!formats::TrimCursor(&cursor)) {
         toolkit::ShowMessage("Kreslicí plocha je prázdná, není co ukládat."_cp852);
         return false;
@@ -200,7 +193,7 @@ void ImportCursorFile(formats::Format format, const std::vector<uint8_t>& bytes)
         }
         delays.push_back(frame.delay_ms);
     }
-    ReplaceFrames(grids, delays);
+    SetDrawingFrames(grids, delays);
     const int x = cursor.hot_x + ox, y = cursor.hot_y + oy;
     if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) {
         HotSpot() = HotSpotPoint{int8_t(ox), int8_t(oy)};

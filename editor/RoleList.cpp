@@ -27,6 +27,7 @@
 #include "display/Lines.h"
 #include "display/Text.h"
 #include "editor/CursorFiles.h"
+#include "editor/Frames.h"
 #include "editor/Grid.h"
 #include "editor/Undo.h"
 #include "formats/Roles.h"
@@ -238,11 +239,12 @@ int RunDialog(RoleListDialog& d) {
 
 // A drawing of nothing, to be saved under the name now chosen.
 void StartEmptyDrawing() {
-    CursorGrid().fill(0);
+    ReplaceFrames({}, {});
     HotSpot() = HotSpotPoint{};
     DrawCells();
     DrawGridLines();
     DrawPreview();
+    DrawFrameInfo();
 }
 
 }  // namespace
@@ -274,7 +276,8 @@ void ChooseRole() {
     if (chosen < 0) return;
 
     const formats::Role& role = d.roles[size_t(chosen)];
-    BeginChange();
+    // Either way every frame is replaced: one change of them all.
+    BeginFramesChange();
     CursorFileName() = RolePath(role);
     ShowFileName();
     if (d.drawn[size_t(chosen)]) {

@@ -191,4 +191,107 @@ TEST(EditorAnimationTest, TPlaysTheSavedAnimationAsThePointer) {
     EXPECT_NE(Shot(run, "after.png").At(303, 303), 12) << "the standard pointer is back";
 }
 
+formats::Cursor ImportAni(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const formats::Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    formats::Cursor cursor;
+    std::string reason;
+    EXPECT_TRUE(
+        formats::Import(formats::Format::Ani, bytes, palette, std::nullopt, &cursor, &reason))
+        << path << ": " << reason;
+    return cursor;
+}
+
+// A 4 x 3 frame of the expected cursor with the given cells (column, row)
+// in the pen colour.
+formats::CursorFrame Frame(std::initializer_list<std::pair<int, int>> cells, int delay_ms) {
+    formats::CursorFrame frame{std::vector<uint8_t>(12, 0), delay_ms};
+    for (const auto& [c, r] : cells) frame.pixels[size_t(r * 4 + c)] = 15;
+    return frame;
+}
+
+// The whole way of an animation: four frames made with the keys (a fifth
+// added, painted, removed and brought back, then undone away), delays
+// set, the onion skin on; F2 saves them as an .ANI; F3 in a new run loads
+// them back, shown frame by frame, and F2 of the loaded drawing writes the
+// same cursor again.
+TEST(EditorAnimationTest, AnAnimationMadeWithTheKeysGoesThroughF2AndF3Whole) {
+    const auto made = RunEditor(
+        "key Enter\n"  // BUSY.ANI does not exist yet
+        "click left 55 55\n"
+        "key Right\nkey Right\nkey Right\nkey Right\nkey Right\nkey Right\n"
+        "key Down\nkey Down\nkey Down\nkey Down\nkey Down\n"  // hot spot (6, 5)
+        "key Ins\nclick left 65 55\n"
+        "key d\ntype 250\nkey Enter\n"
+        "key Ins\nclick right 55 55\nclick left 75 65\n"
+        "key Ins\nkey d\ntype 50\nkey Enter\nclick left 85 75\n"
+        "key Ins\nclick left 95 95\n"
+        "key Del\nkey Enter\n"                  // yes: the fifth frame goes
+        "key Ctrl+Z\nkey Ctrl+Z\nkey Ctrl+Z\n"  // back, unpainted, not added
+        "key o\n" +
+            std::string(kPark) + "shot onion.png\nkey F2\n",
+        {"BUSY.ANI"});
+    const Screen onion = Shot(made, "onion.png");
+    EXPECT_EQ(onion.CellCorner(8, 7), 15);
+    EXPECT_EQ(onion.Cell(9, 9), 5) << "the fifth frame's cell is undone with it";
+    EXPECT_EQ(onion.Cell(5, 5), 5) << "frame 3 has no cell there to dot";
+
+    formats::Cursor expected;
+    expected.width = 4;
+    expected.height = 3;
+    expected.hot_x = 1;
+    expected.hot_y = 0;
+    expected.frames = {Frame({{0, 0}}, 100), Frame({{0, 0}, {1, 0}}, 250),
+                       Frame({{1, 0}, {2, 1}}, 250), Frame({{1, 0}, {2, 1}, {3, 2}}, 50)};
+    const formats::Cursor saved = ImportAni(made.Path("BUSY.ANI"));
+    EXPECT_EQ(saved.width, expected.width);
+    EXPECT_EQ(saved.height, expected.height);
+    EXPECT_EQ(saved.hot_x, expected.hot_x);
+    EXPECT_EQ(saved.hot_y, expected.hot_y);
+    ASSERT_EQ(saved.frames.size(), expected.frames.size());
+    for (size_t f = 0; f < saved.frames.size(); ++f) {
+        EXPECT_EQ(saved.frames[f].pixels, expected.frames[f].pixels) << "frame " << f + 1;
+        EXPECT_EQ(saved.frames[f].delay_ms, expected.frames[f].delay_ms) << "frame " << f + 1;
+    }
+
+    // F3 in a new run, then each frame in turn, then F2 under another name.
+    const std::string choose = "key Enter\nclick left 330 307\ntype ";  // the name field
+    std::ofstream(made.Path("again.txt")) << "key Enter\n"
+                                          << choose << "BUSY.ANI\nkey Enter\nkey F3\n"
+                                          << kPark << "shot f1.png\nkey PgDn\n"
+                                          << kPark << "shot f2.png\nkey PgDn\n"
+                                          << kPark << "shot f3.png\nkey PgDn\n"
+                                          << kPark << "shot f4.png\n"
+                                          << choose << "COPY.ANI\nkey Enter\nkey F2\n";
+    const auto loaded = support::RunExecutableAgain(
+        made,
+        {"--headless", "--script", "again.txt", "--screenshot", "out.png", "--", "OTHER.KUR"});
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+    // Centred in the grid as a .KUR of 4 x 3 is: from cell (22, 22).
+    for (size_t f = 0; f < expected.frames.size(); ++f) {
+        SCOPED_TRACE(f + 1);
+        const Screen shot = Shot(loaded, "f" + std::to_string(f + 1) + ".png");
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(shot.CellCorner(22 + i % 4, 22 + i / 4),
+                      expected.frames[f].pixels[size_t(i)] != 0 ? 15 : 5)
+                << "cell " << i % 4 << "," << i / 4;
+        }
+        EXPECT_EQ(shot.At(10 * 23, 10 * 22 + 5), 10) << "the hot spot's marker";
+    }
+    EXPECT_TRUE(support::MatchesGolden("editor_frame_info_4", Shot(loaded, "f4.png").FrameInfo()))
+        << "frame 4 of 4, 50 ms";
+    const formats::Cursor again = ImportAni(loaded.Path("COPY.ANI"));
+    EXPECT_EQ(again.width, saved.width);
+    EXPECT_EQ(again.height, saved.height);
+    EXPECT_EQ(again.hot_x, saved.hot_x);
+    EXPECT_EQ(again.hot_y, saved.hot_y);
+    ASSERT_EQ(again.frames.size(), saved.frames.size());
+    for (size_t f = 0; f < saved.frames.size(); ++f) {
+        EXPECT_EQ(again.frames[f].pixels, saved.frames[f].pixels) << "frame " << f + 1;
+        EXPECT_EQ(again.frames[f].delay_ms, saved.frames[f].delay_ms) << "frame " << f + 1;
+    }
+}
+
 }  // namespace

@@ -101,6 +101,25 @@ TEST(EditorRolesTest, ChoosingARoleIsOneChangeThatUndoTakesBack) {
     EXPECT_EQ(Shot(run, "undone.png").Cell(23, 23), 15);
 }
 
+// An animated drawing is replaced whole: the empty drawing has one frame,
+// and undo brings every frame back.
+TEST(EditorRolesTest, ARoleReplacesEveryFrameAndUndoBringsThemBack) {
+    const auto run = RunEditor("key Ins\nclick left 55 55\nkey s\nkey Enter\nkey PgUp\n" +
+                                   std::string(kPark) + "shot empty.png\nkey Ctrl+z\n" + kPark +
+                                   "shot undone.png\nkey PgUp\n" + kPark + "shot first.png\n",
+                               {{"SHAPE.KUR", kShape}});
+    const Screen empty = Shot(run, "empty.png");
+    EXPECT_EQ(empty.Cell(5, 5), 5);
+    EXPECT_EQ(empty.Cell(23, 23), 5) << "no frame of the animation is left";
+    EXPECT_EQ(empty.At(490, 30), 0) << "one frame: no frame number";
+    const Screen undone = Shot(run, "undone.png");
+    EXPECT_EQ(undone.Cell(5, 5), 15);
+    EXPECT_EQ(undone.Cell(23, 23), 15);
+    const Screen first = Shot(run, "first.png");
+    EXPECT_EQ(first.Cell(5, 5), 5);
+    EXPECT_EQ(first.Cell(23, 23), 15);
+}
+
 TEST(EditorRolesTest, ADrawnRoleLoadsByEnterOrADoubleClickAndEscChangesNothing) {
     const support::TestCursor help = support::PatternCursor(3, 2, 1, 1);
     const Bytes help_file = support::KurBytes(help);
