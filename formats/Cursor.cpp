@@ -4,6 +4,7 @@
 #include "formats/Cursor.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "formats/ImageChoice.h"
 
@@ -177,16 +178,32 @@ RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int sc
 
 namespace {
 
-// The box's pixels as palette indices: 0 where the pixel is transparent,
-// else the nearest palette entry.
-void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
-                 std::vector<uint8_t>* pixels) {
+// The nearest palette entry of each colour met, shared by the frames of a
+// cursor: colours repeat within a drawing and from frame to frame, and the
+// search is over 255 entries. Direct-mapped, so its size is fixed.
+struct NearestColours {
     std::array<std::array<uint8_t, 3>, 256> colours{};
-    for (int i = 1; i < 256; ++i) colours[i] = PaletteColour(palette, i);
+    std::array<uint32_t, 4096> keys{};  // rgb with bit 24 set; 0: empty
+    std::array<uint8_t, 4096> values{};
+    explicit NearestColours(const Palette& palette) {
+        for (int i = 1; i < 256; ++i) colours[i] = PaletteColour(palette, i);
+    }
+    uint8_t Of(const uint8_t* p) {
+        const uint32_t key = 1u << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        const size_t slot = (key * 2654435761u) >> 20 & 4095;
+        if (keys[slot] != key) {
+            keys[slot] = key;
+            values[slot] = NearestIndex(colours, p);
+        }
+        return values[slot];
+    }
+};
+
+// The box's pixels as palette indices: 0 where the pixel is transparent,
+// else the index the file gives with the palette, else the nearest entry.
+void IndexPixels(const RgbaImage& image, const Box& box, NearestColours* nearest,
+                 std::vector<uint8_t>* pixels) {
     pixels->reserve(size_t(box.width()) * box.height());
-    // Colours repeat in a cursor; the last one found is remembered.
-    uint32_t last_rgb = 0xFFFFFFFF;
-    uint8_t last_index = 0;
     for (int y = box.top; y <= box.bottom; ++y) {
         for (int x = box.left; x <= box.right; ++x) {
             const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
@@ -196,16 +213,7 @@ void IndexPixels(const RgbaImage& image, const Box& box, const Palette& palette,
             }
             const uint8_t exact =
                 image.indices.empty() ? 0 : image.indices[size_t(y) * image.width + x];
-            if (exact != 0) {
-                pixels->push_back(exact);
-                continue;
-            }
-            const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-            if (rgb != last_rgb) {
-                last_rgb = rgb;
-                last_index = NearestIndex(colours, p);
-            }
-            pixels->push_back(last_index);
+            pixels->push_back(exact != 0 ? exact : nearest->Of(p));
         }
     }
 }
@@ -267,6 +275,8 @@ bool FramesToCursor(const std::vector<RgbaImage>& frames, const Palette& palette
         *reason = "the hot spot lies more than 127 pixels from the drawing";
         return false;
     }
+    // On the heap: the table is larger than a stack frame should be.
+    const auto nearest = std::make_unique<NearestColours>(palette);
     Cursor result;
     result.width = all.width();
     result.height = all.height();
@@ -278,7 +288,7 @@ bool FramesToCursor(const std::vector<RgbaImage>& frames, const Palette& palette
         frame.pixels.assign(size_t(result.width) * size_t(result.height), 0);
         if (!boxes[f].empty()) {
             std::vector<uint8_t> indices;
-            IndexPixels(frames[f], boxes[f], palette, &indices);
+            IndexPixels(frames[f], boxes[f], nearest.get(), &indices);
             const int ox = boxes[f].left - hots[f].x - all.left;
             const int oy = boxes[f].top - hots[f].y - all.top;
             for (int y = 0; y < boxes[f].height(); ++y) {
