@@ -325,8 +325,11 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
     if (app.count("--size") != 0 && !formats::IsCanvasSize(request->options.size)) {
         return Usage("--size takes 24, 32 or 48, not " + std::to_string(request->options.size));
     }
-    if (request->options.shadow && request->format == OutFormat::Kur) {
-        return Usage("--shadow needs a format with soft edges; a .KUR holds palette indices");
+    if (request->options.shadow &&
+        (request->format == OutFormat::Kur || request->format == OutFormat::Ani)) {
+        return Usage(
+            "--shadow needs a format with soft edges; a .KUR or .ANI holds palette "
+            "indices");
     }
     if (const int set_refused = ReadSetOptions(app, request); set_refused != 0) return set_refused;
     return -1;

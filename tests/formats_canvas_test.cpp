@@ -221,7 +221,8 @@ TEST(FormatsCanvasTest, SizeAndShadowOptionsRefuseWhatTheyCannotDo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"out.cur", "--size", "20"},
           {"out.cur", "--size", "x"},
-          {"out.kur", "--shadow"}}) {
+          {"out.kur", "--shadow"},
+          {"out.ani", "--shadow"}}) {
         const auto run = Convert(args, wide);
         EXPECT_EQ(run.exit_code, 2) << args[1] << " " << run.err;
         EXPECT_FALSE(fs::exists(run.Path(args[0])));
