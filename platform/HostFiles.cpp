@@ -32,8 +32,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/HostFilesInternal.h"
-
 namespace platform {
 namespace {
 

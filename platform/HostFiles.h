@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/HostTemporaries.h"
+
 namespace platform {
 
 // Every program calls this first: a write past the process's file-size
@@ -58,24 +60,6 @@ int HostRename(const std::string& from, const std::string& to, HostRenameFlag fl
 // Flushes a directory's entries to the disk; 0 or the errno value (a file
 // system that cannot flush a directory is no failure).
 int HostFlushDirectory(const std::string& directory);
-
-// A fresh hidden directory beside target (".<name>.XXXXXX"), for a tree to
-// be filled and put in place by HostReplaceDirectory: locked for as long as
-// this process fills it, with an existing target's mode (and owner, where
-// the user may give it) or else a new directory's under the umask. The
-// stale ones of the same target (lock free, this user's) go first. 0, or
-// the errno value.
-int HostMakeReplacementDirectory(const std::string& target, std::string* new_directory);
-// Removes such a directory after a failure to fill it, and drops its lock.
-void HostDropReplacementDirectory(const std::string& new_directory);
-
-// Removes what killed replacements of host_target left beside it: its
-// unique temporaries and temp_name (a bare name; empty: none), each only a
-// regular file of this user whose lock is free. 0, or EISDIR for a path
-// without a last name. The editor calls it at its start.
-int HostRemoveStaleTemporaries(const std::string& host_target, const std::string& temp_name);
-// The same for the one file host_path (a fixed temporary name).
-int HostRemoveStaleFile(const std::string& host_path);
 
 // Puts a complete directory in place of target in one step: new_directory,
 // a directory beside target filled and flushed by the caller, is flushed,

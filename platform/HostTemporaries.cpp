@@ -15,6 +15,8 @@
 //   descriptor and a lost one made again.
 // - A temporary directory is emptied through descriptors, so a name in it
 //   swapped for a link meanwhile cannot send the deletes elsewhere.
+#include "platform/HostTemporaries.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,7 +29,6 @@
 #include <vector>
 
 #include "platform/HostFiles.h"
-#include "platform/HostFilesInternal.h"
 
 namespace platform {
 namespace {

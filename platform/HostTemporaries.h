@@ -1,11 +1,36 @@
-// What the replacement (HostFiles.cpp) shares with its temporaries' care
-// (HostTemporaries.cpp). Only platform/Host*.cpp include this.
+// The temporaries of replacements (see HostFiles.h, which includes this):
+// the replacement directory of a theme, and the removal of what killed
+// replacements left. The platform::hostfiles parts are what the
+// replacement (HostFiles.cpp) shares with them; only platform/Host*.cpp
+// use those.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
+
+namespace platform {
+
+// A fresh hidden directory beside target (".<name>.XXXXXX"), for a tree to
+// be filled and put in place by HostReplaceDirectory: locked for as long as
+// this process fills it, with an existing target's mode (and owner, where
+// the user may give it) or else a new directory's under the umask. The
+// stale ones of the same target (lock free, this user's) go first. 0, or
+// the errno value.
+int HostMakeReplacementDirectory(const std::string& target, std::string* new_directory);
+// Removes such a directory after a failure to fill it, and drops its lock.
+void HostDropReplacementDirectory(const std::string& new_directory);
+
+// Removes what killed replacements of host_target left beside it: its
+// unique temporaries and temp_name (a bare name; empty: none), each only a
+// regular file of this user whose lock is free. 0, or EISDIR for a path
+// without a last name. The editor calls it at its start.
+int HostRemoveStaleTemporaries(const std::string& host_target, const std::string& temp_name);
+// The same for the one file host_path (a fixed temporary name).
+int HostRemoveStaleFile(const std::string& host_path);
+
+}  // namespace platform
 
 namespace platform::hostfiles {
 
