@@ -340,3 +340,26 @@ TEST(HostReplaceDirectory, RemovesOnlyTheTargetsOwnStaleDirectories) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names as messages print them: one line, no byte a terminal would obey.
+TEST(PrintableText, EscapesControlsAndBrokenUtf8AndKeepsTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.kur", "plain.kur"},
+        {"a\nb\tc\rd", "a\\nb\\tc\\rd"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"kurzor\xc5\xa1\xe2\x82\xac\xf0\x9f\x98\x80",
+         "kurzor\xc5\xa1\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},                                      // the 8-bit CSI
+        {"\xff\xc3", "\\xff\\xc3"},                             // broken and cut short
+        {"\xc0\xaf\xe0\x80\xaf", "\\xc0\\xaf\\xe0\\x80\\xaf"},  // overlong forms
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                    // a surrogate
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(PrintableText(text), shown) << shown;
+}
+
+}  // namespace
