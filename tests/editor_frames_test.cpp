@@ -10,6 +10,7 @@
 #include "editor/Frames.h"
 #include "editor/Grid.h"
 #include "editor/Undo.h"
+#include "tests/support/ScriptDriver.h"
 #include "tests/support/Toolkit.h"
 
 namespace {
@@ -94,6 +95,26 @@ TEST_F(FramesTest, ReplaceFramesKeepsAtMostSixtyFourAndAtLeastOne) {
     EXPECT_FALSE(editor::InsertFrame(1, editor::Grid{}, 100));
     editor::ReplaceFrames({}, {});
     EXPECT_EQ(editor::FrameCount(), 1);
+}
+
+// Ins on the 64th frame says why nothing is added, in a box the user
+// closes; Del of an empty frame asks nothing, of a drawn one asks, and
+// "no" keeps it.
+TEST_F(FramesTest, InsAtTheLimitSaysSoAndDelAsksOnlyForADrawnFrame) {
+    editor::ReplaceFrames(std::vector<editor::Grid>(64), {});
+    ASSERT_TRUE(support::DriveScript("key Enter\n"));
+    editor::AddFrame();
+    EXPECT_EQ(support::ScriptStepsLeft(), 0u) << "the message waited for its key";
+    EXPECT_EQ(editor::FrameCount(), 64);
+    EXPECT_EQ(editor::UndoStepCount(), 0);
+    editor::DeleteFrame();
+    EXPECT_EQ(editor::FrameCount(), 63);
+    editor::CursorGrid()[100] = 4;
+    ASSERT_TRUE(support::DriveScript("key Esc\n"));
+    editor::DeleteFrame();
+    EXPECT_EQ(support::ScriptStepsLeft(), 0u);
+    EXPECT_EQ(editor::FrameCount(), 63) << "no: the frame stays";
+    support::StopScript();
 }
 
 TEST_F(FramesTest, EveryFrameChangeIsUndoneAndRedoneInTurn) {
