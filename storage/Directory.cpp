@@ -78,10 +78,7 @@ bool EntryAfter(const DirEntry& a, const DirEntry& b) {
     return a.name.view() > b.name.view();
 }
 
-namespace {
-
-// A new entry for a search match; null when the heap cannot hold one.
-DirEntry* MakeEntry(const platform::DosFindData& found) {
+DirEntry* NewDirEntry(const platform::DosFindData& found) {
     if (platform::HeapMaxAvail() < sizeof(DirEntry)) return nullptr;
     void* block = platform::HeapAlloc(sizeof(DirEntry));
     if (!block) return nullptr;
@@ -100,12 +97,71 @@ DirEntry* MakeEntry(const platform::DosFindData& found) {
     return entry;
 }
 
-// One sorted list being filled by a search.
+namespace {
+
+// One sorted list being filled by a search. With a part, the list keeps at
+// most part->limit entries: past it, the entry at the end farther from the
+// part's name is let go (the last one when there is no name), so what stays
+// is the part around that name.
 struct Run {
     DirEntry* list = nullptr;
+    DirEntry* last = nullptr;
     DirEntry* finger = nullptr;
     uint16_t count = 0;
+    DirectoryPart* part = nullptr;
+    DirEntry near;           // the part's name as an entry, to compare with
+    uint32_t below = 0;      // entries held that come before near
+    uint32_t not_below = 0;  // and the others
 };
+
+void StartRun(Run& run, DirectoryPart* part) {
+    run.part = part;
+    if (!part) return;
+    part->found = part->before = 0;
+    const size_t dot = part->near_name.find('.');
+    run.near.name.Assign(part->near_name.substr(0, dot));
+    if (dot != std::string_view::npos) run.near.ext.Assign(part->near_name.substr(dot + 1));
+}
+
+void Release(DirEntry* entry) {
+    entry->~DirEntry();
+    platform::HeapFree(entry, sizeof(DirEntry));
+}
+
+// Lets go of the entry at the end farther from the part's name.
+void DropFarEnd(Run& run) {
+    const bool near_given = !run.part->near_name.empty();
+    DirEntry* gone = nullptr;
+    if (near_given && run.below >= run.not_below) {
+        gone = run.list;
+        run.list = gone->next;
+        run.list->prev = nullptr;
+        --run.below;
+        ++run.part->before;
+    } else {
+        gone = run.last;
+        run.last = gone->prev;
+        run.last->next = nullptr;
+        if (near_given) --run.not_below;
+    }
+    if (run.finger == gone) run.finger = nullptr;
+    Release(gone);
+    --run.count;
+}
+
+void AddToRun(Run& run, DirEntry* entry) {
+    InsertEntry(run.list, run.finger, entry);
+    if (!entry->next) run.last = entry;
+    ++run.count;
+    if (!run.part) return;
+    ++run.part->found;
+    if (EntryAfter(run.near, *entry)) {
+        ++run.below;
+    } else {
+        ++run.not_below;
+    }
+    if (run.count > run.part->limit) DropFarEnd(run);
+}
 
 // With file_mask, a file is listed only when a search with that mask would
 // list it too; null lets every file in.
@@ -129,13 +185,12 @@ void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
     while (state.search_status == 0) {
         Run* run = RunFor(found, dirs, files, file_mask);
         if (run && std::string_view(found.name) != ".") {
-            DirEntry* entry = run->count == 0xFFFF ? nullptr : MakeEntry(found);
+            DirEntry* entry = run->count == 0xFFFF && !run->part ? nullptr : NewDirEntry(found);
             if (!entry) {
                 state.search_status = -1;
                 break;
             }
-            InsertEntry(run->list, run->finger, entry);
-            ++run->count;
+            AddToRun(*run, entry);
         }
         state.search_status = int16_t(state.services.find_next(&found));
     }
@@ -143,8 +198,11 @@ void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
 
 }  // namespace
 
-uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
+namespace {
+
+uint16_t Read(DirEntry*& list, std::string_view mask, bool dirs_only, DirectoryPart* part) {
     Run run;
+    StartRun(run, part);
     if (dirs_only) {
         Search(mask, 0x37, &run, nullptr);
     } else {
@@ -154,9 +212,21 @@ uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
     return run.count;
 }
 
+}  // namespace
+
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only) {
+    return Read(list, mask, dirs_only, nullptr);
+}
+
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only,
+                       DirectoryPart& part) {
+    return Read(list, mask, dirs_only, &part);
+}
+
 uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count,
-                               std::string_view file_mask) {
+                               std::string_view file_mask, DirectoryPart* files_part) {
     Run dir_run, file_run;
+    StartRun(file_run, files_part);
     // The same cut as the files' own search would make; "*.*" lets every
     // file in, so it needs no matching.
     const std::string mask(file_mask.substr(0, kMaskChars));
@@ -170,8 +240,7 @@ uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file
 void FreeDirectory(DirEntry*& list) {
     while (list) {
         DirEntry* next = list->next;
-        list->~DirEntry();
-        platform::HeapFree(list, sizeof(DirEntry));
+        Release(list);
         list = next;
     }
 }

@@ -60,11 +60,30 @@ DirectoryHooks& DirectoryServices();
 // Restores the initial state: SearchStatus 0, the DOS services.
 void DirectoryInit();
 
+// Which part of a directory's entries a read keeps when more match than
+// the list may hold: the part around near_name (canonical "NAME.EXT"; the
+// first entries when it is empty), up to limit entries, half of them
+// before the name where there are as many. The read goes on counting to
+// the end, so the caller can tell which part it holds. The list holds
+// without more memory than its own: past the limit it lets go of the end
+// farther from the name, which gives exactly that part when the search
+// delivers in order (DOS's does, in either direction) and holds the name
+// in any order.
+struct DirectoryPart {
+    uint16_t limit = 0xFFFF;
+    std::string_view near_name;
+    uint32_t found = 0;   // the entries that matched
+    uint32_t before = 0;  // of those, the ones before the first one kept
+};
+
 // Reads the entries of the current directory that match the mask (DOS
 // wildcards, first 79 characters) into a list sorted by extension, then name:
 // with dirs_only the directories (".." included, "." not), else the files.
 // Returns their number.
 uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only);
+// The same, keeping the part that part asks for instead of stopping at
+// 65,535 entries (SearchStatus -1 then only when the heap ran out).
+uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only, DirectoryPart& part);
 // The same as ReadDirectory (dirs, "*.*", true) followed by ReadDirectory
 // (files, file_mask, false), in one search of the directory instead of two:
 // the search lists everything and the files are picked out by the wildcard
@@ -72,9 +91,15 @@ uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only);
 // order. file_mask is a name with wildcards, no drive or directory (those
 // need a search of their own). Returns the number of directories;
 // file_count gets the number of files. SearchStatus is -1 when the heap ran
-// out, and both lists then hold what was read.
+// out, and both lists then hold what was read. With files_part the files
+// keep that part (see above).
 uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count,
-                               std::string_view file_mask = "*.*");
+                               std::string_view file_mask = "*.*",
+                               DirectoryPart* files_part = nullptr);
+// A new entry on the heap for what a search found (".." kept whole, any
+// other name split at its dot), unlinked; null when the largest free block
+// cannot hold one. FreeDirectory releases it.
+DirEntry* NewDirEntry(const platform::DosFindData& found);
 // Releases the entry and every entry after it; list becomes null.
 void FreeDirectory(DirEntry*& list);
 // Deletes a file (first 79 characters of the name); true on success.

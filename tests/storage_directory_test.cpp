@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +124,63 @@ TEST(ReadDirectory, StopsWhenTheHeapCannotHoldAnotherEntry) {
     EXPECT_EQ(ReadDirectory(list, "*.*", false), 65535);
     EXPECT_EQ(SearchStatus(), -1);
     FreeDirectory(list);
+}
+
+// More matches than the list may hold: the list keeps the part around the
+// name asked for (the first entries without one), exactly so when the
+// search delivers in order, as DOS does, either way round; the name itself
+// in any order. The read counts every match.
+TEST(ReadDirectory, KeepsThePartAroundANameWhenMoreMatchThanItHolds) {
+    Boot();
+    DirectoryServices() = {FakeFirst, FakeNext};
+    struct Case {
+        const char* near;
+        std::vector<std::string> kept;
+        uint32_t before;
+    };
+    const Case cases[] = {
+        {"F10.TXT", {"F08", "F09", "F10", "F11", "F12"}, 8},
+        {"", {"F00", "F01", "F02", "F03", "F04"}, 0},
+        {"F01.TXT", {"F00", "F01", "F02", "F03", "F04"}, 0},
+        {"F19.TXT", {"F15", "F16", "F17", "F18", "F19"}, 15},
+        // Not there: around where it would be, between F10 and F11.
+        {"F105.TXT", {"F09", "F10", "F11", "F12", "F13"}, 9},
+    };
+    std::vector<int> ascending(20), shuffled(20);
+    for (int i = 0; i < 20; ++i) {
+        ascending[size_t(i)] = i;
+        shuffled[size_t(i)] = (i * 7) % 20;
+    }
+    std::vector<int> descending(ascending.rbegin(), ascending.rend());
+    for (const std::vector<int>* arrival : {&ascending, &descending, &shuffled}) {
+        fake.entries.clear();
+        for (int i : *arrival) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%02d.TXT", i);
+            fake.entries.push_back({name, 0x20});
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.near) + (arrival == &shuffled ? " shuffled" : " in order"));
+            DirectoryPart part;
+            part.limit = 5;
+            part.near_name = c.near;
+            DirEntry* list = nullptr;
+            EXPECT_EQ(ReadDirectory(list, "*.*", false, part), 5);
+            std::vector<std::string> kept;
+            for (const std::string& n : Names(list)) kept.push_back(n.substr(0, n.find('.')));
+            EXPECT_EQ(part.found, 20u);
+            EXPECT_EQ(SearchStatus(), platform::kDosNoMoreFiles);
+            const std::string near = std::string(c.near).substr(0, 3);
+            if (arrival != &shuffled) {
+                EXPECT_EQ(kept, c.kept);
+                EXPECT_EQ(part.before, c.before);
+            } else if (std::string(c.near).size() == 7) {  // a name that is there
+                EXPECT_NE(std::find(kept.begin(), kept.end(), near), kept.end());
+            }
+            FreeDirectory(list);
+        }
+    }
+    EXPECT_EQ(platform::HeapMemAvail(), platform::HeapArenaBytes());
 }
 
 TEST(ReadDirectory, ListsARealDirectory) {

@@ -19,6 +19,7 @@
 
 #include "display/Display.h"
 #include "display/Font.h"
+#include "display/Lines.h"
 #include "display/Text.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -36,6 +37,7 @@
 #include "tests/support/Toolkit.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/FileDialogActions.h"
+#include "toolkit/FileList.h"
 #include "toolkit/TextTable.h"
 #include "toolkit/Toolkit.h"
 
@@ -422,6 +424,42 @@ TEST_F(FileDialogTest, TwentyThousandFilesEndSelectsTheLast) {
     const Outcome outcome = Run("key End\nkey PgUp\nkey End\nkey Enter\n", "E:\\BIG\\");
     EXPECT_EQ(outcome.result, "E:\\BIG\\F19999.DAT");
     ExpectScreenRestored();
+}
+
+// More files than the list holds (its limit lowered from 65,535 to 8): the
+// list holds the part around the open file, the path box says which part,
+// and any name can still be typed.
+TEST_F(FileDialogTest, AListOverItsLimitHoldsTheOpenFileAndSaysWhichPart) {
+    Start();
+    const uint16_t limit = toolkit::FileListLimit();
+    toolkit::FileListLimit() = 8;
+    const std::string shots = fs::current_path().string();
+    // "..", then 7 of F00..F23.TXT: F12..F18, the 13th to 19th of 24.
+    const Outcome held = Run("shot " + shots +
+                                 "/part.png\nkey End\nkey Up\nkey Up\nkey Up\n"
+                                 "key Enter\n",
+                             "E:\\MANY\\F15.TXT");
+    const Outcome last = Run("key End\nkey Enter\n", "E:\\MANY\\F15.TXT");
+    const Outcome typed = Run("key Tab\ntype F02.TXT\nkey Enter\n", "E:\\MANY\\F15.TXT");
+    toolkit::FileListLimit() = limit;
+    EXPECT_EQ(held.result, "E:\\MANY\\F15.TXT");
+    EXPECT_EQ(last.result, "E:\\MANY\\F18.TXT");
+    EXPECT_EQ(typed.result, "E:\\MANY\\F02.TXT");
+
+    // The path box as the note draws it.
+    const host::Picture shot = support::ReadIndexedPng(shots + "/part.png");
+    display::PushTextStyle();
+    display::SelectFont(toolkit::DefaultFont(), true);
+    display::BevelBox(kX1, kY2 + 21, kWindowX2 - 3, kY2 + 34, 8, 15, 7, display::kDrawFilled);
+    display::DrawText(kX1 + 5, kY2 + 24, 16, display::kDrawCopy, "Soubory 13-19 z 24"_cp852);
+    display::PopTextStyle();
+    const std::vector<uint8_t> drawn = Screen();
+    for (int y = kY2 + 21; y <= kY2 + 34; ++y) {
+        for (int x = kX1; x <= kWindowX2 - 3; ++x) {
+            const size_t at = size_t(y) * kWidth + size_t(x);
+            ASSERT_EQ(shot.indices[at], drawn[at]) << "at (" << x << ", " << y << ")";
+        }
+    }
 }
 
 TEST_F(FileDialogTest, DirectoryThatDisappearsWhileShown) {

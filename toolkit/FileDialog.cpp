@@ -5,6 +5,8 @@
 // screen, the current directory and the text style back.
 #include "toolkit/FileDialog.h"
 
+#include <algorithm>
+
 #include "common/TextHelpers.h"
 #include "display/Display.h"
 #include "display/Lines.h"
@@ -13,6 +15,7 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/Pointer.h"
+#include "platform/Cp852.h"
 #include "platform/DosFiles.h"
 #include "storage/Files.h"
 #include "toolkit/Button.h"
@@ -124,6 +127,20 @@ void RestoreStartDirectory(const ShortText& start) {
     }
 }
 
+// The note of a list that holds only a part of the directory's files
+// ("Soubory 100-65634 z 200000"), shortened to the box's characters.
+ShortText PartNote(const FileList& list, uint8_t max) {
+    using platform::operator""_cp852;
+    ShortText range = common::IntToText(int32_t(list.partFirst));
+    range.Append('-');
+    range.Append(common::IntToText(int32_t(list.partLast)));
+    range.Append(" z ");
+    range.Append(common::IntToText(int32_t(std::min<uint32_t>(list.partOf, 0x7FFFFFFF))));
+    ShortText note("Soubory "_cp852);
+    note.Append(range);
+    return note.length() <= max ? note : range;
+}
+
 void DrawPathBox(FileDialog& dialog, uint8_t mode) {
     FileList& list = dialog.list;
     const int16_t y2 = list.y2;
@@ -132,6 +149,10 @@ void DrawPathBox(FileDialog& dialog, uint8_t mode) {
     ShortText path;
     if (mode == DriveMode) {
         path = GetText(kDrivesText);
+    } else if (list.partOf != 0) {
+        // More files than the list holds: the box tells which of them it
+        // shows instead of the path.
+        path = PartNote(list, dialog.maxPathChars);
     } else {
         storage::GetCurrentDirectory(0, path);
         const uint8_t max = dialog.maxPathChars;
@@ -421,7 +442,7 @@ ShortText SelectFile(std::string_view title, std::string_view initialName, std::
         FileList& list = dialog.list;
         if (dialog.mode == DriveMode) {
             BuildDriveList(list);
-        } else if (!BuildDirectoryList(list, mask_text)) {
+        } else if (!BuildDirectoryList(list, mask_text, dialog.nameField.text)) {
             ShowMessage(GetText(kNoMemoryText));
             dialog.result.Clear();
             break;

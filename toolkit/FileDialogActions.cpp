@@ -2,11 +2,8 @@
 // file, creating a directory and the text of the information box.
 #include "toolkit/FileDialogActions.h"
 
-#include <new>
-
 #include "common/TextHelpers.h"
 #include "platform/DosFiles.h"
-#include "platform/Heap.h"
 #include "storage/Directory.h"
 #include "storage/Files.h"
 #include "toolkit/FileDialog.h"
@@ -153,21 +150,12 @@ bool MakeNewDirectory(FileDialog& dialog) {
     FileList& list = dialog.list;
     const std::string pattern(name.view());
     platform::DosFindData found;
+    DirEntry* entry = nullptr;
     if (platform::DosFindFirst(pattern.c_str(), 0x37, &found) != platform::kDosOk ||
-        list.count == 0xFFFF || platform::HeapMaxAvail() < sizeof(DirEntry)) {
+        list.count == 0xFFFF || (entry = storage::NewDirEntry(found)) == nullptr) {
         // The directory exists; the next rebuild lists it.
         return true;
     }
-    void* block = platform::HeapAlloc(sizeof(DirEntry));
-    if (!block) return true;
-    DirEntry* entry = new (block) DirEntry();
-    const std::string_view found_name(found.name);
-    const size_t dot = found_name.find('.');
-    entry->name.Assign(found_name.substr(0, dot));
-    if (dot != std::string_view::npos) entry->ext.Assign(found_name.substr(dot + 1));
-    entry->attr = found.attributes;
-    entry->size = found.size;
-    entry->time = uint32_t(found.date) << 16 | found.time;
     DirEntry* last = list.first;
     while (last && last->next) last = last->next;
     entry->prev = last;

@@ -6,7 +6,9 @@
 // of top, and the selected entry lies on one of the ten rows from top.
 #include "toolkit/FileList.h"
 
+#include <algorithm>
 #include <new>
+#include <string>
 
 #include "common/TextHelpers.h"
 #include "display/Display.h"
@@ -33,7 +35,7 @@ constexpr uint8_t kFileNameChars = 12;
 constexpr uint16_t kFloppyLabelText = 39;
 constexpr uint8_t kFloppyLabelChars = 12;
 
-constexpr uint16_t kMaxEntries = 0xFFFF;
+uint16_t list_limit = 0xFFFF;
 
 constexpr char kDrivesEntryMark = char(8);
 constexpr char kDirectoryMark = char(255);
@@ -60,24 +62,61 @@ void ResetView(FileList& list) {
     list.topIndex = 0;
 }
 
+// Lets go of n entries at the head of a run (which moves on) or its tail.
+void DropHead(DirEntry*& run, uint32_t n) {
+    if (n == 0) return;
+    DirEntry* rest = run;
+    for (uint32_t i = 0; i < n && rest; ++i) rest = rest->next;
+    rest->prev->next = nullptr;
+    rest->prev = nullptr;
+    storage::FreeDirectory(run);
+    run = rest;
+}
+void DropTail(DirEntry* run, uint32_t keep) {
+    DirEntry* cut = run;
+    for (uint32_t i = 1; i < keep; ++i) cut = cut->next;
+    storage::FreeDirectory(cut->next);
+    cut->next = nullptr;
+}
+
+// Where a name would stand in a run: the entries before it.
+uint32_t PlaceOf(const DirEntry* run, const DirEntry& near) {
+    uint32_t place = 0;
+    for (const DirEntry* e = run; e && storage::EntryAfter(near, *e); e = e->next) ++place;
+    return place;
+}
+
 // Appends a run read by ReadDirectory behind tail. The count is 16 bits
-// wide, so a run that would carry it past 65,535 entries loses its end.
-void AppendRun(FileList& list, DirEntry*& tail, DirEntry* run, uint16_t run_count) {
-    if (!run) return;
-    const uint32_t room = kMaxEntries - list.count;
+// wide (and tests lower the limit), so a run that would carry it past the
+// limit keeps as much as fits of the part around near, and the list notes
+// which part of the run it holds.
+void AppendRun(FileList& list, DirEntry*& tail, DirEntry* run, uint16_t run_count,
+               const storage::DirectoryPart& part, const DirEntry& near) {
+    const uint32_t room = list_limit - list.count;
+    uint32_t before = part.before;
+    const uint32_t found = std::max<uint32_t>(part.found, run_count);
     if (run_count > room) {
-        DirEntry* cut = run;
-        for (uint32_t i = 1; i < room && cut; ++i) cut = cut->next;
         if (room == 0) {
             storage::FreeDirectory(run);
-            return;
+            run = nullptr;
+        } else {
+            const uint32_t place = near.name.empty() ? 0 : PlaceOf(run, near);
+            // As the read keeps its part: as many before the name as the
+            // half of the room, the rest from it on.
+            const uint32_t start =
+                place > room / 2 ? std::min<uint32_t>(run_count - room, place - room / 2) : 0;
+            DropHead(run, start);
+            DropTail(run, room);
+            before += start;
         }
-        DirEntry* rest = cut->next;
-        cut->next = nullptr;
-        if (rest) rest->prev = nullptr;
-        storage::FreeDirectory(rest);
         run_count = uint16_t(room);
     }
+    if (found > run_count && list.partOf == 0) {
+        list.partOf = found;
+        list.partFirst = before + (run_count ? 1 : 0);
+        list.partLast = before + run_count;
+    }
+    if (!run) return;
     if (tail) {
         tail->next = run;
         run->prev = tail;
@@ -191,21 +230,37 @@ struct SharedRun {
     std::string_view pattern;
     DirEntry* files = nullptr;
     uint16_t count = 0;
+    storage::DirectoryPart part;
     // Holds until the pattern's run is taken, also when the pattern matched
     // no file (its run is then empty, not to be read again).
     bool read = false;
 };
 
+// The name a list is built around, as an entry, upper case as DOS names are.
+DirEntry NearEntry(std::string_view near_name, std::string& upper) {
+    upper.assign(near_name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = char(c - 32);
+    }
+    DirEntry near;
+    const size_t dot = upper.find('.');
+    near.name.Assign(std::string_view(upper).substr(0, dot));
+    if (dot != std::string::npos) near.ext.Assign(std::string_view(upper).substr(dot + 1));
+    return near;
+}
+
 // The directories into the list. Listing a directory costs about the same
 // whatever the mask, since DOS returns the files to a search for
 // directories too. So that one search gives the run of one pattern as
 // well, picked out by the same wildcard rule DOS would apply.
-SharedRun ReadDirectories(FileList& list, std::string_view masks) {
+SharedRun ReadDirectories(FileList& list, std::string_view masks, std::string_view near_name) {
     SharedRun shared;
     shared.pattern = SharedPattern(masks);
+    shared.part.limit = list_limit;
+    shared.part.near_name = near_name;
     if (!shared.pattern.empty()) {
-        list.count =
-            storage::ReadDirectoryAndFiles(list.first, shared.files, shared.count, shared.pattern);
+        list.count = storage::ReadDirectoryAndFiles(list.first, shared.files, shared.count,
+                                                    shared.pattern, &shared.part);
         shared.read = storage::SearchStatus() != -1;
         if (!shared.read) {
             // Cut short by the heap: read as two searches, which decide
@@ -216,6 +271,10 @@ SharedRun ReadDirectories(FileList& list, std::string_view masks) {
         }
     }
     if (!shared.read) list.count = storage::ReadDirectory(list.first, "*.*", true);
+    if (list.count > list_limit) {
+        DropTail(list.first, list_limit);
+        list.count = list_limit;
+    }
     return shared;
 }
 
@@ -228,7 +287,7 @@ bool PrependDrivesEntry(FileList& list) {
     drives->attr = kDriveEntryAttr;
     // The count is 16 bits wide: a directory that filled it gives up its
     // last directory for the drives entry.
-    if (list.count == kMaxEntries) {
+    if (list.count >= list_limit) {
         DirEntry* last = LastOf(list.first);
         last->prev->next = nullptr;
         last->prev = nullptr;
@@ -244,7 +303,8 @@ bool PrependDrivesEntry(FileList& list) {
 
 // The files of every pattern of the mask, one run after another, the
 // shared search's run in its pattern's place.
-void AppendFileRuns(FileList& list, std::string_view masks, SharedRun& shared) {
+void AppendFileRuns(FileList& list, std::string_view masks, SharedRun& shared,
+                    const DirEntry& near) {
     DirEntry* tail = LastOf(list.first);
     size_t start = 0;
     while (start <= masks.size()) {
@@ -253,32 +313,46 @@ void AppendFileRuns(FileList& list, std::string_view masks, SharedRun& shared) {
         const std::string_view pattern = masks.substr(start, comma - start);
         DirEntry* run = nullptr;
         uint16_t n = 0;
+        storage::DirectoryPart part;
         if (shared.read && pattern == shared.pattern) {
             run = shared.files;
             n = shared.count;
+            part = shared.part;
             shared.files = nullptr;
             shared.read = false;
         } else {
-            n = storage::ReadDirectory(run, pattern, false);
+            // A full list still reads the run, to count it for its note.
+            part.limit = uint16_t(std::max(1, int(list_limit) - int(list.count)));
+            part.near_name = shared.part.near_name;
+            n = storage::ReadDirectory(run, pattern, false, part);
         }
-        AppendRun(list, tail, run, n);
+        AppendRun(list, tail, run, n, part, near);
         start = comma + 1;
     }
 }
 
 }  // namespace
 
+uint16_t& FileListLimit() { return list_limit; }
+
 bool BuildDirectoryList(FileList& list, std::string_view masks) {
+    return BuildDirectoryList(list, masks, {});
+}
+
+bool BuildDirectoryList(FileList& list, std::string_view masks, std::string_view near_name) {
     list.mode = DirectoryMode;
     list.first = nullptr;
-    SharedRun shared = ReadDirectories(list, masks);
+    list.partFirst = list.partLast = list.partOf = 0;
+    std::string upper;
+    const DirEntry near = NearEntry(near_name, upper);
+    SharedRun shared = ReadDirectories(list, masks, upper);
     if (storage::SearchStatus() != -1 && (!list.first || list.first->name.view() != "..") &&
         !PrependDrivesEntry(list)) {
         storage::FreeDirectory(shared.files);
         FreeFileList(list);
         return false;
     }
-    AppendFileRuns(list, masks, shared);
+    AppendFileRuns(list, masks, shared, near);
     ResetView(list);
     return true;
 }

@@ -57,7 +57,14 @@ struct FileList {
     // Pages that share one scroll bar position. 1 for every list of up to
     // 820 entries; larger lists would need a track longer than the bar has.
     uint16_t pagesPerPosition = 1;
+    // A directory with more matching files than the list can hold keeps the
+    // part around the name it was built for: the files partFirst..partLast
+    // (from 1) of partOf in the first run that was cut; partOf 0: none cut.
+    uint32_t partFirst = 0, partLast = 0, partOf = 0;
 };
+
+// The most entries a list holds (65,535, its count's width); tests lower it.
+uint16_t& FileListLimit();
 
 // What a click on a row did.
 enum class RowClick : uint8_t {
@@ -68,9 +75,13 @@ enum class RowClick : uint8_t {
 
 // Fills the list from the current directory: the directories (with the
 // drives entry in front when ".." does not head them), then one sorted run
-// of files per comma-separated pattern of masks. False (and an empty list)
-// only when the drives entry is needed and the heap cannot hold it.
+// of files per comma-separated pattern of masks, as many as the list holds.
+// False (and an empty list) only when the drives entry is needed and the
+// heap cannot hold it.
 bool BuildDirectoryList(FileList& list, std::string_view masks);
+// The same; when more files match than the list can hold, the part kept is
+// the one around near_name (a file name as the name field holds it).
+bool BuildDirectoryList(FileList& list, std::string_view masks, std::string_view near_name);
 // Fills the list with one entry per drive letter from A on.
 void BuildDriveList(FileList& list);
 // Releases every entry; the list is empty afterwards.
