@@ -123,6 +123,32 @@ TEST_F(ImportsTest, F3OfACurOrAPngGivesTheIndicesTheConversionGivesAndTheKurName
     }
 }
 
+// The pointer's t load reads the same files through the same import: the
+// first frame, as the conversion gives it.
+TEST_F(ImportsTest, ThePointersLoadTakesTheFirstFrameOfAnyCursorFile) {
+    ASSERT_TRUE(support::WriteRgbaPng(Host("P.PNG"), 9, 5, OffPaletteRgba(9, 5)));
+    fs::copy_file(ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani", Host("A.ANI"));
+    for (const std::string name : {"P.PNG", "A.ANI"}) {
+        SCOPED_TRACE(name);
+        const Bytes kur = Converted(name);
+        ASSERT_GE(kur.size(), 4u);
+        input::CursorShape shape;
+        input::LoadCursorShape(shape, name);
+        ASSERT_NE(shape.image, nullptr);
+        EXPECT_EQ(shape.width, kur[0]);
+        EXPECT_EQ(shape.height, kur[1]);
+        EXPECT_EQ(shape.hot_x, int8_t(kur[2]));
+        EXPECT_EQ(shape.hot_y, int8_t(kur[3]));
+        EXPECT_EQ(Bytes(shape.image, shape.image + shape.width * shape.height),
+                  Bytes(kur.begin() + 4, kur.end()));
+        input::FreeCursorShape(shape);
+    }
+    input::CursorShape broken;
+    support::WriteBytes(Host("B.ANI"), {'R', 'I', 'F', 'F'});
+    input::LoadCursorShape(broken, "B.ANI");
+    EXPECT_EQ(broken.image, nullptr);
+}
+
 TEST_F(ImportsTest, AnAniGivesEveryFrameAndF2WritesItBackAsItWas) {
     fs::copy_file(ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani", Host("A.ANI"));
     editor::CursorFileName().Assign("A.ANI");
