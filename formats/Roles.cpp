@@ -40,7 +40,7 @@ constexpr std::array<Role, 34> kRoles = {{
      "3ecb610c1bf2410f44200f48c40d3599 00000000000000020006000e7e9ffc3f"},
     {"wait", "WAIT.KUR", Cz("Čekání"_cp852), W::Wait, 0, "watch"},
     {"cell", "CELL.KUR", Cz("Buňka tabulky"_cp852), W::Crosshair, 1, "plus"},
-    {"crosshair", "CROSS.KUR", Cz("Záměrný kříž"_cp852), W::Crosshair, 0,
+    {"crosshair", "CROSSHAI.KUR", Cz("Záměrný kříž"_cp852), W::Crosshair, 0,
      "cross tcross cross_reverse diamond_cross"},
     {"text", "TEXT.KUR", Cz("Text"_cp852), W::IBeam, 0, "xterm ibeam"},
     {"vertical-text", "VERTTEXT.KUR", Cz("Svislý text"_cp852), W::None, 0, ""},

@@ -37,8 +37,9 @@ TEST(FormatsRolesTest, ThirtyFourRolesWithEightThreeNamesAndOneOwnerPerName) {
         EXPECT_TRUE(names.insert(std::string(role.css)).second);
         if (lower_stem != role.css) EXPECT_TRUE(names.insert(lower_stem).second) << lower_stem;
         for (std::string_view alias : formats::RoleAliases(role)) {
-            // An alias may be the role's own short file name (crosshair's cross).
-            if (alias != lower_stem) EXPECT_TRUE(names.insert(std::string(alias)).second) << alias;
+            // An alias is never a file name, or a theme directory holding
+            // both (cross and crosshair) would give one role twice.
+            EXPECT_TRUE(names.insert(std::string(alias)).second) << alias;
             EXPECT_EQ(formats::RoleByAlias(alias), &role) << alias;
         }
     }

@@ -212,6 +212,37 @@ TEST(HostThemeTest, NamesThatAreNoRoleAreSkippedAndBadInputMakesNoTheme) {
     EXPECT_TRUE(fs::is_empty(root.Path("out/Other")));
 }
 
+TEST(HostThemeTest, TheInstalledDebianThemesAreThemeDirectoriesToo) {
+    // Their cursors directories name files by CSS name and by every alias,
+    // many of them links: each role comes from its own name, the other names
+    // are skipped, and every role the theme has is in the new one.
+    const support::TempDir root("zuvrol-theme-debian");
+    int themes = 0;
+    for (const char* theme : {"Adwaita", "DMZ-White", "breeze_cursors"}) {
+        const fs::path cursors = fs::path("/usr/share/icons") / theme / "cursors";
+        if (!fs::is_directory(cursors)) continue;
+        ++themes;
+        SCOPED_TRACE(theme);
+        const auto run = Zuvrol({cursors.string(), theme, "--format", "theme"}, root.path);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_NE(line.find(": skipped, "), std::string::npos) << line;
+        }
+        for (const formats::Role& role : formats::Roles()) {
+            bool has = fs::exists(cursors / std::string(role.css));
+            for (std::string_view alias : formats::RoleAliases(role)) {
+                has = has || fs::exists(cursors / std::string(alias));
+            }
+            EXPECT_EQ(fs::is_regular_file(
+                          root.Path(std::string(theme) + "/cursors/" + std::string(role.css))),
+                      has)
+                << role.css;
+        }
+    }
+    if (themes == 0) GTEST_SKIP() << "no Debian cursor themes (adwaita-icon-theme and others)";
+}
+
 // The sections of an INF file and their lines, checking every line ends
 // in CR LF.
 std::map<std::string, std::vector<std::string>> ReadInf(const std::string& text) {
