@@ -14,6 +14,11 @@ foreach(file ${native_data}/vtdflt.fnt ${native_data}/stdsipka.kur ${native_data
   endif()
 endforeach()
 
+# The page is downloaded at every first visit: optimised for size (about
+# a fifth smaller gzipped than -O3, the start-up the same within the
+# measurements' spread; bench numbers in the README's web section).
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+
 # Pieces of C++20 that emscripten 3.1.6's library lacks (web/compat/*).
 target_include_directories(zuvrol_core SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
 target_include_directories(zuvrol_platform SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)

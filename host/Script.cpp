@@ -1,8 +1,11 @@
 #include "host/Script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 
 #include "platform/Cp852.h"
 #include "platform/KeyboardBios.h"
@@ -263,8 +266,8 @@ bool ParseScript(std::string_view text, const std::string& file, Script* out,
 }
 
 bool LoadScript(const std::string& path, Script* out, std::string* message) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         *message = path + ": cannot open the script";
         return false;
     }
@@ -272,18 +275,24 @@ bool LoadScript(const std::string& path, Script* out, std::string* message) {
     // as the script cannot fill the memory.
     std::string text;
     char buffer[16384];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, size_t(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            *message = path + ": cannot read the script";
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buffer, size_t(n));
         if (text.size() > kMaxScriptBytes) {
+            ::close(fd);
             *message = path + ": the script is larger than " +
                        std::to_string(kMaxScriptBytes >> 20) + " MB";
             return false;
         }
     }
-    if (in.bad()) {
-        *message = path + ": cannot read the script";
-        return false;
-    }
+    ::close(fd);
     return ParseScript(text, path, out, message);
 }
 

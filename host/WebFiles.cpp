@@ -8,11 +8,11 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 #include "formats/Formats.h"
 #include "host/Frame.h"
+#include "host/WebImport.h"
 #include "host/WebInternal.h"
 #include "platform/Dac.h"
 #include "platform/KeyboardBios.h"
@@ -30,29 +30,9 @@ namespace {
 
 enum class ExportKind { Cur = 0, Rgba = 1 };
 
-// As --convert's: no cursor file comes near this, and a larger file is not
-// read into memory at all.
-constexpr std::streamoff kMaxInputBytes = 16 << 20;
-
-bool ReadWhole(const std::string& path, formats::Bytes* bytes, std::string* reason) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    *reason = "it cannot be read";
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    if (size > kMaxInputBytes) {
-        *reason = "it is larger than 16 MB, which no cursor file is";
-        return false;
-    }
-    in.seekg(0);
-    bytes->resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes->data()), size);
-    return in.gcount() == size;
-}
-
 bool Export(const std::string& path, ExportKind kind, std::string* reason) {
     formats::Bytes bytes;
-    if (!ReadWhole(path, &bytes, reason)) return false;
+    if (!ReadPageFile(path, &bytes, reason)) return false;
     const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
     if (!format) {
         *reason = "it is not a cursor file (.KUR, .CUR, .ICO, .ANI or Xcursor)";

@@ -5,10 +5,14 @@
 // the upload as a .KUR the editor loads.
 #include "host/WebImport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "formats/Formats.h"
@@ -20,7 +24,6 @@
 namespace host::web {
 namespace {
 
-constexpr std::streamoff kMaxUploadBytes = 16 << 20;
 // The import's temporary file beside the .KUR. A name of its own: the
 // replacement's unique names (mkostemp) fail their lock in the page's file
 // system.
@@ -30,22 +33,6 @@ formats::Palette ConversionPalette() {
     formats::Palette palette;
     std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
     return palette;
-}
-
-bool ReadUpload(const std::string& path, formats::Bytes* bytes, std::string* reason) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    *reason = "it cannot be read";
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    if (size > kMaxUploadBytes) {
-        *reason = "it is larger than 16 MB, which no cursor file is";
-        return false;
-    }
-    in.seekg(0);
-    bytes->resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes->data()), size);
-    return in.gcount() == size;
 }
 
 bool WriteKur(const formats::Cursor& cursor, const std::string& kur_path, std::string* reason) {
@@ -62,7 +49,7 @@ bool WriteKur(const formats::Cursor& cursor, const std::string& kur_path, std::s
 
 bool ImportFile(const std::string& path, const std::string& kur_path, std::string* reason) {
     formats::Bytes bytes;
-    if (!ReadUpload(path, &bytes, reason)) return false;
+    if (!ReadPageFile(path, &bytes, reason)) return false;
     const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
     if (!format || *format == formats::Format::Png || *format == formats::Format::Kur) {
         *reason = "it is not a .CUR, .ICO, .ANI or Xcursor file";
@@ -94,6 +81,30 @@ bool ImportImage(const uint8_t* rgba, int width, int height, int hot_x, int hot_
 }
 
 }  // namespace
+
+bool ReadPageFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    *reason = "it cannot be read";
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > kMaxPageFileBytes) {
+        *reason = "it is larger than 16 MB, which no cursor file is";
+        ok = false;
+    }
+    if (ok) {
+        bytes->resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) done += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 void RunPageRequests() {
     int32_t meta[8] = {};
