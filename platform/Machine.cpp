@@ -7,6 +7,7 @@
 #include "platform/Dos.h"
 #include "platform/DosFiles.h"
 #include "platform/Heap.h"
+#include "platform/Host.h"
 #include "platform/KeyboardBios.h"
 #include "platform/MouseDriver.h"
 #include "platform/RealMemory.h"
@@ -33,6 +34,8 @@ bool MachineReset(const MachineOptions& options) {
     DosReset();
     DosFilesReset(options);
     XmsReset(options);
+    // The alarm is the program's, not the host's: a machine starts without.
+    ClearClockAlarm();
     return true;
 }
 

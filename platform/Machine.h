@@ -29,7 +29,8 @@ struct MachineOptions {
 
 // Resets, in this order: conventional memory and the interrupt vectors, the
 // adapter (text mode 3, VRAM, counters), the DAC, the mouse driver, the
-// keyboard, the heap, DOS (parameters, exit chain), the file system and XMS.
+// keyboard, the heap, DOS (parameters, exit chain), the file system and XMS;
+// the clock's alarm is cleared.
 // The host hooks and the poll count are the host's and stay. Returns false
 // (and changes nothing) when the adapter name is unknown. Every run and
 // every test starts with it.
