@@ -113,4 +113,23 @@ TEST(AnimatedXcursor, AnExportedAnimationIsEveryFrameWithItsDelayAtEverySize) {
     }
 }
 
+// A theme made from the animation: its cursor file holds the same frames.
+TEST(AnimatedXcursor, AThemeOfAnAnimationCarriesEveryFrame) {
+    const auto made = support::RunExecutable(
+        {"--convert", ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani", "Theme",
+         "--format", "theme"});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(made.Path("Theme/cursors"))) {
+        if (entry.is_symlink()) continue;
+        ++files;
+        const std::map<int, std::vector<int>> sizes = DelaysBySize(entry.path().string());
+        EXPECT_EQ(sizes.size(), 3u) << entry.path();
+        for (const auto& [size, delays] : sizes) {
+            EXPECT_EQ(delays, (std::vector<int>{83, 167, 333})) << size;
+        }
+    }
+    EXPECT_EQ(files, 1);
+}
+
 }  // namespace
