@@ -160,10 +160,32 @@ bool WriteIndexedPng(const std::string& path, const Picture& image, std::string*
     return true;
 }
 
+namespace {
+
+// libpng allocates a chunk's declared length before it reads the chunk, so
+// every length is held against the bytes that follow it first.
+bool ChunksFit(const uint8_t* bytes, size_t size) {
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > size - at - 12) return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return at == size;
+}
+
+}  // namespace
+
 bool ReadIndexedPngBytes(const uint8_t* bytes, size_t size, Picture* image, std::string* error) {
     *image = Picture{};
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
         *error = "not a PNG file";
+        return false;
+    }
+    if (!ChunksFit(bytes, size)) {
+        *error = "a chunk runs past the end of the file";
         return false;
     }
     char message[256] = "damaged PNG data";

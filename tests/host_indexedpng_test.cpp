@@ -74,6 +74,12 @@ TEST_F(PngFiles, DamagedFilesAreRefused) {
     }
     host::Picture image;
     EXPECT_FALSE(host::ReadIndexedPng(Path("none.png"), &image, &error));
+    // A text chunk declaring more bytes than follow it, found by fuzzing:
+    // libpng would allocate the length first.
+    EXPECT_FALSE(host::ReadIndexedPng(ZUVROL_SOURCE_DIR
+                                      "/tests/fixtures/screenshot_png/text_chunk_past_the_end.png",
+                                      &image, &error));
+    EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
 }
 
 // The header of a small file claiming 16384 x 16384 pixels: the rows could
