@@ -215,6 +215,8 @@ bool FillTheme(const std::string& dir, const std::string& name, const SetRequest
     return true;
 }
 
+constexpr const char* kSchemeFirstLine = "; The pointer scheme ";
+
 // The INF that installs a scheme: the files copied to
 // %SystemRoot%\Cursors\NAME, the scheme registered under its name with
 // its seventeen slots in the order Windows keeps them (empty for a slot the
@@ -225,7 +227,7 @@ std::string SchemeInf(const std::string& name, const std::vector<const RoleCurso
     auto file = [&](int slot) {
         return std::string(formats::WindowsRoleName(formats::WindowsRole(slot)));
     };
-    line("; The pointer scheme " + name + ", made with Zuvrol.");
+    line(kSchemeFirstLine + name + ", made with Zuvrol.");
     line("; To install it, right-click this file and choose Install.");
     line("[Version]");
     line("signature=\"$CHICAGO$\"");
@@ -320,8 +322,22 @@ bool FillScheme(const std::string& dir, const std::string& name,
     return true;
 }
 
+// An install.inf is also what a driver's folder holds: only one that
+// begins as SchemeInf's does is taken for a scheme that may be replaced.
+// An index.theme is any theme's.
+bool MarkerIsOurs(const fs::path& marker) {
+    if (marker.filename() != "install.inf") return true;
+    formats::Bytes bytes;
+    std::string reason;
+    if (!ReadConvertInput(marker.string(), &bytes, &reason)) return false;
+    const std::string text(bytes.begin(), bytes.end());
+    return text.rfind(kSchemeFirstLine, 0) == 0 &&
+           text.find(", made with Zuvrol.\r\n") != std::string::npos;
+}
+
 // The set is built in a hidden directory beside OUT and put in place
-// whole: a set of the same kind already at OUT (it holds `marker`) is
+// whole: a set of the same kind already at OUT (it holds `marker`, and a
+// scheme's install.inf is one this program wrote) is
 // exchanged with it in one step; anything else at OUT is left alone.
 template <typename Fill>
 bool PutDirectoryInPlace(const std::string& out, const char* marker, const char* kind, Fill fill,
@@ -338,7 +354,8 @@ bool PutDirectoryInPlace(const std::string& out, const char* marker, const char*
     std::error_code error;
     const bool exists = fs::exists(fs::symlink_status(target, error));
     if (exists && (!fs::is_directory(fs::symlink_status(target, error)) ||
-                   !fs::exists(fs::symlink_status(target / marker, error)))) {
+                   !fs::exists(fs::symlink_status(target / marker, error)) ||
+                   !MarkerIsOurs(target / marker))) {
         failure->reason = std::string("exists and is not a ") + kind;
         return false;
     }

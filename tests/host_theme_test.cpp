@@ -310,8 +310,6 @@ TEST(HostThemeTest, AWindowsSchemeIsOneSquareCurPerSlotAndAnInfInstallingThem) {
         EXPECT_EQ(sides, (std::vector<int>{32, 64, 96})) << listing;
     }
     // SizeWE is the ew-resize drawing, not col-resize's.
-    EXPECT_EQ(support::ReadBytes(root.Path("My Scheme/SizeWE.cur")),
-              support::ReadBytes(root.Path("My Scheme/SizeWE.cur")));
     const auto ew = Zuvrol({"in/EW-SIZE.KUR", "ew.cur", "--size", "32"}, root.path);
     ASSERT_EQ(ew.exit_code, 0) << ew.err;
     EXPECT_EQ(support::ReadBytes(root.Path("My Scheme/SizeWE.cur")),
@@ -355,6 +353,25 @@ TEST(HostThemeTest, AWindowsSchemeIsOneSquareCurPerSlotAndAnInfInstallingThem) {
     for (std::string& file : copied) file = file.substr(0, file.size() - 4);
     EXPECT_EQ(copied, files);
     EXPECT_EQ(inf.at("Wreg").size(), 18u);
+
+    // Made again, the scheme is replaced whole; a folder with some other
+    // install.inf (a driver's) is never touched.
+    fs::remove(root.Path("in/EW-SIZE.KUR"));
+    const auto again =
+        Zuvrol({"in", "My Scheme", "--format", "windows", "--size", "32"}, root.path);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    // Without ew-resize, SizeWE is col-resize's drawing.
+    EXPECT_NE(support::ReadBytes(root.Path("My Scheme/SizeWE.cur")),
+              support::ReadBytes(root.Path("ew.cur")));
+    EXPECT_TRUE(fs::exists(root.Path("My Scheme/SizeWE.cur")));
+    fs::create_directory(root.Path("Driver"));
+    support::WriteBytes(root.Path("Driver/install.inf"), {'[', 'V', ']', '\r', '\n'});
+    const auto driver = Zuvrol({"in", "Driver", "--format", "windows"}, root.path);
+    EXPECT_EQ(driver.exit_code, 1);
+    EXPECT_NE(driver.err.find("exists and is not a Windows pointer scheme"), std::string::npos)
+        << driver.err;
+    EXPECT_EQ(support::ReadBytes(root.Path("Driver/install.inf")),
+              (Bytes{'[', 'V', ']', '\r', '\n'}));
 }
 
 // An RGBA picture against tests/golden/NAME.png, pixel for pixel; a
