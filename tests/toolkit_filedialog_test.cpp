@@ -488,6 +488,27 @@ TEST_F(FileDialogTest, FileDeletedBySomeoneElseStaysListedWithoutAMessage) {
     ExpectScreenRestored();
 }
 
+TEST_F(FileDialogTest, FileThatCannotBeDeletedIsRefusedInWords) {
+    Start();
+    hook.directory = "E:\\";
+    hook.attributes = 0x37;
+    // Still there, but no file DOS can delete: a directory of its name.
+    hook.action = [this] {
+        fs::remove(tree / "KEEP.TXT");
+        fs::create_directory(tree / "KEEP.TXT");
+    };
+    const std::string shots = fs::current_path().string();
+    // The question's yes, then the refusal stands until Enter closes it.
+    const Outcome outcome =
+        Run("key End\nshot " + shots + "/listed.png\nkey Del\nkey Enter\nshot " + shots +
+            "/refused.png\nkey Enter\nkey Esc\n");
+    const host::Picture listed = support::ReadIndexedPng(shots + "/listed.png");
+    const host::Picture refused = support::ReadIndexedPng(shots + "/refused.png");
+    EXPECT_NE(listed.indices, refused.indices) << "no message for the refused delete";
+    EXPECT_TRUE(fs::exists(tree / "KEEP.TXT"));
+    ExpectScreenRestored();
+}
+
 TEST_F(FileDialogTest, UnreadableDirectoryShowsOnlyTheDrivesEntry) {
     fs::create_directories(tree / "LOCKED");
     Touch(tree / "LOCKED" / "SECRET.KUR");

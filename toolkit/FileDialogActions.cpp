@@ -2,6 +2,8 @@
 // file, creating a directory and the text of the information box.
 #include "toolkit/FileDialogActions.h"
 
+#include <string>
+
 #include "common/TextHelpers.h"
 #include "platform/DosFiles.h"
 #include "storage/Directory.h"
@@ -110,7 +112,21 @@ bool DeleteSelectedFile(FileDialog& dialog) {
     question.Append(name);
     question.Append('?');
     if (!AskQuestion(question)) return false;
-    if (!storage::DeleteFile(name)) return false;
+    if (!storage::DeleteFile(name)) {
+        // A file already gone changes nothing and says nothing; one that is
+        // still there (on a read-only drive such as the page's C:, or
+        // read-only itself) is refused in words.
+        const std::string host_name(name.view());
+        uint8_t attributes = 0;
+        if (platform::DosGetAttributes(host_name.c_str(), &attributes) != platform::kDosOk) {
+            return false;
+        }
+        ShortText refused("Soubor ");
+        refused.Append(name);
+        refused.Append(" nejde smazat.");
+        ShowMessage(refused);
+        return false;
+    }
 
     DirEntry* successor = entry->next;
     DirEntry* predecessor = entry->prev;
