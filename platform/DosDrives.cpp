@@ -148,7 +148,7 @@ bool HostComponentsToDos(std::string host, const std::vector<std::string>& rest,
     for (const std::string& name : rest) {
         const dosfs::Listing& listing = dosfs::ListHostDirectory(host);
         auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
-                               [&](const dosfs::HostEntry& e) { return e.host == name; });
+                               [&](const dosfs::HostEntry& e) { return listing.Host(e) == name; });
         if (it == listing.entries.end()) return false;
         dos->push_back(it->dos);
         host = Join(host, name);

@@ -132,10 +132,11 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
     for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
         const dosfs::HostEntry& entry = *it;
         if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
+        const char* host = listing.Host(entry);
         struct stat st {};
-        if (fstatat(dir, entry.host.c_str(), &st, 0) != 0) continue;
+        if (fstatat(dir, host, &st, 0) != 0) continue;
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        const uint8_t attr = dosfs::AttributesOf(entry.host, st.st_mode, st.st_uid, st.st_gid);
+        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
         if (!Wanted(attr, attributes)) continue;
         search->entries.push_back(MakeEntry(entry.dos, attr, &st));
     }

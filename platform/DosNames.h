@@ -1,12 +1,12 @@
 // DOS names over host names: the 8.3 mapper, code page 852 and UTF-8, the
 // DOS wildcard rule, and the cached host directory listings with their
-// aliases (see DosFiles.h for how the program sees them).
+// aliases, read in DosListing.cpp (see DosFiles.h for how the program sees
+// them).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -48,6 +48,12 @@ std::string Cp852ToUtf8(std::string_view cp852);
 // The order the program lists names in: by extension, then by name, byte
 // by byte, a prefix before the longer text.
 bool DosOrderLess(std::string_view a, std::string_view b);
+// The pieces of the 8.3 mapper the listings use (DosListing.cpp): the valid
+// 8.3 form of a code page 852 name (empty when it has none), the characters
+// of a name part an alias keeps, and the hash digits of an alias.
+std::string ExactDosName(const std::string& cp852);
+std::string AliasPart(std::string_view part, size_t limit);
+std::string HashDigits(std::string_view name);
 
 // The 11-character blank-padded form of a mask ("*.KUR" -> "????????KUR")
 // and the match of a canonical name against it.
@@ -55,16 +61,22 @@ void MaskToFcb(std::string_view canonical_mask, char fcb[11]);
 bool FcbMatches(const char fcb[11], std::string_view canonical_name);
 
 // One host directory as DOS sees it: every entry with its DOS name (its own
-// 8.3 name when it has a valid one that no earlier entry took, else an alias).
+// 8.3 name when it has a valid one that no earlier entry took, else an
+// alias). The host names are kept in one block of text, NUL-terminated,
+// so that a directory of 200,000 files costs some 40 bytes a file rather
+// than two strings and a map node each.
 struct HostEntry {
-    std::string host;  // the host's name, UTF-8 or any bytes
-    std::string dos;   // canonical "NAME.EXT"
+    uint32_t host = 0;  // offset of the host's name (UTF-8 or any bytes) in Listing::names
+    char dos[13] = {};  // canonical "NAME.EXT"
 };
 struct Listing {
     std::string host_directory;
     uint16_t error = 0;              // DOS error when the directory cannot be read
+    std::string names;               // the host names, each ended by a NUL
     std::vector<HostEntry> entries;  // in DOS name order (extension, then name)
-    std::unordered_map<std::string, size_t> by_dos;
+    const char* Host(const HostEntry& entry) const { return names.data() + entry.host; }
+    // The entry of a canonical DOS name, or null.
+    const HostEntry* FindDos(std::string_view dos) const;
     // Identity of the directory when it was read, to notice changes.
     uint64_t device = 0, inode = 0;
     int64_t mtime_ns = 0, ctime_ns = 0;
