@@ -344,7 +344,8 @@ try {
   // The native start: a run whose script is empty ends when the editor
   // first waits.
   fs.writeFileSync(path.join(tmp, 'empty.txt'), '');
-  const nativeStartMs = runNative('empty');
+  // Seven of each, for a median and a range.
+  const nativeStarts = Array.from({ length: 7 }, () => runNative('empty'));
 
   // Links that would play a script into the user's files. Each leaves
   // MINE.KUR as it was and says why; the same script from the page's own
@@ -728,8 +729,37 @@ try {
   const cpu = (await taskSeconds() - before) / ((Date.now() - idleStarted) / 1000);
   const stats = await page.evaluate(() => window.zuvrol.stats);
   console.log(`number: idle page renderer CPU over 10 s: ${(cpu * 100).toFixed(2)} %`);
-  console.log(`number: page start to first frame: ${firstFrameMs.toFixed(1)} ms ` +
-              `(native headless start to the first wait and exit: ${nativeStartMs.toFixed(1)} ms)`);
+  // The page's start, seven times: the same context, so a revisit with
+  // the browser's caches; and the first visit of a fresh profile.
+  const pageStarts = [firstFrameMs];
+  for (let i = 0; i < 6; i++) {
+    await page.goto(`${origin}/`);
+    await idle();
+    pageStarts.push(await page.evaluate(() => window.zuvrol.firstFrameMs));
+  }
+  const freshStarts = [];
+  for (let i = 0; i < 3; i++) {
+    const fresh = await browser.newContext();
+    const freshPage = await fresh.newPage();
+    await freshPage.goto(`${origin}/`);
+    await freshPage.waitForFunction(() => window.zuvrol.idle());
+    freshStarts.push(await freshPage.evaluate(() => window.zuvrol.firstFrameMs));
+    await fresh.close();
+  }
+  const spread = (values) => {
+    const sorted = [...values].sort((a, b) => a - b);
+    return `median ${sorted[sorted.length >> 1].toFixed(1)} ms, ${sorted[0].toFixed(1)}-${sorted[sorted.length - 1].toFixed(1)}`;
+  };
+  const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+  console.log(`number: start to first frame: page ${spread(pageStarts)} (fresh profile ${spread(freshStarts)}); ` +
+              `native headless start to the first wait and exit ${spread(nativeStarts)}; ` +
+              `ratio ${(median(pageStarts) / median(nativeStarts)).toFixed(1)}x ` +
+              `(fresh ${(median(freshStarts) / median(nativeStarts)).toFixed(1)}x)`);
+  let transfer = 0;
+  for (const file of ['index.html', 'page.css', 'layout.js', 'page.js', 'zuvrol.js', 'zuvrol.wasm']) {
+    transfer += zlib.gzipSync(fs.readFileSync(path.join(web, file)), { level: 9 }).length;
+  }
+  console.log(`number: the page's transfer, gzipped: ${(transfer / 1024).toFixed(1)} KiB`);
   if (stats.fullFrames > 0) {
     console.log(`number: page full frame of 640 x 480: conversion ` +
                 `${(stats.fullConvertMs / stats.fullFrames).toFixed(3)} ms, putImageData ` +
