@@ -152,8 +152,8 @@ formats::Format ShapeFormat(OutFormat format) {
 }
 
 bool ImportFile(const std::string& path, const formats::Palette& palette,
-                const std::optional<formats::HotSpot>& hot, formats::Cursor* shape,
-                Failure* failure) {
+                const std::optional<formats::HotSpot>& hot, int preferred_size,
+                formats::Cursor* shape, Failure* failure) {
     formats::Bytes bytes;
     failure->file = path;
     if (!ReadHostFile(path, &bytes, &failure->reason)) return false;
@@ -162,7 +162,7 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
         failure->reason = "not a PNG, CUR, ICO, ANI, Xcursor or .KUR file";
         return false;
     }
-    return formats::Import(*format, bytes, palette, hot, shape, &failure->reason);
+    return formats::Import(*format, bytes, palette, hot, shape, &failure->reason, preferred_size);
 }
 
 // Names come from the command line and the file system as they are; the
@@ -190,9 +190,13 @@ bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, st
 }
 
 bool ImportConvertInput(const std::string& path, const formats::Palette& palette,
-                        const std::optional<formats::HotSpot>& hot, formats::Cursor* shape,
-                        ConvertFailure* failure) {
-    return ImportFile(path, palette, hot, shape, failure);
+                        const std::optional<formats::HotSpot>& hot, int preferred_size,
+                        formats::Cursor* shape, ConvertFailure* failure) {
+    return ImportFile(path, palette, hot, preferred_size, shape, failure);
+}
+
+int ImportSize(const formats::ExportOptions& options) {
+    return options.size != 0 ? options.size : formats::kDefaultImportSize;
 }
 
 bool WantsConvert(int argc, const char* const* argv) {
@@ -309,7 +313,8 @@ int ParseConvertLine(int argc, const char* const* argv, ConvertRequest* request)
         ->type_name("NAME");
     app.add_option("--size", request->options.size,
                    "The square canvas of Xcursor and .CUR files (and of PNG when given): 24, 32 "
-                   "or 48; the smallest that holds the cursor when not given")
+                   "or 48; the smallest that holds the cursor when not given. Also the size an "
+                   "import takes among a file's sizes (default 32)")
         ->type_name("S");
     app.add_flag("--shadow", request->options.shadow, "Add a soft drop shadow under the drawing");
     try {
@@ -365,7 +370,10 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
         return WriteCursorSet(set, palette, failure);
     }
     formats::Cursor shape;
-    if (!ImportFile(request.in, palette, request.hot, &shape, failure)) return false;
+    if (!ImportFile(request.in, palette, request.hot, ImportSize(request.options), &shape,
+                    failure)) {
+        return false;
+    }
     formats::Bytes bytes;
     failure->file = request.in;
     if (!formats::Export(ShapeFormat(request.format), shape, palette, &bytes, &failure->reason,

@@ -8,12 +8,16 @@ ZUVROL_RUN_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev lib
                      libxcursor-dev console-setup-linux)
 # What the test suite and the benchmarks add: the frameworks, the virtual X
 # server of bench/idle.sh, xdotool of bench/motion.sh, the X extensions
-# and the window manager of bench/latency.sh, and the checkers of the installed files (their tests are
-# skipped where a checker is missing).
+# and the window manager of bench/latency.sh, xcursorgen (x11-apps) of
+# bench/theme.sh, the checkers of the installed files (their tests are
+# skipped where a checker is missing), and the installed cursor themes the
+# import and theme tests read as real inputs.
 ZUVROL_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xauth
                       libxtst-dev libxdamage-dev libxfixes-dev matchbox-window-manager xdotool
                       desktop-file-utils appstream man-db shared-mime-info icoutils
-                      clang-format)
+                      clang-format x11-apps
+                      adwaita-icon-theme dmz-cursor-theme breeze-cursor-theme oxygencursors
+                      xcursor-themes)
 # What scripts/fuzz adds: Debian's clang with libFuzzer and the sanitizer
 # runtimes, and the symbolizer that names the lines in a report.
 ZUVROL_FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev llvm-14)

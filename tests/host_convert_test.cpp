@@ -495,6 +495,58 @@ TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
     EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.kur"}));
 }
 
+// An Xcursor file of two different drawings, a 3 x 3 white square at
+// nominal size 24 and a 5 x 5 one at 32, laid out as the format's
+// documentation gives it (a header, a table of contents, image chunks).
+Bytes TwoSizeXcursor() {
+    Bytes bytes;
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t kImageType = 0xFFFD0002u;
+    const int sides[2] = {3, 5}, nominal[2] = {24, 32};
+    bytes = {'X', 'c', 'u', 'r'};
+    put32(16);
+    put32(0x10000);
+    put32(2);
+    uint32_t position = 16 + 2 * 12;
+    for (int i = 0; i < 2; ++i) {
+        put32(kImageType);
+        put32(uint32_t(nominal[i]));
+        put32(position);
+        position += 36 + 4 * uint32_t(sides[i] * sides[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (const uint32_t v : {36u, kImageType, uint32_t(nominal[i]), 1u, uint32_t(sides[i]),
+                                 uint32_t(sides[i]), 0u, 0u, 0u}) {
+            put32(v);
+        }
+        for (int p = 0; p < sides[i] * sides[i]; ++p) put32(0xFFFFFFFFu);
+    }
+    return bytes;
+}
+
+TEST(HostConvertTest, AnImportTakesTheSizeNearestToSizeOr32) {
+    const Bytes in = TwoSizeXcursor();
+    ASSERT_FALSE(in.empty());
+    struct Case {
+        std::vector<std::string> size_args;
+        uint8_t side;
+    };
+    for (const Case& c : {Case{{}, 5}, Case{{"--size", "24"}, 3}, Case{{"--size", "32"}, 5},
+                          Case{{"--size", "48"}, 5}}) {
+        std::vector<std::string> args = {"IN.xcur", "OUT.KUR"};
+        args.insert(args.end(), c.size_args.begin(), c.size_args.end());
+        const support::RunResult run = Convert(args, {{"IN.xcur", in}});
+        SCOPED_TRACE(c.size_args.empty() ? "no --size" : c.size_args[1]);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const Bytes kur = support::ReadBytes(run.Path("OUT.KUR"));
+        ASSERT_GE(kur.size(), 2u);
+        EXPECT_EQ(kur[0], c.side);
+        EXPECT_EQ(kur[1], c.side);
+    }
+}
+
 TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
     // libXcursor reads XCURSOR_PATH once per process.
     const support::TempDir temp("zuvrol-themes");
