@@ -34,7 +34,7 @@ struct EventScript {
 struct SdlState {
     SDL_Window* window = nullptr;
     // The picture goes straight into the window's own surface (see
-    // Present in Sdl.cpp); a surface of another depth gets a 32-bit one
+    // Present in SdlPresent.cpp); a surface of another depth gets a 32-bit one
     // between them.
     SDL_Surface* surface = nullptr;  // the window surface last drawn into
     int surface_width = 0, surface_height = 0;

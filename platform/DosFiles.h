@@ -26,7 +26,7 @@
 // it stands for and does not change when other files come and go.
 //
 // This header is the services as the program includes them; the drives,
-// the searches, the names and the run's directory have headers named as
+// the searches, the listings, the names and the run's directory have headers named as
 // the files that define them, which it brings along.
 #pragma once
 
@@ -37,6 +37,7 @@
 
 #include "platform/DosDrives.h"
 #include "platform/DosFind.h"
+#include "platform/DosListing.h"
 #include "platform/DosNames.h"
 #include "platform/RunDirectory.h"
 

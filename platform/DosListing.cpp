@@ -1,4 +1,4 @@
-// The cached host directory listings and their DOS names (DosNames.h).
+// The cached host directory listings and their DOS names (DosListing.h).
 //
 // A listing reads the directory once, sorts the host names into byte order
 // and gives each its DOS name: its own valid 8.3 name first (of names that
@@ -11,6 +11,8 @@
 // taken. Aliases of different bases can meet only when a long ~N cuts a
 // base short ("AB1234~10" from "AB1234" and "AB123X"); a listing where
 // that happens is decided again name by name with a set of taken names.
+
+#include "platform/DosListing.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
