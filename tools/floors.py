@@ -9,7 +9,11 @@ graph is read from the quoted #include lines, so it is the code's own truth,
 not a picture someone drew. A file-level include cycle among headers fails,
 too, and so do an SDL header outside the host and a POSIX header in the
 program or the interchange library, which reach the system only through
-the platform.
+the platform. So does a .cpp of the machine, the program or the host without
+a header of its own name beside it (one that defines only main, or stands in
+for the file of a header it includes, as formats/web/Png.cpp for
+formats/Png.h, needs none): a reader looks for a definition in the file
+named as the header that declares it.
 
 Usage: tools/floors.py [SOURCE_DIR]   (exit 0: clean, 1: a broken rule)
 """
@@ -37,6 +41,24 @@ PROGRAM = {"common", "formats", "storage", "display", "input", "toolkit", "edito
 POSIX = re.compile(r"^(unistd|fcntl|dirent|pthread|signal|termios|dlfcn|poll|pwd|grp)\.h$|^sys/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SKIP_DIRS = {"build", ".git", "data", "docs", "scripts", "cmake"}
+# The folders whose .cpp files have headers of their names.
+NAMED = PROGRAM | {"platform", "host", "web"}
+MAIN = re.compile(r"^\s*int\s+main\s*\(", re.M)
+
+
+def lacks_own_header(root, rel):
+    """Whether a .cpp of a NAMED folder has no header of its name."""
+    stem, suffix = os.path.splitext(rel)
+    if suffix not in (".cpp", ".cc", ".c") or os.path.exists(os.path.join(root, stem + ".h")):
+        return False
+    with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+        if MAIN.search(f.read()):
+            return False
+    base = os.path.basename(stem)
+    for _, kind, target in read_includes(root, rel):
+        if kind == '"' and base.endswith(os.path.splitext(os.path.basename(target))[0]):
+            return False  # a stand-in for the file of that header
+    return True
 
 
 def floor_of():
@@ -105,9 +127,12 @@ def main():
     problems = []
     unknown = set()
     header_edges = {}
+    unnamed = []
     for folder, rel in source_files(root):
         if folder not in floors:
             unknown.add(folder)
+        if folder in NAMED and lacks_own_header(root, rel):
+            unnamed.append(f"{rel}: no header of its name ({os.path.splitext(rel)[0]}.h)")
         mine = floors.get(folder, top)
         for number, kind, target in read_includes(root, rel):
             if kind == "<":
@@ -143,6 +168,7 @@ def main():
     cycle = find_cycle(header_edges)
     if cycle:
         problems.append("header include cycle: " + " -> ".join(cycle))
+    problems.extend(unnamed)
     for line in problems:
         print("UPWARD " + line if "includes" in line else line)
     return 1 if problems else 0
