@@ -323,9 +323,9 @@
   });
   document.getElementById('download').addEventListener('click', () => {
     const name = chosenFile();
-    if (!name) return;
+    if (!name || !run) return;
     // As the program's own reads: no cursor file comes near 16 MB.
-    if (FS.stat(home + '/' + name).size > 16 << 20) {
+    if (run.module.FS.stat(home + '/' + name).size > 16 << 20) {
       say('Cannot download: the file is larger than 16 MB, which no cursor file is.');
     } else {
       save(new Blob([zuvrol.readFile(name)]), name);

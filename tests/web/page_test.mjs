@@ -513,6 +513,13 @@ try {
   check(fs.existsSync(fromPng) && Buffer.compare(fs.readFileSync(fromPng), fs.readFileSync(fromKur)) === 0,
         'the page\'s PNG holds the cursor and its hot spot');
 
+  // The download button hands over the stored bytes as they are.
+  const [fileDownload] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  const downloaded = path.join(tmp, 'downloaded.kur');
+  await fileDownload.saveAs(downloaded);
+  check(Buffer.compare(fs.readFileSync(downloaded), fs.readFileSync(path.join(home, 'NEW.KUR'))) === 0,
+        'the download button gives the stored file as it is', fileDownload.suggestedFilename());
+
   // The page's own input: keys and a click as a person gives them.
   await page.goto(`${origin}/?scale=2`);
   await page.waitForFunction(() => window.zuvrol.idle());
