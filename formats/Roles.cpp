@@ -125,12 +125,9 @@ const Role* RoleByFileName(std::string_view name) {
     std::string_view stem = name;
     const size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && dot > 0) {
-        const std::string_view extension = name.substr(dot);
-        static constexpr std::string_view kImportable[] = {".kur", ".cur", ".ico", ".png"};
-        const bool importable =
-            std::any_of(std::begin(kImportable), std::end(kImportable),
-                        [&](std::string_view known) { return SameIgnoringCase(extension, known); });
-        if (!importable) return nullptr;
+        // The same rule as every other file name: what FormatFromName
+        // knows is importable.
+        if (!FormatFromName(name)) return nullptr;
         stem = name.substr(0, dot);
     }
     for (const Role& role : kRoles) {

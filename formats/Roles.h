@@ -58,8 +58,8 @@ std::span<const Role> Roles();
 // By exact CSS name.
 const Role* RoleByCss(std::string_view css);
 // By a file name without its directory: the role's 8.3 stem or its CSS
-// name, any case, with no extension or one a cursor is imported from
-// (.kur .cur .ico .png, any case).
+// name, any case, with no extension (an Xcursor file) or one
+// formats::FormatFromName knows (.kur .ani .cur .ico .png, any case).
 const Role* RoleByFileName(std::string_view name);
 // By one of the link names (exact, as X11 names are).
 const Role* RoleByAlias(std::string_view alias);

@@ -132,4 +132,30 @@ TEST(AnimatedXcursor, AThemeOfAnAnimationCarriesEveryFrame) {
     EXPECT_EQ(files, 1);
 }
 
+// A theme directory's animation, named either way, is a role with every
+// frame; a sheet shows its first frame.
+TEST(AnimatedXcursor, AThemeDirectoryTakesAnimationsByTheirRoleName) {
+    const std::string ani = ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani";
+    for (const char* name : {"WAIT.ANI", "wait.ani", "Wait.Ani"}) {
+        SCOPED_TRACE(name);
+        const auto made = support::RunExecutable({"--convert", "in", "Theme", "--format", "theme"},
+                                                 {}, [&](const std::string& dir) {
+                                                     fs::create_directory(dir + "/in");
+                                                     fs::copy_file(ani, dir + "/in/" + name);
+                                                 });
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        EXPECT_EQ(made.err, "");
+        const std::map<int, std::vector<int>> sizes = DelaysBySize(made.Path("Theme/cursors/wait"));
+        EXPECT_EQ(sizes.size(), 3u);
+        for (const auto& [size, delays] : sizes) {
+            EXPECT_EQ(delays, (std::vector<int>{83, 167, 333})) << size;
+        }
+        EXPECT_EQ(fs::read_symlink(made.Path("Theme/cursors/watch")), "wait");
+        const auto sheet = support::RunExecutableAgain(
+            made, {"--convert", "in", "sheet.png", "--format", "sheet"});
+        EXPECT_EQ(sheet.exit_code, 0) << sheet.err;
+        EXPECT_TRUE(fs::is_regular_file(made.Path("sheet.png")));
+    }
+}
+
 }  // namespace

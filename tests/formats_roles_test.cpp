@@ -61,6 +61,9 @@ TEST(FormatsRolesTest, LookupsByCssNameFileNameAndAlias) {
         {"Not-Allowed.CUR", "not-allowed"},
         {"not-allowed", "not-allowed"},  // an Xcursor file has no extension
         {"ZOOM-IN.ico", "zoom-in"},
+        {"WAIT.ANI", "wait"},
+        {"wait.ani", "wait"},
+        {"Progress.Ani", "progress"},
         {"default.Kur", "default"},
         {"DEFAULT.TXT", nullptr},
         {"DEFAULT.KUR.BAK", nullptr},
