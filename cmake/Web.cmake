@@ -42,6 +42,9 @@ target_link_options(zuvrol PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   "-sASYNCIFY_IMPORTS=['zuvrol_web_wait']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  # The smaller allocator: the program's own heap is the machine's arena,
+  # so the C++ side allocates little and seldom.
+  -sMALLOC=emmalloc
   -sENVIRONMENT=web -lidbfs.js --js-library=${web_library}
   # One factory, ZuvrolProgram, that the page calls for every start: a
   # restart after the editor ended is a new instance, without a reload.
@@ -52,13 +55,23 @@ target_link_options(zuvrol PRIVATE
   "SHELL:--embed-file \"${native_data}/stdsipka.kur@/zuvrol/data/stdsipka.kur\""
   "SHELL:--embed-file \"${native_data}/Q8TXTCZ.DAT@/zuvrol/data/Q8TXTCZ.DAT\"")
 
-# The page itself, copied beside the program.
-set(web_page_files index.html page.css layout.js page.js)
+# The page itself, copied beside the program; its scripts lose their
+# comments and indentation on the way (tools/strip_js.py).
+find_program(ZUVROL_PYTHON3 python3 REQUIRED)
+set(web_page_files index.html page.css)
+set(web_page_scripts layout.js page.js)
 set(web_page_outputs)
 foreach(file ${web_page_files})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${file} VERBATIM)
+  list(APPEND web_page_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+foreach(file ${web_page_scripts})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+    COMMAND ${ZUVROL_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/strip_js.py ${CMAKE_SOURCE_DIR}/web/${file}
+            ${CMAKE_BINARY_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_SOURCE_DIR}/tools/strip_js.py VERBATIM)
   list(APPEND web_page_outputs ${CMAKE_BINARY_DIR}/${file})
 endforeach()
 add_custom_target(zuvrol_web_page ALL DEPENDS ${web_page_outputs})

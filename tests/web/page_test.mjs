@@ -648,6 +648,12 @@ try {
   await page.keyboard.press('F6');
   check(await page.evaluate(() => document.activeElement !== document.getElementById('canvas')),
         'F6 takes the keyboard from the canvas');
+  await page.focus('#canvas');
+  await page.click('#help');
+  check(await page.evaluate(() => document.activeElement !== document.getElementById('canvas')),
+        'a click outside the picture takes the keyboard from the canvas');
+  check(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).cursor) === 'none',
+        'the browser\'s pointer is hidden over the picture (the program draws its own)');
 
   // Sharp at any size: the largest whole number of device pixels per
   // program pixel, every program pixel exactly N x N of them, read back
@@ -661,6 +667,17 @@ try {
     await sizedPage.goto(`${origin}/`);
     await sizedPage.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
     const n = Number(await sizedPage.evaluate(() => document.getElementById('canvas').dataset.scale));
+    if (ratio === 1) {
+      // ?scale= asks for less, never for more than fits.
+      for (const [asked, given] of [[1, 1], [9, 2]]) {
+        await sizedPage.goto(`${origin}/?scale=${asked}`);
+        await sizedPage.waitForFunction(() => window.zuvrol.idle());
+        const scale = await sizedPage.evaluate(() => document.getElementById('canvas').dataset.scale);
+        check(scale === String(given), `?scale=${asked} at 1920 x 1080 shows ${given}`, scale);
+      }
+      await sizedPage.goto(`${origin}/`);
+      await sizedPage.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+    }
     const what = `at ${viewport.width} x ${viewport.height}, ratio ${ratio}`;
     check(n === expected, `${what}: ${expected} device pixels per program pixel`, String(n));
     const shown = await sizedPage.evaluate(() => {
@@ -723,6 +740,16 @@ try {
   // The drag from cell 5 to cell 9 of row 5: a stroke 5 cells wide, 1 high.
   check(touched[0] === 5 && touched[1] === 1 && touched.slice(4).every((value) => value !== 0),
         'a touch drag paints, and the F2 button saves it', JSON.stringify(touched.slice(0, 12)));
+  // A tap with two fingers is the right button, which erases.
+  await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: touchAt(55, 55) });
+  await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [...touchAt(55, 55), ...touchAt(300, 300)] });
+  await phoneCdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await phonePage.waitForFunction(() => window.zuvrol.idle() && !!window.zuvrol.capture());
+  const tapped = await phonePage.evaluate(() => {
+    const shot = window.zuvrol.shots.capture;
+    return [shot.indices[55 * 640 + 55], shot.indices[55 * 640 + 65]];
+  });
+  check(tapped[0] !== tapped[1], 'a tap with two fingers erases a cell (the right button)', JSON.stringify(tapped));
   await phone.close();
 
   // Numbers, reported and not judged.
