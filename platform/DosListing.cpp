@@ -1,16 +1,16 @@
 // The cached host directory listings and their DOS names (DosListing.h).
 //
-// A listing reads the directory once, sorts the host names into byte order
-// and gives each its DOS name: its own valid 8.3 name first (of names that
-// differ only in case, the first in byte order keeps it), then an alias
-// handed out earlier in the run, then a new alias with the first free ~N,
-// numbered in byte order of the host names. The names are decided with
-// sorted arrays, one pass over the names each: the claims on exact names
-// and kept aliases sorted so that the first claimant wins, and the new
-// aliases by their base, each base counting its own ~N past the names
-// taken. Aliases of different bases can meet only when a long ~N cuts a
-// base short ("AB1234~10" from "AB1234" and "AB123X"); a listing where
-// that happens is decided again name by name with a set of taken names.
+// A listing reads the directory once and gives each host name its DOS
+// name: its own valid 8.3 name first (of names that differ only in case,
+// the first in byte order keeps it), then an alias handed out earlier in
+// the run, then a new alias with the first free ~N, numbered in byte order
+// of the host names. The names are decided with sorted arrays, one pass
+// over the names each, and only what competes is sorted, never the whole
+// directory by its host names: the claims on exact names and kept aliases,
+// so that the first claimant wins, and the new aliases by their base, each
+// base counting its own ~N past the names taken. Aliases of different bases can meet only when a
+// long ~N cuts a base short ("AB1234~10" from "AB1234" and "AB123X"); a listing where that happens
+// is decided again name by name with a set of taken names.
 
 #include "platform/DosListing.h"
 
@@ -75,8 +75,8 @@ bool SameIdentity(const Listing& listing, const struct stat& st) {
 }
 
 // The host names of a directory into one block of text, without "." and
-// "..", and their offsets sorted into byte order. False, with the DOS
-// error, when the directory cannot be read.
+// "..", and their offsets in the order the directory gives them. False,
+// with the DOS error, when the directory cannot be read.
 bool ReadHostNames(const std::string& directory, std::string* names, std::vector<uint32_t>* offsets,
                    uint16_t* error) {
     DIR* dir = opendir(directory.c_str());
@@ -96,9 +96,6 @@ bool ReadHostNames(const std::string& directory, std::string* names, std::vector
         names->push_back('\0');
     }
     closedir(dir);
-    const char* text = names->data();
-    std::sort(offsets->begin(), offsets->end(),
-              [text](uint32_t a, uint32_t b) { return std::strcmp(text + a, text + b) < 0; });
     return true;
 }
 
@@ -136,14 +133,15 @@ std::string AliasWithNumber(const std::string& base, const std::string& ext, uns
     return alias;
 }
 
-// A claim of a host name (by its place in byte order) on a DOS name; of
-// equal claims the first in byte order wins.
+// A claim of a host name (its place in the listing and its text) on a DOS
+// name; of equal claims the first host name in byte order wins.
 struct Claim {
     DosName dos;
     uint32_t index;
+    const char* host;
     bool operator<(const Claim& other) const {
         const int c = std::strcmp(dos.data(), other.dos.data());
-        return c != 0 ? c < 0 : index < other.index;
+        return c != 0 ? c < 0 : std::strcmp(host, other.host) < 0;
     }
 };
 
@@ -162,20 +160,21 @@ void Grant(std::vector<Claim>& claims, std::vector<DosName>& taken, std::vector<
     std::inplace_merge(taken.begin(), taken.begin() + long(old_taken), taken.end(), NameLess);
 }
 
-// The aliases kept from earlier listings: one pass over both name lists.
+// The aliases kept from earlier listings, looked up in the sorted block.
 void ClaimKeptAliases(const std::string& names, const std::vector<uint32_t>& offsets,
                       const GivenAliases& given, const std::vector<DosName>& dos,
                       std::vector<Claim>* claims) {
-    size_t g = 0;
-    for (size_t i = 0; i < offsets.size() && g < given.aliases.size(); ++i) {
+    if (given.aliases.empty()) return;
+    const char* text = given.names.data();
+    for (size_t i = 0; i < offsets.size(); ++i) {
         if (dos[i][0] != 0) continue;
         const char* host = names.data() + offsets[i];
-        int c = -1;
-        while (g < given.aliases.size() &&
-               (c = std::strcmp(given.names.data() + given.aliases[g].host, host)) < 0)
-            ++g;
-        if (g < given.aliases.size() && c == 0)
-            claims->push_back({given.aliases[g].dos, uint32_t(i)});
+        const auto it = std::lower_bound(given.aliases.begin(), given.aliases.end(), host,
+                                         [text](const GivenAliases::Alias& a, const char* h) {
+                                             return std::strcmp(text + a.host, h) < 0;
+                                         });
+        if (it != given.aliases.end() && std::strcmp(text + it->host, host) == 0)
+            claims->push_back({it->dos, uint32_t(i), host});
     }
 }
 
@@ -187,6 +186,7 @@ bool GiveNewAliases(const std::string& names, const std::vector<uint32_t>& offse
     struct Wanted {
         std::string key, base, ext;
         uint32_t index;
+        const char* host;
     };
     std::vector<Wanted> wanted;
     for (size_t i = 0; i < offsets.size(); ++i) {
@@ -195,10 +195,11 @@ bool GiveNewAliases(const std::string& names, const std::vector<uint32_t>& offse
         AliasBase(names.data() + offsets[i], &w.base, &w.ext);
         w.key = w.base + "." + w.ext;
         w.index = uint32_t(i);
+        w.host = names.data() + offsets[i];
         wanted.push_back(std::move(w));
     }
     std::sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
+        return a.key != b.key ? a.key < b.key : std::strcmp(a.host, b.host) < 0;
     });
     std::vector<DosName> made;
     made.reserve(wanted.size());
@@ -227,7 +228,13 @@ void GiveNamesOneByOne(const std::string& names, const std::vector<uint32_t>& of
     std::unordered_set<std::string> taken;
     std::fill(dos.begin(), dos.end(), DosName{});
     fresh->clear();
-    for (size_t i = 0; i < offsets.size(); ++i) {
+    std::vector<uint32_t> order(offsets.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    const char* text = names.data();
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::strcmp(text + offsets[a], text + offsets[b]) < 0;
+    });
+    for (const uint32_t i : order) {
         bool exact = false;
         const std::string cp = Cp852Of(names.data() + offsets[i], &exact);
         if (!exact) continue;
@@ -237,12 +244,12 @@ void GiveNamesOneByOne(const std::string& names, const std::vector<uint32_t>& of
     std::vector<Claim> kept;
     ClaimKeptAliases(names, offsets, given, dos, &kept);
     std::sort(kept.begin(), kept.end(),
-              [](const Claim& a, const Claim& b) { return a.index < b.index; });
+              [](const Claim& a, const Claim& b) { return std::strcmp(a.host, b.host) < 0; });
     for (const Claim& claim : kept) {
         if (taken.insert(claim.dos.data()).second) dos[claim.index] = claim.dos;
     }
     std::unordered_map<std::string, unsigned> next_number;
-    for (size_t i = 0; i < offsets.size(); ++i) {
+    for (const uint32_t i : order) {
         if (dos[i][0] != 0) continue;
         std::string base, ext;
         AliasBase(names.data() + offsets[i], &base, &ext);
@@ -320,7 +327,8 @@ void ReadListing(Listing* listing) {
         const std::string cp = Cp852Of(names.data() + offsets[i], &exact);
         if (!exact) continue;
         const std::string candidate = ExactDosName(cp);
-        if (!candidate.empty()) claims.push_back({MakeDosName(candidate), uint32_t(i)});
+        if (!candidate.empty())
+            claims.push_back({MakeDosName(candidate), uint32_t(i), names.data() + offsets[i]});
     }
     Grant(claims, taken, dos);
     claims.clear();
@@ -329,7 +337,9 @@ void ReadListing(Listing* listing) {
     std::vector<uint32_t> fresh;
     if (!GiveNewAliases(names, offsets, taken, dos, &fresh))
         GiveNamesOneByOne(names, offsets, given, dos, &fresh);
-    std::sort(fresh.begin(), fresh.end());
+    std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) {
+        return std::strcmp(names.data() + offsets[a], names.data() + offsets[b]) < 0;
+    });
     RememberAliases(names, offsets, dos, fresh, given);
 
     struct Ordered {

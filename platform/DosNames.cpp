@@ -211,15 +211,24 @@ bool FcbMatches(const char fcb[11], std::string_view name) {
 
 namespace platform {
 
-bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name) {
+DosMask PrepareDosMask(std::string_view mask) {
+    DosMask prepared;
     // Find first takes "." and ".." as the directory itself, with no name
     // left to match.
-    if (mask == "." || mask == "..") return false;
+    if (mask == "." || mask == "..") return prepared;
     std::string canonical;
-    if (!dosfs::CanonicalDosName(mask, true, &canonical)) return false;
-    char fcb[11];
-    dosfs::MaskToFcb(canonical, fcb);
-    return dosfs::FcbMatches(fcb, dos_name);
+    if (!dosfs::CanonicalDosName(mask, true, &canonical)) return prepared;
+    dosfs::MaskToFcb(canonical, prepared.fcb);
+    prepared.valid = true;
+    return prepared;
+}
+
+bool DosNameMatches(const DosMask& mask, std::string_view dos_name) {
+    return mask.valid && dosfs::FcbMatches(mask.fcb, dos_name);
+}
+
+bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name) {
+    return DosNameMatches(PrepareDosMask(mask), dos_name);
 }
 
 }  // namespace platform

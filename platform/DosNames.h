@@ -17,6 +17,13 @@ namespace platform {
 // False for every name when find first would refuse the mask or list
 // nothing for it ("", ".", "..", forbidden characters, a path).
 bool DosNameMatchesMask(std::string_view mask, std::string_view dos_name);
+// The same rule with the mask prepared once, for the names of a listing.
+struct DosMask {
+    bool valid = false;  // false: the mask lists nothing
+    char fcb[11] = {};
+};
+DosMask PrepareDosMask(std::string_view mask);
+bool DosNameMatches(const DosMask& mask, std::string_view dos_name);
 
 }  // namespace platform
 

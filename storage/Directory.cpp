@@ -166,10 +166,10 @@ void AddToRun(Run& run, DirEntry* entry) {
 // With file_mask, a file is listed only when a search with that mask would
 // list it too; null lets every file in.
 Run* RunFor(const platform::DosFindData& found, Run* dirs, Run* files,
-            const std::string* file_mask) {
+            const platform::DosMask* file_mask) {
     if (!dirs) return files;
     if (found.attributes & platform::kAttrDirectory) return dirs;
-    if (file_mask && !platform::DosNameMatchesMask(*file_mask, found.name)) return nullptr;
+    if (file_mask && !platform::DosNameMatches(*file_mask, found.name)) return nullptr;
     return files;
 }
 
@@ -178,7 +178,7 @@ Run* RunFor(const platform::DosFindData& found, Run* dirs, Run* files,
 // with dirs alone only directories are listed; with files alone every
 // match is. "." is never listed.
 void Search(std::string_view mask, uint8_t attributes, Run* dirs, Run* files,
-            const std::string* file_mask = nullptr) {
+            const platform::DosMask* file_mask = nullptr) {
     const std::string pattern(mask.substr(0, kMaskChars));
     platform::DosFindData found;
     state.search_status = int16_t(state.services.find_first(pattern.c_str(), attributes, &found));
@@ -230,7 +230,8 @@ uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file
     // The same cut as the files' own search would make; "*.*" lets every
     // file in, so it needs no matching.
     const std::string mask(file_mask.substr(0, kMaskChars));
-    Search("*.*", 0x37, &dir_run, &file_run, mask == "*.*" ? nullptr : &mask);
+    const platform::DosMask prepared = platform::PrepareDosMask(mask);
+    Search("*.*", 0x37, &dir_run, &file_run, mask == "*.*" ? nullptr : &prepared);
     dirs = dir_run.list;
     files = file_run.list;
     file_count = file_run.count;
