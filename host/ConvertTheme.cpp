@@ -219,6 +219,13 @@ bool FillTheme(const std::string& dir, const std::string& name, const SetRequest
 
 constexpr const char* kSchemeFirstLine = "; The pointer scheme ";
 
+// A slot's file: an animated role is an .ani (Windows plays it), a still
+// one a .cur.
+std::string SlotFile(int slot, const RoleCursor& cursor) {
+    return std::string(formats::WindowsRoleName(formats::WindowsRole(slot))) +
+           (cursor.shape.frames.size() > 1 ? ".ani" : ".cur");
+}
+
 // The INF that installs a scheme: the files copied to
 // %SystemRoot%\Cursors\NAME, the scheme registered under its name with
 // its seventeen slots in the order Windows keeps them (empty for a slot the
@@ -259,14 +266,16 @@ std::string SchemeInf(const std::string& name, const std::vector<const RoleCurso
     line("");
     line("[Scheme.Cur]");
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
-        if (slots[size_t(slot)] != nullptr) line(file(slot) + ".cur");
+        if (slots[size_t(slot)] != nullptr) line(SlotFile(slot, *slots[size_t(slot)]));
     }
     line("");
     line("[Strings]");
     line("CUR_DIR = \"Cursors\\" + name + "\"");
     line("SCHEME_NAME = \"" + name + "\"");
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
-        if (slots[size_t(slot)] != nullptr) line(file(slot) + " = \"" + file(slot) + ".cur\"");
+        if (slots[size_t(slot)] != nullptr) {
+            line(file(slot) + " = \"" + SlotFile(slot, *slots[size_t(slot)]) + "\"");
+        }
     }
     return inf;
 }
@@ -305,9 +314,11 @@ bool FillScheme(const std::string& dir, const std::string& name,
     }
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
         if (slots[size_t(slot)] == nullptr) continue;
-        const std::string file(formats::WindowsRoleName(formats::WindowsRole(slot)));
-        if (!PutCursor(dir + "/" + file + ".cur", formats::Format::Cur, *slots[size_t(slot)],
-                       palette, options, failure)) {
+        const RoleCursor& cursor = *slots[size_t(slot)];
+        const formats::Format format =
+            cursor.shape.frames.size() > 1 ? formats::Format::Ani : formats::Format::Cur;
+        if (!PutCursor(dir + "/" + SlotFile(slot, cursor), format, cursor, palette, options,
+                       failure)) {
             return false;
         }
     }

@@ -1,10 +1,12 @@
 // Animated Xcursor files: the installed themes' animations imported with
 // every frame and delay libXcursor reports for them, and an animation
-// exported by the conversion read back by libXcursor frame by frame.
+// exported by the conversion read back by libXcursor frame by frame, and
+// animations in the sets of pointers (themes, Windows schemes).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,93 @@ TEST(AnimatedXcursor, AThemeDirectoryTakesAnimationsByTheirRoleName) {
         EXPECT_EQ(sheet.exit_code, 0) << sheet.err;
         EXPECT_TRUE(fs::is_regular_file(made.Path("sheet.png")));
     }
+}
+
+uint32_t Le32(const support::Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+// The "icon" chunks of an .ANI's LIST "fram", walked here from the RIFF
+// layout rather than by the reader under test; the anih frame count in
+// *frames_said.
+std::vector<support::Bytes> AniIcons(const support::Bytes& ani, uint32_t* frames_said) {
+    std::vector<support::Bytes> icons;
+    *frames_said = 0;
+    if (ani.size() < 12 || std::string(ani.begin(), ani.begin() + 4) != "RIFF" ||
+        std::string(ani.begin() + 8, ani.begin() + 12) != "ACON" ||
+        Le32(ani, 4) != ani.size() - 8) {
+        ADD_FAILURE() << "no RIFF ACON of its own size";
+        return icons;
+    }
+    for (size_t at = 12; at + 8 <= ani.size();) {
+        const std::string id(ani.begin() + long(at), ani.begin() + long(at) + 4);
+        const size_t size = Le32(ani, at + 4), data = at + 8;
+        if (size > ani.size() - data) {
+            ADD_FAILURE() << id << " runs past the end";
+            break;
+        }
+        if (id == "anih" && size >= 8) *frames_said = Le32(ani, data + 4);
+        if (id == "LIST" && size >= 4 &&
+            std::string(ani.begin() + long(data), ani.begin() + long(data) + 4) == "fram") {
+            for (size_t in = data + 4; in + 8 <= data + size;) {
+                const size_t length = Le32(ani, in + 4);
+                EXPECT_EQ(std::string(ani.begin() + long(in), ani.begin() + long(in) + 4), "icon");
+                if (length > data + size - in - 8) break;
+                icons.emplace_back(ani.begin() + long(in) + 8, ani.begin() + long(in + 8 + length));
+                in += 8 + length + (length & 1);
+            }
+        }
+        at = data + size + (size & 1);
+    }
+    return icons;
+}
+
+// A scheme's animated role is an .ani under its slot's name with every
+// frame, each frame a cursor icotool reads; install.inf names it.
+TEST(AnimatedXcursor, AWindowsSchemeKeepsAnAnimatedRoleAsAni) {
+    if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
+    const std::string ani = ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani";
+    const auto made = support::RunExecutable(
+        {"--convert", "in", "Scheme", "--format", "windows"}, {}, [&](const std::string& dir) {
+            fs::create_directory(dir + "/in");
+            fs::copy_file(ani, dir + "/in/WAIT.ANI");
+            support::WriteBytes(dir + "/in/DEFAULT.KUR",
+                                support::KurBytes(support::PatternCursor(10, 16, 0, 0)));
+        });
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(made.Path("Scheme"))) {
+        files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"Arrow.cur", "Wait.ani", "install.inf"}));
+
+    const support::Bytes written = support::ReadBytes(made.Path("Scheme/Wait.ani"));
+    formats::Cursor back;
+    std::string reason;
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, written, DefaultPalette(), std::nullopt,
+                                &back, &reason))
+        << reason;
+    EXPECT_EQ(back.frames.size(), 3u);
+    uint32_t frames_said = 0;
+    const std::vector<support::Bytes> icons = AniIcons(written, &frames_said);
+    EXPECT_EQ(frames_said, 3u);
+    ASSERT_EQ(icons.size(), 3u);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const std::string icon = made.Path("frame" + std::to_string(i) + ".cur");
+        support::WriteBytes(icon, icons[i]);
+        const auto listed = support::RunCommand({"icotool", "-l", icon}, made.dir);
+        EXPECT_EQ(listed.exit_code, 0) << listed.err;
+        EXPECT_NE(listed.out.find("--cursor --index=1"), std::string::npos) << listed.out;
+    }
+
+    const support::Bytes inf_bytes = support::ReadBytes(made.Path("Scheme/install.inf"));
+    const std::string inf(inf_bytes.begin(), inf_bytes.end());
+    for (const char* line : {"\r\n[Scheme.Cur]\r\nArrow.cur\r\nWait.ani\r\n",
+                             "\r\nWait = \"Wait.ani\"\r\n", "\"%10%\\%CUR_DIR%\\%Wait%\""}) {
+        EXPECT_NE(inf.find(line), std::string::npos) << line << "\n" << inf;
+    }
+    EXPECT_EQ(inf.find("Wait.cur"), std::string::npos) << inf;
 }
 
 }  // namespace
