@@ -7,15 +7,11 @@
 # one, so the replacement's fsync calls stay out of the ratio.
 #   bench/ani_convert.sh [path/to/zuvrol] [runs]   (default build/zuvrol, 100)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="$(realpath "${1:-$root/build/zuvrol}" 2>/dev/null || echo "${1:-}")"
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 runs="${2:-100}"
-[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/test)" >&2; exit 1; }
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/ani_convert.sh [zuvrol] [runs]" >&2; exit 2; }
-
-work="$(mktemp -d)"
-memory="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
-trap 'rm -rf "$work" "$memory"' EXIT
+bench_memory
 
 # 64 frames, every pixel drawn, each an 8-bit .CUR entry with a table of
 # 256 colours, 100 ms each (6 jiffies).
@@ -36,18 +32,6 @@ body = b'ACON' + chunk(b'anih', struct.pack('<9I', 36, 64, 64, 48, 48, 8, 1, 6, 
 open(sys.argv[1], 'wb').write(chunk(b'RIFF', body))
 PY
 
-best_ms() {
-    local best=""
-    for round in 1 2 3 4 5; do
-        local start end
-        start=$(date +%s%N)
-        for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
-        end=$(date +%s%N)
-        local ns=$(((end - start) / runs))
-        if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
-    done
-    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
-}
 
 "$exe" --convert "$work/in.ani" "$memory/out.ani" || { echo "the conversion failed" >&2; exit 1; }
 size=$(stat -c %s "$work/in.ani")

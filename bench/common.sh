@@ -1,6 +1,7 @@
 # Shared by the whole-process benchmark scripts: the executable to measure,
 # a scratch directory removed at exit (with the processes started in it),
-# the CPU time of a process, and a virtual X server.
+# an output directory in memory, the best of five timed rounds, the CPU
+# time of a process, and a virtual X server.
 #   source "$(dirname "$0")/common.sh"; bench_setup "${1:-}"
 
 # Sets exe (the given path or build/zuvrol, made absolute) and work (a new
@@ -20,6 +21,28 @@ bench_cleanup() {
     [ -n "${zuvrol_pid:-}" ] && kill "$zuvrol_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
+    [ -n "${memory:-}" ] && rm -rf "$memory" || true
+}
+
+# Sets memory to a new directory on a memory file system when there is one
+# (else on the disk), removed at exit: output written there keeps the
+# replacement's fsync calls, which only the disk decides, out of a ratio.
+bench_memory() {
+    memory="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
+}
+
+# Milliseconds per run of the command, run $runs times in a row, the best
+# of five rounds.
+best_ms() {
+    local best="" round start end ns i
+    for round in 1 2 3 4 5; do
+        start=$(date +%s%N)
+        for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
+        end=$(date +%s%N)
+        ns=$(((end - start) / runs))
+        if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
+    done
+    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
 }
 
 # CPU seconds (user + system) of a process so far, every thread included.

@@ -8,15 +8,11 @@
 # ratio; the same conversion onto the disk is reported beside it.
 #   bench/convert.sh [path/to/zuvrol] [runs]   (default build/zuvrol, 200)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="$(realpath "${1:-$root/build/zuvrol}" 2>/dev/null || echo "${1:-}")"
+source "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 runs="${2:-200}"
-[ -x "$exe" ] || { echo "no executable $exe (build it with scripts/test)" >&2; exit 1; }
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/convert.sh [zuvrol] [runs]" >&2; exit 2; }
-
-work="$(mktemp -d)"
-memory="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
-trap 'rm -rf "$work" "$memory"' EXIT
+bench_memory
 
 printf 'int main(void) { return 0; }\n' >"$work/minimal.c"
 # --no-as-needed keeps both libraries although nothing of them is called.
@@ -32,19 +28,6 @@ cc -O2 "$work/minimal.c" -o "$work/minimal" -Wl,--no-as-needed $(pkg-config --li
     done
 } >"$work/in.kur"
 
-# Milliseconds per run of the command, the best of five rounds.
-best_ms() {
-    local best=""
-    for round in 1 2 3 4 5; do
-        local start end
-        start=$(date +%s%N)
-        for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
-        end=$(date +%s%N)
-        local ns=$(((end - start) / runs))
-        if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
-    done
-    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
-}
 
 "$exe" --convert "$work/in.kur" "$memory/out.png" || { echo "the conversion failed" >&2; exit 1; }
 minimal=$(best_ms "$work/minimal")

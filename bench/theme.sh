@@ -15,8 +15,7 @@ bench_setup "${1:-}"
 runs="${2:-20}"
 [[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/theme.sh [zuvrol] [runs]" >&2; exit 2; }
 command -v xcursorgen >/dev/null || { echo "no xcursorgen (package x11-apps)" >&2; exit 1; }
-memory="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
-trap 'rm -rf "$memory"; bench_cleanup' EXIT
+bench_memory
 
 mkdir -p "$work/in" "$work/png"
 # 34 drawings of 24 x 20 pixels, a few colours and holes, named by role.
@@ -83,19 +82,6 @@ for file in "$memory/xcursorgen"/*; do
         { echo "xcursorgen's $(basename "$file") differs from zuvrol's" >&2; exit 1; }
 done
 
-# Milliseconds per run of the command, the best of five rounds.
-best_ms() {
-    local best=""
-    for round in 1 2 3 4 5; do
-        local start end
-        start=$(date +%s%N)
-        for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
-        end=$(date +%s%N)
-        local ns=$(((end - start) / runs))
-        if [ -z "$best" ] || [ "$ns" -lt "$best" ]; then best=$ns; fi
-    done
-    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e6 }'
-}
 
 theme=$(best_ms "$exe" --convert "$work/in" "$memory/Zuvrol" --format theme --size 32)
 xcursorgen=$(best_ms "$work/xcursorgen.sh")
