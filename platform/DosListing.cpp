@@ -37,7 +37,7 @@ struct GivenAliases {
     std::string names;  // host names, each ended by a NUL
     struct Alias {
         uint32_t host = 0;  // offset in names
-        std::array<char, 13> dos{};
+        std::array<char, 16> dos{};
     };
     std::vector<Alias> aliases;
 };
@@ -59,14 +59,30 @@ constexpr int64_t kRacyNs = 2000000000;
 
 uint64_t listings_read = 0;
 
-using DosName = std::array<char, 13>;  // canonical, NUL-terminated
+// A canonical DOS name padded with NULs to 16 bytes, so that two of them
+// compare as two big-endian words: in the byte order of strcmp, without
+// calling it (the sorts of a big directory make millions of comparisons).
+using DosName = std::array<char, 16>;
+
+uint64_t Word(const char* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return __builtin_bswap64(word);
+}
+// -1, 0 or 1 as a is before, equal to or after b, byte by byte unsigned.
+int Compare16(const char* a, const char* b) {
+    const uint64_t a0 = Word(a), b0 = Word(b);
+    if (a0 != b0) return a0 < b0 ? -1 : 1;
+    const uint64_t a1 = Word(a + 8), b1 = Word(b + 8);
+    return a1 < b1 ? -1 : a1 > b1 ? 1 : 0;
+}
 
 DosName MakeDosName(std::string_view name) {
     DosName out{};
     std::memcpy(out.data(), name.data(), std::min<size_t>(name.size(), 12));
     return out;
 }
-bool NameLess(const DosName& a, const DosName& b) { return std::strcmp(a.data(), b.data()) < 0; }
+bool NameLess(const DosName& a, const DosName& b) { return Compare16(a.data(), b.data()) < 0; }
 
 bool SameIdentity(const Listing& listing, const struct stat& st) {
     return listing.device == uint64_t(st.st_dev) && listing.inode == uint64_t(st.st_ino) &&
@@ -140,7 +156,7 @@ struct Claim {
     uint32_t index;
     const char* host;
     bool operator<(const Claim& other) const {
-        const int c = std::strcmp(dos.data(), other.dos.data());
+        const int c = Compare16(dos.data(), other.dos.data());
         return c != 0 ? c < 0 : std::strcmp(host, other.host) < 0;
     }
 };
@@ -300,8 +316,8 @@ void RememberAliases(const std::string& names, const std::vector<uint32_t>& offs
 // The DOS order as one key compared byte by byte, unsigned: the extension,
 // then the name, each padded with NULs, so that a shorter text comes before
 // a longer one it begins.
-std::array<char, 11> OrderKey(const DosName& name) {
-    std::array<char, 11> key{};
+DosName OrderKey(const DosName& name) {
+    DosName key{};
     const char* dot = std::strchr(name.data(), '.');
     const size_t base = dot ? size_t(dot - name.data()) : std::strlen(name.data());
     if (dot) std::memcpy(key.data(), dot + 1, std::min<size_t>(std::strlen(dot + 1), 3));
@@ -343,19 +359,19 @@ void ReadListing(Listing* listing) {
     RememberAliases(names, offsets, dos, fresh, given);
 
     struct Ordered {
-        std::array<char, 11> key;
+        DosName key;
         uint32_t index;
     };
     std::vector<Ordered> order(offsets.size());
     for (size_t i = 0; i < offsets.size(); ++i) order[i] = {OrderKey(dos[i]), uint32_t(i)};
     std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
-        return std::memcmp(a.key.data(), b.key.data(), a.key.size()) < 0;
+        return Compare16(a.key.data(), b.key.data()) < 0;
     });
     listing->entries.resize(offsets.size());
     for (size_t k = 0; k < order.size(); ++k) {
         HostEntry& entry = listing->entries[k];
         entry.host = offsets[order[k].index];
-        std::memcpy(entry.dos, dos[order[k].index].data(), sizeof entry.dos);
+        std::memcpy(entry.dos, dos[order[k].index].data(), sizeof entry.dos - 1);
     }
 }
 
