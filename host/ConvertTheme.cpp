@@ -62,6 +62,25 @@ const formats::Role* RoleOfFile(const std::string& name, bool* by_own_name) {
     return formats::RoleByAlias(Lower(stem));
 }
 
+// Why a directory entry named for a role is no cursor file.
+std::string NotAFileReason(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "it is a directory, not a cursor file";
+        case fs::file_type::fifo:
+            return "it is a FIFO, not a cursor file";
+        case fs::file_type::socket:
+            return "it is a socket, not a cursor file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "it is a device, not a cursor file";
+        case fs::file_type::not_found:
+            return "it is a link to nothing";
+        default:
+            return "it is not a regular file";
+    }
+}
+
 void PrintSkipped(const std::string& file, const std::string& why) {
     std::fprintf(stderr, "zuvrol: %s: skipped, %s\n", platform::PrintableText(file).c_str(),
                  platform::PrintableText(why).c_str());
@@ -84,18 +103,26 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
         return true;
     }
     std::vector<fs::path> files;
+    std::vector<std::pair<fs::path, std::string>> skipped;
     // Stepped with an error code: the range form would throw on a failed step.
     for (fs::directory_iterator it(request.in, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code kind;
-        if (it->is_regular_file(kind)) files.push_back(it->path());
+        if (it->is_regular_file(kind)) {
+            files.push_back(it->path());
+            continue;
+        }
+        // Anything else is passed over, told when its name is a role's.
+        bool own = false;
+        if (RoleOfFile(it->path().filename().string(), &own) != nullptr) {
+            skipped.push_back({it->path(), NotAFileReason(it->status(kind).type())});
+        }
     }
     if (error) {
         *failure = {request.in, error.message()};
         return false;
     }
     std::sort(files.begin(), files.end());
-    std::vector<std::pair<fs::path, std::string>> skipped;
     std::vector<const fs::path*> chosen(formats::Roles().size(), nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         for (const fs::path& file : files) {

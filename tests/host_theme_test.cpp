@@ -4,6 +4,7 @@
 // golden pictures, and the refusals of bad input. The drawings are text
 // files under tests/fixtures/theme, turned into .KUR by tools/kurconv.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,21 @@ TEST(HostThemeTest, NamesThatAreNoRoleAreSkippedAndBadInputMakesNoTheme) {
     }
     EXPECT_TRUE(fs::is_regular_file(root.Path("out/Mixed/cursors/text")));
     EXPECT_EQ(fs::read_symlink(root.Path("out/Mixed/cursors/xterm")), "text");
+
+    // Entries named for a role that are no file are told why, once each.
+    fs::create_directories(root.Path("odd/POINTER.KUR"));
+    fs::create_directories(root.Path("odd/subdir"));  // no role: passed over silently
+    ASSERT_EQ(mkfifo(root.Path("odd/wait.ani").c_str(), 0600), 0);
+    fs::create_symlink("gone.kur", root.Path("odd/text.kur"));
+    PutDrawing("DEFAULT", root.Path("odd/DEFAULT.KUR"));
+    const auto odd = Zuvrol({"odd", "out/Odd", "--format", "theme"}, root.path);
+    ASSERT_EQ(odd.exit_code, 0) << odd.err;
+    EXPECT_EQ(odd.err,
+              "zuvrol: odd/POINTER.KUR: skipped, it is a directory, not a cursor file\n"
+              "zuvrol: odd/text.kur: skipped, it is a link to nothing\n"
+              "zuvrol: odd/wait.ani: skipped, it is a FIFO, not a cursor file\n");
+    EXPECT_TRUE(fs::is_regular_file(root.Path("out/Odd/cursors/default")));
+    fs::remove_all(root.Path("out/Odd"));
 
     struct Refusal {
         std::vector<std::string> args;
