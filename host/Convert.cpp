@@ -381,7 +381,16 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
         return false;
     }
     failure->file = request.out;
-    return WriteHostFile(request.out, bytes, &failure->reason);
+    if (!WriteHostFile(request.out, bytes, &failure->reason)) return false;
+    const formats::Format format = ShapeFormat(request.format);
+    if (shape.frames.size() > 1 && format != formats::Format::Ani &&
+        format != formats::Format::Xcursor) {
+        // A still format holds one picture: what was left out is said, as
+        // F2 asks before it saves one.
+        std::fprintf(stderr, "zuvrol: %s: only the first of %zu frames was written\n",
+                     platform::PrintableText(request.out).c_str(), shape.frames.size());
+    }
+    return true;
 }
 
 }  // namespace

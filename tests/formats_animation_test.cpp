@@ -247,4 +247,35 @@ TEST(AnimatedXcursor, AWindowsSchemeKeepsAnAnimatedRoleAsAni) {
     EXPECT_EQ(inf.find("Wait.cur"), std::string::npos) << inf;
 }
 
+// An animation written to a still format keeps its first frame and says
+// so on one line; a format of frames, or a still input, says nothing.
+TEST(AnimatedXcursor, AStillOutputOfAnAnimationSaysItKeptTheFirstFrame) {
+    const std::string ani = ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani";
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{ani, "x.kur"}, "zuvrol: x.kur: only the first of 3 frames was written\n"},
+        {{ani, "X.CUR"}, "zuvrol: X.CUR: only the first of 3 frames was written\n"},
+        {{ani, "x.png"}, "zuvrol: x.png: only the first of 3 frames was written\n"},
+        {{ani, "x", "--format", "png"}, "zuvrol: x: only the first of 3 frames was written\n"},
+        {{ani, "x.ani"}, ""},
+        {{ani, "x", "--format", "xcursor"}, ""},
+        {{"x.kur", "y.cur"}, ""},
+    };
+    std::optional<support::RunResult> earlier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"--convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run =
+            earlier ? support::RunExecutableAgain(*earlier, args) : support::RunExecutable(args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(fs::is_regular_file(run.Path(c.args[1])));
+        if (!earlier) earlier = run;
+    }
+}
+
 }  // namespace
