@@ -24,6 +24,7 @@
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoMemory.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ constexpr size_t kBytes = 2 * 640 * 480;  // both pages
 class Damage : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
-        platform::SetHostHooks({});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        display::SetGraphicsMode(0x101);
+        ASSERT_TRUE(support::StartGraphics(platform::MachineOptions{}));
         for (size_t i = 0; i < kBytes; ++i) platform::Vram()[i] = uint8_t(i * 7 + i / 640);
         platform::TakeVramDamage();
     }

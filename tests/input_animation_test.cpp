@@ -17,6 +17,7 @@
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoMemory.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ constexpr uint8_t kBackground = 3;
 class AnimationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(platform::MachineReset(platform::MachineOptions{}));
-        platform::SetHostHooks({});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        display::SetGraphicsMode(0x101);
+        ASSERT_TRUE(support::StartGraphics(platform::MachineOptions{}));
         input::MouseStartup();
         for (int i = 0; i < kWidth * 480; ++i) platform::Vram()[i] = kBackground;
         for (int f = 0; f < 3; ++f) {

@@ -13,6 +13,7 @@
 #include "platform/MouseDriver.h"
 #include "platform/VideoBios.h"
 #include "platform/VideoMemory.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -118,12 +119,7 @@ TEST(MouseAbsoluteTest, EveryScreenPixelReadsBackAsItself) {
          {"vbe3", "vbe2", "noddc", "no101h", "gran4k", "splitwin", "nowinfunc"}) {
         platform::MachineOptions options;
         options.adapter = adapter;
-        ASSERT_TRUE(platform::MachineReset(options)) << adapter;
-        platform::SetHostHooks({});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        display::SetGraphicsMode(0x101);
+        ASSERT_TRUE(support::StartGraphics(options)) << adapter;
         input::MouseStartup();
         const int max_x = display::Display().ScreenMaxX, max_y = display::Display().ScreenMaxY;
         const platform::VideoOutput out = platform::CurrentOutput();

@@ -17,6 +17,7 @@
 #include "platform/Machine.h"
 #include "platform/MouseDriver.h"
 #include "platform/VideoMemory.h"
+#include "support/Units.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ class PointerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::MachineOptions options;
-        ASSERT_TRUE(platform::MachineReset(options));
-        platform::SetHostHooks({});
-        input::KeyboardInit();
-        display::DisplayInit();
-        input::MouseInit();
-        display::SetGraphicsMode(0x101);
+        ASSERT_TRUE(support::StartGraphics(options));
         input::MouseStartup();
         // A background in which every neighbouring pixel differs.
         for (int i = 0; i < kPage; ++i)

@@ -7,6 +7,7 @@
 #include "display/Display.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "platform/Host.h"
 #include "platform/Machine.h"
 #include "storage/Xms.h"
 #include "toolkit/Toolkit.h"
@@ -24,6 +25,20 @@ inline bool StartUnits(const platform::MachineOptions& options) {
     storage::XmsInit();
     storage::XmsStartup();
     toolkit::ToolkitInit();
+    display::SetGraphicsMode(0x101);
+    return true;
+}
+
+// Resets the machine with these options and no host hooks, initialises
+// the keyboard, the display and the mouse, and sets the mode: the screen
+// and the pointer with nothing of the editor on them. Returns false when
+// the machine did not reset.
+inline bool StartGraphics(const platform::MachineOptions& options) {
+    if (!platform::MachineReset(options)) return false;
+    platform::SetHostHooks({});
+    input::KeyboardInit();
+    display::DisplayInit();
+    input::MouseInit();
     display::SetGraphicsMode(0x101);
     return true;
 }
