@@ -19,13 +19,7 @@ constexpr const char* kPark = "move 520 350\n";
 
 support::RunResult RunEditor(const std::string& script,
                              const std::vector<std::string>& parameters = {"SHAPE.KUR"}) {
-    std::vector<std::string> args = {"--headless",   "--script", "script.txt",
-                                     "--screenshot", "out.png",  "--"};
-    args.insert(args.end(), parameters.begin(), parameters.end());
-    support::RunResult result = support::RunExecutable(
-        args, {}, [&](const std::string& dir) { std::ofstream(dir + "/script.txt") << script; });
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    return result;
+    return support::RunEditorScript(script, {"--screenshot", "out.png"}, parameters);
 }
 
 struct Screen {

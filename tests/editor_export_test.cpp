@@ -22,20 +22,7 @@ constexpr int kWidth = 640;
 
 support::RunResult RunEditor(const std::string& script, const std::vector<std::string>& parameters,
                              const std::vector<std::pair<std::string, Bytes>>& files = {}) {
-    std::vector<std::string> args = {"--headless", "--script", "script.txt", "--"};
-    args.insert(args.end(), parameters.begin(), parameters.end());
-    support::RunResult run = support::RunExecutable(args, {}, [&](const std::string& dir) {
-        support::WriteBytes(dir + "/script.txt", Bytes(script.begin(), script.end()));
-        for (const auto& [name, bytes] : files) {
-            if (bytes.empty()) {
-                fs::create_directory(dir + "/" + name);
-            } else {
-                support::WriteBytes(dir + "/" + name, bytes);
-            }
-        }
-    });
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    return run;
+    return support::RunEditorFiles(script, parameters, files);
 }
 
 // A message box or dialog over the grid: its blue title bar.

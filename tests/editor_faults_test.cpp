@@ -28,24 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void Put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The names in a directory, "" when it does not exist.
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> kHeadless = {"--headless", "--script", "script.txt", "--no-xms"};
 
 support::RunResult Again(const support::RunResult& earlier, const std::string& script,
@@ -75,11 +57,13 @@ TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAl
     const std::string old =
         "; my settings\r\n[mys]\r\nx-citlivost=70\r\ny-citlivost=40\r\nkorekce pohybu=0\r\n"
         "zamena tlacitek=1\r\n";
-    auto prepare = [&](const std::string& dir) { Put(dir + "/zuvrol/ZUVROL.CFG", old); };
+    auto prepare = [&](const std::string& dir) {
+        support::WriteText(dir + "/zuvrol/ZUVROL.CFG", old);
+    };
     const std::string script = "key Esc\nkey Esc\n";
     const auto reference = Again(Directory(prepare), script, {});
     ASSERT_EQ(reference.exit_code, 0) << reference.err;
-    const std::string rewritten = Get(reference.Path("zuvrol/ZUVROL.CFG"));
+    const std::string rewritten = support::ReadText(reference.Path("zuvrol/ZUVROL.CFG"));
     ASSERT_NE(rewritten, old);
     // Every setting stays as it was; the rate's section is added after them.
     ASSERT_EQ(rewritten.compare(0, old.size(), old), 0) << rewritten;
@@ -90,12 +74,14 @@ TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAl
         const auto dir = Directory(prepare);
         const auto killed = Again(dir, script, {}, std::string(kSteps[step]) + "@ZUVROL.CFG");
         EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
-        EXPECT_EQ(Get(dir.Path("zuvrol/ZUVROL.CFG")), step <= kRenameStep ? old : rewritten);
+        EXPECT_EQ(support::ReadText(dir.Path("zuvrol/ZUVROL.CFG")),
+                  step <= kRenameStep ? old : rewritten);
 
         const auto next = Again(dir, script, {});
         EXPECT_EQ(next.exit_code, 0) << next.err;
-        EXPECT_EQ(Get(dir.Path("zuvrol/ZUVROL.CFG")), rewritten);
-        EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
+        EXPECT_EQ(support::ReadText(dir.Path("zuvrol/ZUVROL.CFG")), rewritten);
+        EXPECT_EQ(support::DirectoryNames(dir.Path("zuvrol")),
+                  std::vector<std::string>{"ZUVROL.CFG"});
 
         // A start that changes nothing writes nothing: the same file stays.
         struct stat before {
@@ -112,11 +98,13 @@ TEST(EditorFaultsTest, KilledWhileTheSettingsAreRewrittenTheNextStartFindsThemAl
 const std::string kOldCursor = {2, 1, 0, 0, 9, 9};
 
 TEST(EditorFaultsTest, KilledDuringF2TheFileIsWholeAndTheNextStartTidiesUp) {
-    auto prepare = [&](const std::string& dir) { Put(dir + "/SHAPE.KUR", kOldCursor); };
+    auto prepare = [&](const std::string& dir) {
+        support::WriteText(dir + "/SHAPE.KUR", kOldCursor);
+    };
     const std::string script = "click left 55 55\nkey F2\nkey Esc\n";
     const auto reference = Again(Directory(prepare), script, {"SHAPE.KUR"});
     ASSERT_EQ(reference.exit_code, 0) << reference.err;
-    const std::string saved = Get(reference.Path("SHAPE.KUR"));
+    const std::string saved = support::ReadText(reference.Path("SHAPE.KUR"));
     ASSERT_NE(saved, kOldCursor);
 
     for (int step = 0; step < 6; ++step) {
@@ -125,27 +113,30 @@ TEST(EditorFaultsTest, KilledDuringF2TheFileIsWholeAndTheNextStartTidiesUp) {
         const auto killed =
             Again(dir, script, {"SHAPE.KUR"}, std::string(kSteps[step]) + "@SHAPE.KUR");
         EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
-        EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), step <= kRenameStep ? kOldCursor : saved);
-        const std::string after_kill = Get(dir.Path("SHAPE.KUR"));
+        EXPECT_EQ(support::ReadText(dir.Path("SHAPE.KUR")),
+                  step <= kRenameStep ? kOldCursor : saved);
+        const std::string after_kill = support::ReadText(dir.Path("SHAPE.KUR"));
         // The killed run's private directory is left with its swap files.
-        const std::vector<std::string> left = Names(dir.Path("runtime"));
+        const std::vector<std::string> left = support::DirectoryNames(dir.Path("runtime"));
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_FALSE(Names(dir.Path("runtime/" + left[0])).empty());
+        EXPECT_FALSE(support::DirectoryNames(dir.Path("runtime/" + left[0])).empty());
 
         const auto next = Again(dir, "key Esc\n", {"SHAPE.KUR"});
         EXPECT_EQ(next.exit_code, 0) << next.err;
-        EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), after_kill);
+        EXPECT_EQ(support::ReadText(dir.Path("SHAPE.KUR")), after_kill);
         // No swap file ever lands in the start directory.
-        EXPECT_EQ(Names(dir.dir),
+        EXPECT_EQ(support::DirectoryNames(dir.dir),
                   (std::vector<std::string>{"SHAPE.KUR", "runtime", "script.txt", "zuvrol"}));
-        EXPECT_TRUE(Names(dir.Path("runtime")).empty()) << "the dead run's directory stays";
+        EXPECT_TRUE(support::DirectoryNames(dir.Path("runtime")).empty())
+            << "the dead run's directory stays";
     }
 }
 
 TEST(EditorFaultsTest, ASaveOverTheFileSizeLimitIsAWriteError) {
     // Cells (0, 0) and (47, 47) make a 48 x 48 cursor of 2,308 bytes, over
     // a limit the settings (about 100 bytes) stay under.
-    const auto dir = Directory([](const std::string& d) { Put(d + "/SHAPE.KUR", kOldCursor); });
+    const auto dir =
+        Directory([](const std::string& d) { support::WriteText(d + "/SHAPE.KUR", kOldCursor); });
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
@@ -158,7 +149,7 @@ TEST(EditorFaultsTest, ASaveOverTheFileSizeLimitIsAWriteError) {
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(run.signal, 0) << "ended by SIGXFSZ";
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(Get(dir.Path("SHAPE.KUR")), kOldCursor);
+    EXPECT_EQ(support::ReadText(dir.Path("SHAPE.KUR")), kOldCursor);
     EXPECT_FALSE(fs::exists(dir.Path("ZUVRSAVE.$$$")));
 }
 
@@ -202,9 +193,11 @@ TEST(EditorFaultsTest, WithNoHomeDirectoryAtAllTheEditorRunsAndSaysSettingsAreNo
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(Get(err_path).find("settings will not be kept"), std::string::npos) << Get(err_path);
-    EXPECT_EQ(Get(err_path).find("missing"), std::string::npos) << Get(err_path);
-    EXPECT_EQ(Names(dir.dir),
+    EXPECT_NE(support::ReadText(err_path).find("settings will not be kept"), std::string::npos)
+        << support::ReadText(err_path);
+    EXPECT_EQ(support::ReadText(err_path).find("missing"), std::string::npos)
+        << support::ReadText(err_path);
+    EXPECT_EQ(support::DirectoryNames(dir.dir),
               (std::vector<std::string>{"app", "err.txt", "runtime", "script.txt"}));
 }
 

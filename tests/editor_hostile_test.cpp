@@ -23,22 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 54321;
 
-std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void Put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& e : fs::directory_iterator(dir, error)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A link of the other user's, as they would plant it.
 void OtherUsersLink(const std::string& to, const std::string& at) {
     fs::create_symlink(to, at);
@@ -57,8 +41,8 @@ TEST(EditorHostileTest, LinksNamedLikeSwapFilesAndSettingsAreNotFollowed) {
         support::RunExecutable({"--headless", "--script", "script.txt", "--no-xms", "--portable"},
                                {}, [&](const std::string& dir) {
                                    chmod(dir.c_str(), 0777);
-                                   Put(dir + "/script.txt", "key Esc\nkey Esc\n");
-                                   Put(dir + "/victim/notes.txt", kVictim);
+                                   support::WriteText(dir + "/script.txt", "key Esc\nkey Esc\n");
+                                   support::WriteText(dir + "/victim/notes.txt", kVictim);
                                    for (const char* name : {"1.$$$", "2.$$$", "3.$$$"}) {
                                        if (root) {
                                            OtherUsersLink("victim/notes.txt", dir + "/" + name);
@@ -67,23 +51,24 @@ TEST(EditorHostileTest, LinksNamedLikeSwapFilesAndSettingsAreNotFollowed) {
                                        }
                                    }
                                    if (root) {
-                                       Put(dir + "/victim/settings.txt", kVictim);
+                                       support::WriteText(dir + "/victim/settings.txt", kVictim);
                                        OtherUsersLink("victim/settings.txt", dir + "/ZUVROL.CFG");
                                    }
                                });
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(Get(run.Path("victim/notes.txt")), kVictim);
+    EXPECT_EQ(support::ReadText(run.Path("victim/notes.txt")), kVictim);
     for (const char* name : {"1.$$$", "2.$$$", "3.$$$"}) {
         EXPECT_TRUE(fs::is_symlink(run.Path(name))) << name;
     }
     if (root) {
-        EXPECT_EQ(Get(run.Path("victim/settings.txt")), kVictim);
+        EXPECT_EQ(support::ReadText(run.Path("victim/settings.txt")), kVictim);
         EXPECT_TRUE(fs::is_symlink(run.Path("ZUVROL.CFG")));
     }
     // The run's own swap files, made under the next free names, went at
     // its end; the settings file is its own, or the link left alone.
-    EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"1.$$$", "2.$$$", "3.$$$", "ZUVROL.CFG",
-                                                        "script.txt", "victim"}));
+    EXPECT_EQ(support::DirectoryNames(run.dir),
+              (std::vector<std::string>{"1.$$$", "2.$$$", "3.$$$", "ZUVROL.CFG", "script.txt",
+                                        "victim"}));
 }
 
 // A temporary directory others may write without the sticky bit: another
@@ -107,19 +92,19 @@ TEST(EditorHostileTest, OnlyADeadRunsOwnSwapDirectoryIsRemoved) {
         {"Deeper", 0700, {"run", "sub/1.$$$"}, false},  // a directory inside
     };
     const auto run = support::RunExecutable({"--help"}, {}, [&](const std::string& dir) {
-        Put(dir + "/script.txt", "key Esc\nkey Esc\n");
+        support::WriteText(dir + "/script.txt", "key Esc\nkey Esc\n");
         const std::string tmp = dir + "/tmp";
         fs::create_directory(tmp);
         chmod(tmp.c_str(), 0777);  // world-writable, not sticky
         for (const Entry& e : entries) {
             const std::string at = tmp + "/" + prefix + e.name;
             fs::create_directory(at);
-            for (const char* file : e.files) Put(at + "/" + file, "x");
+            for (const char* file : e.files) support::WriteText(at + "/" + file, "x");
             chmod(at.c_str(), e.mode);
         }
         if (geteuid() == 0) {
             const std::string theirs = tmp + "/" + prefix + "Theirs";
-            Put(theirs + "/run", "x");
+            support::WriteText(theirs + "/run", "x");
             chmod(theirs.c_str(), 0700);
             ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
         }
@@ -147,18 +132,18 @@ TEST(EditorHostileTest, TheStartRemovesOnlyStaleTemporaries) {
     const bool root = geteuid() == 0;
     int live = -1;
     const auto dir = support::RunExecutable({"--help"}, {}, [&](const std::string& d) {
-        Put(d + "/script.txt", "key Esc\n");
-        Put(d + "/SHAPE.KUR", std::string{1, 1, 0, 0, 9});
-        Put(d + "/.SHAPE.KUR.Stale1", "x");
-        Put(d + "/ZUVRSAVE.$$B", "x");
-        Put(d + "/zuvrol/ZUVROL.CFG", "[mys]\r\n");
-        Put(d + "/zuvrol/smazat.$$$", "x");
-        Put(d + "/zuvrol/.ZUVROL.CFG.Stale2", "x");
-        Put(d + "/ZUVRSAVE.$$$", "another run's save");
+        support::WriteText(d + "/script.txt", "key Esc\n");
+        support::WriteText(d + "/SHAPE.KUR", std::string{1, 1, 0, 0, 9});
+        support::WriteText(d + "/.SHAPE.KUR.Stale1", "x");
+        support::WriteText(d + "/ZUVRSAVE.$$B", "x");
+        support::WriteText(d + "/zuvrol/ZUVROL.CFG", "[mys]\r\n");
+        support::WriteText(d + "/zuvrol/smazat.$$$", "x");
+        support::WriteText(d + "/zuvrol/.ZUVROL.CFG.Stale2", "x");
+        support::WriteText(d + "/ZUVRSAVE.$$$", "another run's save");
         live = open((d + "/ZUVRSAVE.$$$").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_EQ(flock(live, LOCK_EX), 0);
         if (root) {
-            Put(d + "/.SHAPE.KUR.Theirs", "another user's");
+            support::WriteText(d + "/.SHAPE.KUR.Theirs", "another user's");
             ASSERT_EQ(chown((d + "/.SHAPE.KUR.Theirs").c_str(), kOtherUser, kOtherUser), 0);
         }
     });
@@ -169,11 +154,11 @@ TEST(EditorHostileTest, TheStartRemovesOnlyStaleTemporaries) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::vector<std::string> expected = {"SHAPE.KUR", "ZUVRSAVE.$$$", "script.txt", "zuvrol"};
     if (root) expected.insert(expected.begin(), ".SHAPE.KUR.Theirs");
-    std::vector<std::string> names = Names(dir.dir);
+    std::vector<std::string> names = support::DirectoryNames(dir.dir);
     std::erase_if(names, [](const std::string& n) { return n.starts_with("zuvrol-"); });
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(Get(dir.Path("ZUVRSAVE.$$$")), "another run's save");
-    EXPECT_EQ(Names(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
+    EXPECT_EQ(support::ReadText(dir.Path("ZUVRSAVE.$$$")), "another run's save");
+    EXPECT_EQ(support::DirectoryNames(dir.Path("zuvrol")), std::vector<std::string>{"ZUVROL.CFG"});
 }
 
 }  // namespace

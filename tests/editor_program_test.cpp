@@ -34,15 +34,7 @@ Bytes Get(const std::string& path) {
 support::RunResult RunEditor(const std::string& script,
                              const std::vector<std::string>& parameters = {},
                              const std::function<void(const std::string&)>& prepare = {}) {
-    std::vector<std::string> args = {"--headless",   "--script", "script.txt",
-                                     "--screenshot", "out.png",  "--"};
-    args.insert(args.end(), parameters.begin(), parameters.end());
-    support::RunResult result = support::RunExecutable(args, {}, [&](const std::string& dir) {
-        std::ofstream(dir + "/script.txt") << script;
-        if (prepare) prepare(dir);
-    });
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    return result;
+    return support::RunEditorScript(script, {"--screenshot", "out.png"}, parameters, prepare);
 }
 
 struct Screen {

@@ -29,20 +29,7 @@ constexpr int kHelpRow = 2, kNotAllowedIndex = 14;
 
 support::RunResult RunEditor(const std::string& script,
                              const std::vector<std::pair<std::string, Bytes>>& files = {}) {
-    const std::vector<std::string> args = {"--headless", "--script", "script.txt", "--",
-                                           "SHAPE.KUR"};
-    support::RunResult run = support::RunExecutable(args, {}, [&](const std::string& dir) {
-        support::WriteBytes(dir + "/script.txt", Bytes(script.begin(), script.end()));
-        for (const auto& [name, bytes] : files) {
-            if (bytes.empty()) {
-                fs::create_directory(dir + "/" + name);
-            } else {
-                support::WriteBytes(dir + "/" + name, bytes);
-            }
-        }
-    });
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    return run;
+    return support::RunEditorFiles(script, {"SHAPE.KUR"}, files);
 }
 
 struct Screen {

@@ -20,11 +20,7 @@ namespace {
 
 using support::Bytes;
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 // RIFF pieces, written here from the layout rather than by the library.
 void Put32(Bytes* out, uint32_t v) {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "formats/Formats.h"
-#include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/Support.h"
 
@@ -22,11 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 // The delays of each nominal size's images, in file order, as libXcursor
 // reads the file.

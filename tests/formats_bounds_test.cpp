@@ -10,7 +10,6 @@
 
 #include "formats/Cur.h"
 #include "formats/Png.h"
-#include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/Support.h"
 
@@ -18,11 +17,7 @@ namespace {
 
 using support::Bytes;
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 void PutBe32(Bytes* out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out->push_back(uint8_t(v >> shift));

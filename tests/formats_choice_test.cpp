@@ -7,17 +7,12 @@
 
 #include "formats/Formats.h"
 #include "formats/ImageChoice.h"
-#include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/Support.h"
 
 namespace {
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 // tests/fixtures/xcursor/choice_worst_case: 512 images, each of its own
 // nominal size: 256 alike of 4 x 4, and 256 of 8 x 8 that are the 4 x 4

@@ -24,11 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using support::Bytes;
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 formats::RgbaImage Image(int width, int height, const Bytes& rgba, int hot_x = 0, int hot_y = 0) {
     return {width, height, hot_x, hot_y, rgba};

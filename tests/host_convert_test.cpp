@@ -25,29 +25,6 @@ namespace fs = std::filesystem;
 using support::Bytes;
 using support::TestCursor;
 
-// Runs zuvrol with these arguments in a fresh directory holding the files.
-support::RunResult Convert(const std::vector<std::string>& args,
-                           const std::vector<std::pair<std::string, Bytes>>& files,
-                           const std::vector<std::string>& env = {}) {
-    std::vector<std::string> all = {"--convert"};
-    all.insert(all.end(), args.begin(), args.end());
-    return support::RunExecutable(all, env, [&](const std::string& dir) {
-        for (const auto& [name, bytes] : files) support::WriteBytes(dir + "/" + name, bytes);
-    });
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    // The run's captured output is not the program's.
-    std::erase(names, ".stdout");
-    std::erase(names, ".stderr");
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct ShapeCase {
     const char* name;
     int width, height, hot_x, hot_y;
@@ -99,7 +76,8 @@ TEST(HostConvertTest, CurFilesAreThreeSquareEntriesIcotoolReadsPixelForPixelAndC
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
-        const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(cursor)}});
+        const auto run =
+            support::RunConvert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(cursor)}});
         const int size = support::CanvasFor(cursor);
         if (size == 0) {
             ExpectNoCanvas(run, "out.cur");
@@ -131,8 +109,8 @@ TEST(HostConvertTest, CurFilesAreThreeSquareEntriesIcotoolReadsPixelForPixelAndC
                          "icotool's pixels at " + std::to_string(scale) + "x");
         }
 
-        const auto back = Convert({"out.cur", "back.kur"},
-                                  {{"out.cur", support::ReadBytes(run.Path("out.cur"))}});
+        const auto back = support::RunConvert(
+            {"out.cur", "back.kur"}, {{"out.cur", support::ReadBytes(run.Path("out.cur"))}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -143,7 +121,8 @@ TEST(HostConvertTest, PngFilesAreRgbaWithTheHotSpotInTextAndComeBackByteExact) {
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
-        const auto run = Convert({"in.kur", "OUT.PNG"}, {{"in.kur", support::KurBytes(cursor)}});
+        const auto run =
+            support::RunConvert({"in.kur", "OUT.PNG"}, {{"in.kur", support::KurBytes(cursor)}});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const support::Exported e = support::ExportedGeometry(cursor);
         const support::PngContents png = support::ReadRgbaPng(run.Path("OUT.PNG"));
@@ -153,8 +132,8 @@ TEST(HostConvertTest, PngFilesAreRgbaWithTheHotSpotInTextAndComeBackByteExact) {
         EXPECT_EQ(png.text.at("y_hot"), std::to_string(e.hot_y));
         ExpectPixels(png.rgba, support::ExpectedRgba(cursor, palette), "libpng's pixels");
 
-        const auto back =
-            Convert({"in.png", "back.kur"}, {{"in.png", support::ReadBytes(run.Path("OUT.PNG"))}});
+        const auto back = support::RunConvert(
+            {"in.png", "back.kur"}, {{"in.png", support::ReadBytes(run.Path("OUT.PNG"))}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -165,8 +144,8 @@ TEST(HostConvertTest, XcursorFilesHoldTheCanvasAtThreeSizesForLibXcursorAndComeB
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(CaseText(c));
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
-        const auto run = Convert({"in.kur", "out", "--format", "xcursor"},
-                                 {{"in.kur", support::KurBytes(cursor)}});
+        const auto run = support::RunConvert({"in.kur", "out", "--format", "xcursor"},
+                                             {{"in.kur", support::KurBytes(cursor)}});
         const int size = support::CanvasFor(cursor);
         if (size == 0) {
             ExpectNoCanvas(run, "out");
@@ -196,7 +175,7 @@ TEST(HostConvertTest, XcursorFilesHoldTheCanvasAtThreeSizesForLibXcursorAndComeB
         XcursorImagesDestroy(images);
 
         const auto back =
-            Convert({"in", "back.kur"}, {{"in", support::ReadBytes(run.Path("out"))}});
+            support::RunConvert({"in", "back.kur"}, {{"in", support::ReadBytes(run.Path("out"))}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -206,13 +185,14 @@ TEST(HostConvertTest, AniFilesComeBackByteExact) {
     for (const ShapeCase& c : kShapes) {
         SCOPED_TRACE(c.name);
         const TestCursor cursor = support::PatternCursor(c.width, c.height, c.hot_x, c.hot_y);
-        const auto run = Convert({"in.kur", "OUT.ANI"}, {{"in.kur", support::KurBytes(cursor)}});
+        const auto run =
+            support::RunConvert({"in.kur", "OUT.ANI"}, {{"in.kur", support::KurBytes(cursor)}});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const Bytes ani = support::ReadBytes(run.Path("OUT.ANI"));
         ASSERT_GE(ani.size(), 12u);
         EXPECT_EQ(std::string(ani.begin(), ani.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(ani.begin() + 8, ani.begin() + 12), "ACON");
-        const auto back = Convert({"in.ani", "back.kur"}, {{"in.ani", ani}});
+        const auto back = support::RunConvert({"in.ani", "back.kur"}, {{"in.ani", ani}});
         ASSERT_EQ(back.exit_code, 0) << back.err;
         EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), support::KurBytes(cursor));
     }
@@ -223,8 +203,9 @@ TEST(HostConvertTest, APaletteFileGivesTheColoursAndTheHotSpotOptionReplacesTheF
     pal[3 * 15] = 10, pal[3 * 15 + 1] = 20, pal[3 * 15 + 2] = 63;  // index 15
     pal[3 * 7] = 1;
     const TestCursor cursor{2, 1, 0, 0, {15, 7}};
-    const auto run = Convert({"in.kur", "out.png", "--palette", "my.pal", "--hotspot", "-3,5"},
-                             {{"in.kur", support::KurBytes(cursor)}, {"my.pal", pal}});
+    const auto run =
+        support::RunConvert({"in.kur", "out.png", "--palette", "my.pal", "--hotspot", "-3,5"},
+                            {{"in.kur", support::KurBytes(cursor)}, {"my.pal", pal}});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const support::PngContents png = support::ReadRgbaPng(run.Path("out.png"));
     // Hot spot (-3, 5): three columns padded on the left, five rows below.
@@ -236,8 +217,8 @@ TEST(HostConvertTest, APaletteFileGivesTheColoursAndTheHotSpotOptionReplacesTheF
     EXPECT_EQ(png.text.at("y_hot"), "5");
     // Read back with the same palette, the colours find their indices again.
     const auto back =
-        Convert({"in.png", "back.kur", "--palette", "my.pal"},
-                {{"in.png", support::ReadBytes(run.Path("out.png"))}, {"my.pal", pal}});
+        support::RunConvert({"in.png", "back.kur", "--palette", "my.pal"},
+                            {{"in.png", support::ReadBytes(run.Path("out.png"))}, {"my.pal", pal}});
     ASSERT_EQ(back.exit_code, 0) << back.err;
     EXPECT_EQ(support::ReadBytes(back.Path("back.kur")), (Bytes{2, 1, 0xFD, 5, 15, 7}));
 }
@@ -300,17 +281,19 @@ std::vector<BadInput> BadInputs() {
     const TestCursor small = support::PatternCursor(5, 4, 1, 1);
     Bytes cur, xcursor, png;
     {
-        const auto run = Convert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(small)}});
+        const auto run =
+            support::RunConvert({"in.kur", "out.cur"}, {{"in.kur", support::KurBytes(small)}});
         // Its first entry alone: the cases below damage a file of one entry.
         const Bytes three = support::ReadBytes(run.Path("out.cur"));
         const size_t size = three[14] | three[15] << 8, at = three[18] | three[19] << 8;
         cur = Cat(
             {Le({0, 2, 1}, 2), Bytes(three.begin() + 6, three.begin() + 18), Le({22}, 4),
              Bytes(three.begin() + std::ptrdiff_t(at), three.begin() + std::ptrdiff_t(at + size))});
-        const auto x = Convert({"in.kur", "out", "--format", "xcursor"},
-                               {{"in.kur", support::KurBytes(small)}});
+        const auto x = support::RunConvert({"in.kur", "out", "--format", "xcursor"},
+                                           {{"in.kur", support::KurBytes(small)}});
         xcursor = support::ReadBytes(x.Path("out"));
-        const auto p = Convert({"in.kur", "out.png"}, {{"in.kur", support::KurBytes(small)}});
+        const auto p =
+            support::RunConvert({"in.kur", "out.png"}, {{"in.kur", support::KurBytes(small)}});
         png = support::ReadBytes(p.Path("out.png"));
     }
     std::vector<BadInput> cases;
@@ -421,12 +404,12 @@ TEST(HostConvertTest, BadInputIsOneLineNamingTheFileExitCode1AndNoOutput) {
     for (const BadInput& input : BadInputs()) {
         SCOPED_TRACE(input.what);
         for (const char* out : {"out.cur", "out.png", "out.kur", "out.ani"}) {
-            const auto run = Convert({input.name, out}, {{input.name, input.bytes}});
+            const auto run = support::RunConvert({input.name, out}, {{input.name, input.bytes}});
             EXPECT_EQ(run.exit_code, 1);
             EXPECT_EQ(run.err.find(input.name), 8u) << run.err;  // after "zuvrol: "
             EXPECT_NE(run.err.find(input.reason), std::string::npos) << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-            EXPECT_EQ(Names(run.dir), (std::vector<std::string>{input.name}));
+            EXPECT_EQ(support::DirectoryNames(run.dir), (std::vector<std::string>{input.name}));
         }
     }
 }
@@ -434,14 +417,15 @@ TEST(HostConvertTest, BadInputIsOneLineNamingTheFileExitCode1AndNoOutput) {
 TEST(HostConvertTest, AFailedConversionLeavesTheFileThatWasThere) {
     const Bytes old = {1, 2, 3};
     for (const char* out : {"old.cur", "old.png", "old.kur"}) {
-        const auto run = Convert({"bad.kur", out}, {{"bad.kur", {0, 0, 0, 0}}, {out, old}});
+        const auto run =
+            support::RunConvert({"bad.kur", out}, {{"bad.kur", {0, 0, 0, 0}}, {out, old}});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(support::ReadBytes(run.Path(out)), old);
-        EXPECT_EQ(Names(run.dir).size(), 2u) << "a temporary file was left";
+        EXPECT_EQ(support::DirectoryNames(run.dir).size(), 2u) << "a temporary file was left";
     }
     // A good conversion replaces it.
     const auto run =
-        Convert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
+        support::RunConvert({"in.kur", "old.kur"}, {{"in.kur", {1, 1, 0, 0, 9}}, {"old.kur", old}});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(support::ReadBytes(run.Path("old.kur")), (Bytes{1, 1, 0, 0, 9}));
 }
@@ -454,9 +438,10 @@ TEST(HostConvertTest, KilledWhileWritingTheOutputLeavesTheOldOrTheNewFileWhole) 
     const char* const steps[] = {"create", "write", "flush", "close", "rename", "directory-flush"};
     for (int step = 0; step < 6; ++step) {
         SCOPED_TRACE(steps[step]);
-        const auto run = Convert({"in.kur", "out.kur", "--hotspot", "1,0"},
-                                 {{"in.kur", {2, 1, 0, 0, 9, 10}}, {"out.kur", old}},
-                                 {"ZUVROL_TEST_KILL_BEFORE=" + std::string(steps[step])});
+        const auto run =
+            support::RunConvert({"in.kur", "out.kur", "--hotspot", "1,0"},
+                                {{"in.kur", {2, 1, 0, 0, 9, 10}}, {"out.kur", old}},
+                                {"ZUVROL_TEST_KILL_BEFORE=" + std::string(steps[step])});
         EXPECT_EQ(run.signal, SIGKILL);
         EXPECT_EQ(support::ReadBytes(run.Path("out.kur")), step <= 4 ? old : fresh);
     }
@@ -485,14 +470,15 @@ TEST(HostConvertTest, UsageErrorsExitWith2AndAnUnwritableOutputWith1) {
     };
     for (const Usage& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 1]);
-        const auto run = Convert(c.args, {{"in.kur", kur}, {"short.pal", Bytes(767, 0)}});
+        const auto run =
+            support::RunConvert(c.args, {{"in.kur", kur}, {"short.pal", Bytes(767, 0)}});
         EXPECT_EQ(run.exit_code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(run.Path("out.cur")));
     }
     // No configuration is read or written, and no machine's files appear.
-    const auto run = Convert({"in.kur", "out.kur"}, {{"in.kur", kur}});
-    EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.kur"}));
+    const auto run = support::RunConvert({"in.kur", "out.kur"}, {{"in.kur", kur}});
+    EXPECT_EQ(support::DirectoryNames(run.dir), (std::vector<std::string>{"in.kur", "out.kur"}));
 }
 
 // An Xcursor file of two different drawings, a 3 x 3 white square at
@@ -537,7 +523,7 @@ TEST(HostConvertTest, AnImportTakesTheSizeNearestToSizeOr32) {
                           Case{{"--size", "48"}, 5}}) {
         std::vector<std::string> args = {"IN.xcur", "OUT.KUR"};
         args.insert(args.end(), c.size_args.begin(), c.size_args.end());
-        const support::RunResult run = Convert(args, {{"IN.xcur", in}});
+        const support::RunResult run = support::RunConvert(args, {{"IN.xcur", in}});
         SCOPED_TRACE(c.size_args.empty() ? "no --size" : c.size_args[1]);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         const Bytes kur = support::ReadBytes(run.Path("OUT.KUR"));
@@ -591,18 +577,19 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
 
     // One cursor makes a theme of left_ptr, replacing the theme that was
     // there; a directory that is not a theme is never replaced.
-    const auto again = Convert({"w.kur", made + "/Mine", "--format", "theme"},
-                               {{"w.kur", support::KurBytes(watch)}});
+    const auto again = support::RunConvert({"w.kur", made + "/Mine", "--format", "theme"},
+                                           {{"w.kur", support::KurBytes(watch)}});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_FALSE(fs::exists(made + "/Mine/cursors/hand2"));
     XcursorImage* image = XcursorLibraryLoadImage("default", "Mine", 24);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, 24u);
     XcursorImageDestroy(image);
-    EXPECT_EQ(Names(made).size(), 1u) << "the old theme or a temporary directory was left";
+    EXPECT_EQ(support::DirectoryNames(made).size(), 1u)
+        << "the old theme or a temporary directory was left";
     fs::create_directory(made + "/Other");
-    const auto refused = Convert({"w.kur", made + "/Other", "--format", "theme"},
-                                 {{"w.kur", support::KurBytes(watch)}});
+    const auto refused = support::RunConvert({"w.kur", made + "/Other", "--format", "theme"},
+                                             {{"w.kur", support::KurBytes(watch)}});
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.err.find("not a cursor theme"), std::string::npos) << refused.err;
     EXPECT_TRUE(fs::is_empty(made + "/Other"));
@@ -623,7 +610,7 @@ TEST(HostConvertTest, ThemesResolveEveryNameAndAliasThroughLibXcursor) {
         broken, {"--convert", "twice", made + "/Twice", "--format", "theme"}, {});
     EXPECT_EQ(twice.exit_code, 1);
     EXPECT_NE(twice.err.find("a second file for the role default"), std::string::npos) << twice.err;
-    EXPECT_EQ(Names(made), (std::vector<std::string>{"Mine", "Other"}));
+    EXPECT_EQ(support::DirectoryNames(made), (std::vector<std::string>{"Mine", "Other"}));
 }
 
 }  // namespace

@@ -20,29 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using support::Bytes;
 
-support::RunResult Convert(const std::vector<std::string>& args,
-                           const std::vector<std::pair<std::string, Bytes>>& files,
-                           const std::vector<std::string>& env = {}) {
-    std::vector<std::string> all = {"--convert"};
-    all.insert(all.end(), args.begin(), args.end());
-    return support::RunExecutable(all, env, [&](const std::string& dir) {
-        for (const auto& [name, bytes] : files) support::WriteBytes(dir + "/" + name, bytes);
-    });
-}
-
-// Every entry of a directory, hidden ones included, but the run's captured
-// output.
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::erase(names, ".stdout");
-    std::erase(names, ".stderr");
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 // The largest cursor: 2,308 bytes as .KUR, about 9 KB as .CUR and 46 KB as
@@ -69,29 +46,29 @@ TEST(HostHostileTest, AConversionOverTheFileSizeLimitIsOneLineAndLeavesNothing) 
         small.rlim_cur = 4096;
         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const auto run = Convert(c.args, {{"in.kur", LargeKur()}});
+        const auto run = support::RunConvert(c.args, {{"in.kur", LargeKur()}});
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previous);
         EXPECT_EQ(run.signal, 0) << "ended by SIGXFSZ";
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_EQ(Lines(run.err), 1u) << run.err;
         EXPECT_EQ(run.err.rfind(std::string("zuvrol: ") + c.out, 0), 0u) << run.err;
-        EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur"}));
+        EXPECT_EQ(support::DirectoryNames(run.dir), (std::vector<std::string>{"in.kur"}));
     }
 }
 
 // A name holding a newline or an escape is shown escaped in its one line.
 TEST(HostHostileTest, ControlCharactersInNamesAreShownEscapedOnOneLine) {
     const std::string in = "a\nb\x1b[31mc\x7f\xff.kur";
-    const auto run = Convert({in, "out.cur"}, {});
+    const auto run = support::RunConvert({in, "out.cur"}, {});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("a\\nb\\x1b[31mc\\x7f\\xff.kur"), std::string::npos) << run.err;
     // UTF-8 names stay as they are.
-    const auto named = Convert({"kurzor\xc5\xa1.kur", "out.cur"}, {});
+    const auto named = support::RunConvert({"kurzor\xc5\xa1.kur", "out.cur"}, {});
     EXPECT_NE(named.err.find("kurzor\xc5\xa1.kur"), std::string::npos) << named.err;
-    const auto usage = Convert({"in.kur", "out\n.bmp"}, {});
+    const auto usage = support::RunConvert({"in.kur", "out\n.bmp"}, {});
     EXPECT_EQ(usage.exit_code, 2);
     EXPECT_NE(usage.err.find("out\\n.bmp"), std::string::npos) << usage.err;
     EXPECT_EQ(Lines(usage.err), 2u) << usage.err;  // the message and the --help hint
@@ -112,7 +89,7 @@ TEST(HostHostileTest, WhatKilledConversionsLeftGoesWithTheNextConversion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
-        auto first = Convert(c.args, {{"in.kur", LargeKur()}, {"other.txt", {1}}});
+        auto first = support::RunConvert(c.args, {{"in.kur", LargeKur()}, {"other.txt", {1}}});
         ASSERT_EQ(first.exit_code, 0) << first.err;
         size_t hidden = 0;
         for (const char* step : steps) {
@@ -124,7 +101,7 @@ TEST(HostHostileTest, WhatKilledConversionsLeftGoesWithTheNextConversion) {
             EXPECT_EQ(killed.signal, SIGKILL);
             // Each run removed what the one before it left: never more
             // than one run's leftover at a time.
-            const size_t now = Names(first.dir).size() - c.left.size();
+            const size_t now = support::DirectoryNames(first.dir).size() - c.left.size();
             EXPECT_LE(now, 1u);
             hidden = std::max(hidden, now);
         }
@@ -133,7 +110,7 @@ TEST(HostHostileTest, WhatKilledConversionsLeftGoesWithTheNextConversion) {
         all.insert(all.end(), c.args.begin(), c.args.end());
         const auto last = support::RunExecutableAgain(first, all);
         EXPECT_EQ(last.exit_code, 0) << last.err;
-        EXPECT_EQ(Names(first.dir), c.left);
+        EXPECT_EQ(support::DirectoryNames(first.dir), c.left);
     }
 }
 
@@ -157,7 +134,7 @@ TEST(HostHostileTest, NewThemesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
         SCOPED_TRACE("umask " + std::to_string(mask));
         const mode_t saved = umask(mask);
         const auto run =
-            Convert({"in.kur", "Theme", "--format", "theme"}, {{"in.kur", LargeKur()}});
+            support::RunConvert({"in.kur", "Theme", "--format", "theme"}, {{"in.kur", LargeKur()}});
         const auto file = support::RunExecutableAgain(run, {"--convert", "in.kur", "new.cur"});
         umask(saved);
         ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -196,7 +173,8 @@ TEST(HostHostileTest, ALinkToNothingAsTheOutputIsRefusedAndStays) {
         EXPECT_NE(run.err.find("out.cur: a link that leads to no file"), std::string::npos)
             << run.err;
         EXPECT_TRUE(fs::is_symlink(run.Path("out.cur")));
-        EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.cur"}));
+        EXPECT_EQ(support::DirectoryNames(run.dir),
+                  (std::vector<std::string>{"in.kur", "out.cur"}));
     }
     const auto run =
         support::RunExecutable({"--convert", "in.kur", "link.cur"}, {}, [](const std::string& d) {
@@ -225,7 +203,8 @@ TEST(HostHostileTest, AnotherUsersLinkAsTheOutputIsNotFollowed) {
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find("a link of another user"), std::string::npos) << run.err;
     EXPECT_EQ(support::ReadBytes(run.Path("victim.cur")), Bytes{7});
-    EXPECT_EQ(Names(run.dir), (std::vector<std::string>{"in.kur", "out.cur", "victim.cur"}));
+    EXPECT_EQ(support::DirectoryNames(run.dir),
+              (std::vector<std::string>{"in.kur", "out.cur", "victim.cur"}));
 }
 
 }  // namespace

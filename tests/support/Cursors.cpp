@@ -82,6 +82,12 @@ TestCursor PatternCursor(int width, int height, int hot_x, int hot_y) {
     return cursor;
 }
 
+formats::Palette DefaultPalette() {
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    return palette;
+}
+
 Bytes KurBytes(const TestCursor& cursor) {
     // Sized first: GCC 12 takes an insert after a four-byte list for a copy
     // past its end (a false -Warray-bounds).

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/Cursor.h"
+
 namespace support {
 
 using Bytes = std::vector<uint8_t>;
@@ -27,6 +29,8 @@ const std::vector<uint8_t>& DistinctIndices();
 // drawn, so it is already trimmed as F2 saves it.
 TestCursor PatternCursor(int width, int height, int hot_x, int hot_y);
 Bytes KurBytes(const TestCursor& cursor);
+// The adapter's default palette, as the readers take it.
+formats::Palette DefaultPalette();
 
 // An index's colour in the six-bit palette, as eight-bit RGBA (index 0
 // transparent black).

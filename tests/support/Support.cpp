@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/Cursors.h"
 
 namespace support {
 namespace {
@@ -146,6 +149,63 @@ RunResult RunProgram(const std::vector<std::string>& args, std::string_view scri
     std::vector<std::string> all = {"--headless", "--script", "script.txt"};
     all.insert(all.end(), args.begin(), args.end());
     return Run(dir, all, {});
+}
+
+RunResult RunConvert(const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                     const std::vector<std::string>& env) {
+    std::vector<std::string> all = {"--convert"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunExecutable(all, env, [&](const std::string& dir) {
+        for (const auto& [name, bytes] : files) WriteBytes(dir + "/" + name, bytes);
+    });
+}
+
+RunResult RunEditorScript(const std::string& script, const std::vector<std::string>& options,
+                          const std::vector<std::string>& parameters,
+                          const std::function<void(const std::string& dir)>& prepare) {
+    std::vector<std::string> args = {"--headless", "--script", "script.txt"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("--");
+    args.insert(args.end(), parameters.begin(), parameters.end());
+    RunResult result = RunExecutable(args, {}, [&](const std::string& dir) {
+        std::ofstream(dir + "/script.txt", std::ios::binary) << script;
+        if (prepare) prepare(dir);
+    });
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result;
+}
+
+RunResult RunEditorFiles(const std::string& script, const std::vector<std::string>& parameters,
+                         const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    return RunEditorScript(script, {}, parameters, [&](const std::string& dir) {
+        for (const auto& [name, bytes] : files) {
+            if (bytes.empty()) {
+                std::filesystem::create_directory(dir + "/" + name);
+            } else {
+                WriteBytes(dir + "/" + name, bytes);
+            }
+        }
+    });
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::erase(names, ".stdout");
+    std::erase(names, ".stderr");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadText(const std::string& path) { return ReadWhole(path); }
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 RunResult RunCommand(const std::vector<std::string>& command, const std::string& dir,

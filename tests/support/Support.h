@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/IndexedPng.h"
@@ -50,6 +52,21 @@ RunResult RunExecutable(const std::vector<std::string>& args,
 // directory goes when the last result that names it does.
 RunResult RunExecutableAgain(const RunResult& earlier, const std::vector<std::string>& args,
                              const std::vector<std::string>& env = {});
+// Runs zuvrol --convert with these arguments in a fresh directory holding
+// the files (NAME and its bytes).
+RunResult RunConvert(const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                     const std::vector<std::string>& env = {});
+// Runs the editor headless ("--headless --script script.txt", then
+// options, then "--" and parameters) with the script written first; a run
+// that does not exit 0 is a test failure.
+RunResult RunEditorScript(const std::string& script, const std::vector<std::string>& options,
+                          const std::vector<std::string>& parameters,
+                          const std::function<void(const std::string& dir)>& prepare = {});
+// The same with these files in the directory (NAME and its bytes; no bytes
+// make NAME a directory).
+RunResult RunEditorFiles(const std::string& script, const std::vector<std::string>& parameters,
+                         const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files);
 // Runs it headless: writes the script text to script.txt in the run's
 // directory and passes "--headless --script script.txt" before args.
 RunResult RunProgram(const std::vector<std::string>& args, std::string_view script);
@@ -67,6 +84,14 @@ RunResult RunCommand(const std::vector<std::string>& command, const std::string&
                      const std::vector<std::string>& env = {});
 // Whether a program of that name is on PATH (checkers a test may skip).
 bool HaveCommand(const std::string& name);
+
+// The sorted names of a directory's entries, hidden ones included, but a
+// run's captured output (.stdout, .stderr); none when it does not exist.
+std::vector<std::string> DirectoryNames(const std::string& dir);
+// The whole of a file, "" when it cannot be read.
+std::string ReadText(const std::string& path);
+// Writes the file, making its directories first.
+void WriteText(const std::string& path, const std::string& text);
 
 // Reads an indexed PNG; a failure is a test failure and an empty image.
 host::Picture ReadIndexedPng(const std::string& path);
