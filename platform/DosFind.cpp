@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <memory>
+#include <utility>
 
 #include "platform/DosFiles.h"
 
@@ -39,9 +41,33 @@ struct FoundEntry {
     uint32_t size;
 };
 
+// An open directory that closes with the search holding it.
+struct DirHandle {
+    int fd = -1;
+    DirHandle() = default;
+    explicit DirHandle(int f) : fd(f) {}
+    DirHandle(DirHandle&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    DirHandle& operator=(DirHandle&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~DirHandle() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+// A search hands out its few prepared entries (one name, the label, "."
+// and "..") and then the matches of a listing, each described as it is
+// handed out: a directory of 200,000 files keeps no copy of its entries.
 struct Search {
     uint32_t id = 0;
     std::vector<FoundEntry> entries;
+    size_t delivered = 0;
+    std::shared_ptr<const dosfs::Listing> listing;
+    size_t remaining = 0;  // listing entries not looked at yet, from the end
+    char fcb[11] = {};
+    uint8_t attributes = 0;
+    DirHandle dir;
 };
 
 // DOS has no call that ends a search, so abandoned searches are dropped
@@ -102,6 +128,28 @@ void FindOneName(const dosfs::ResolvedPath& path, uint8_t attributes, Search* se
     if (Wanted(attr, attributes)) search->entries.push_back(MakeEntry(path.last, attr, &st));
 }
 
+// The next entry of a search, prepared or from its listing; false when
+// there is none.
+bool NextEntry(Search& search, FoundEntry* out) {
+    if (search.delivered < search.entries.size()) {
+        *out = search.entries[search.delivered++];
+        return true;
+    }
+    while (search.remaining > 0) {
+        const dosfs::HostEntry& entry = search.listing->entries[--search.remaining];
+        if (!dosfs::FcbMatches(search.fcb, entry.dos)) continue;
+        const char* host = search.listing->Host(entry);
+        struct stat st {};
+        if (fstatat(search.dir.fd, host, &st, 0) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
+        if (!Wanted(attr, search.attributes)) continue;
+        *out = MakeEntry(entry.dos, attr, &st);
+        return true;
+    }
+    return false;
+}
+
 // Every entry of the directory that matches: "." and ".." first (below the
 // root, when directories are asked for), then the listing's entries.
 uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t attributes,
@@ -113,48 +161,40 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
         cached != nullptr && cached->racy) {
         dosfs::ForgetListing(path.host_directory);
     }
-    const dosfs::Listing& listing = dosfs::ListHostDirectory(path.host_directory);
-    if (listing.error) return listing.error;
+    std::shared_ptr<const dosfs::Listing> listing = dosfs::SharedListing(path.host_directory);
+    if (listing->error) return listing->error;
     const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return kDosPathNotFound;
-    std::vector<FoundEntry> dots;
+    search->dir = DirHandle(dir);
     if (!path.dos_directory.empty() && (attributes & kAttrDirectory)) {
         struct stat st {};
         if (fstat(dir, &st) == 0) {
             for (const char* dot : {".", ".."}) {
                 if (dosfs::FcbMatches(fcb, dot))
-                    dots.push_back(MakeEntry(dot, kAttrDirectory, &st));
+                    search->entries.push_back(MakeEntry(dot, kAttrDirectory, &st));
             }
         }
     }
-    search->entries = dots;
-    search->entries.reserve(listing.entries.size() + dots.size());
-    for (auto it = listing.entries.rbegin(); it != listing.entries.rend(); ++it) {
-        const dosfs::HostEntry& entry = *it;
-        if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
-        const char* host = listing.Host(entry);
-        struct stat st {};
-        if (fstatat(dir, host, &st, 0) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
-        if (!Wanted(attr, attributes)) continue;
-        search->entries.push_back(MakeEntry(entry.dos, attr, &st));
-    }
-    close(dir);
+    std::memcpy(search->fcb, fcb, sizeof search->fcb);
+    search->attributes = attributes;
+    search->remaining = listing->entries.size();
+    search->listing = std::move(listing);
     return kDosOk;
 }
 
-// Delivers the first entry; a search with more is kept for find next, the
-// oldest of too many searches forgotten.
-void StartDelivery(Search&& search, DosFindData* found) {
-    Deliver(search.entries[0], found);
-    if (search.entries.size() <= 1) return;
+// Delivers the first entry; a search that may have more is kept for find
+// next, the oldest of too many searches forgotten. False when it has none.
+bool StartDelivery(Search&& search, DosFindData* found) {
+    FoundEntry first;
+    if (!NextEntry(search, &first)) return false;
+    Deliver(first, found);
+    if (search.delivered >= search.entries.size() && search.remaining == 0) return true;
     search.id = finds.next_id++;
     if (finds.next_id == 0) finds.next_id = 1;
     found->search_id = search.id;
-    found->position = 1;
     finds.searches.push_back(std::move(search));
     if (finds.searches.size() > kOpenSearches) finds.searches.pop_front();
+    return true;
 }
 
 }  // namespace
@@ -178,25 +218,20 @@ uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* foun
     } else if (const uint16_t error = ListMatches(path, fcb, attributes, &search); error != 0) {
         return error;
     }
-    if (search.entries.empty()) return kDosNoMoreFiles;
-    StartDelivery(std::move(search), found);
-    return kDosOk;
+    return StartDelivery(std::move(search), found) ? kDosOk : kDosNoMoreFiles;
 }
 
 uint16_t DosFindNext(DosFindData* found) {
     auto it = std::find_if(finds.searches.begin(), finds.searches.end(),
                            [&](const Search& s) { return s.id != 0 && s.id == found->search_id; });
     if (it == finds.searches.end()) return kDosNoMoreFiles;
-    if (found->position >= it->entries.size()) {
+    FoundEntry next;
+    if (!NextEntry(*it, &next)) {
         finds.searches.erase(it);
         found->search_id = 0;
         return kDosNoMoreFiles;
     }
-    Deliver(it->entries[found->position++], found);
-    if (found->position >= it->entries.size()) {
-        finds.searches.erase(it);
-        found->search_id = 0;
-    }
+    Deliver(next, found);
     return kDosOk;
 }
 

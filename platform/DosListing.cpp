@@ -22,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -43,7 +44,9 @@ struct GivenAliases {
 };
 
 struct ListingCache {
-    std::list<Listing> recent;  // most recent first
+    // Most recent first; a search that hands out a listing's entries keeps
+    // its own hold on it (SharedListing).
+    std::list<std::shared_ptr<Listing>> recent;
     // Every alias handed out in this run, by host directory. A name keeps
     // its alias while the run lasts, also when a sibling that arrives later
     // would have taken it in a fresh listing: the program may hold a path
@@ -388,16 +391,16 @@ const Listing& ListHostDirectory(const std::string& host_directory) {
     struct stat st {};
     const bool exists = stat(host_directory.c_str(), &st) == 0;
     for (auto it = cache.recent.begin(); it != cache.recent.end(); ++it) {
-        if (it->host_directory != host_directory) continue;
-        if (exists && it->error == 0 && SameIdentity(*it, st)) {
+        if ((*it)->host_directory != host_directory) continue;
+        if (exists && (*it)->error == 0 && SameIdentity(**it, st)) {
             cache.recent.splice(cache.recent.begin(), cache.recent, it);
-            return cache.recent.front();
+            return *cache.recent.front();
         }
         cache.recent.erase(it);
         break;
     }
-    cache.recent.emplace_front();
-    Listing& listing = cache.recent.front();
+    cache.recent.push_front(std::make_shared<Listing>());
+    Listing& listing = *cache.recent.front();
     listing.host_directory = host_directory;
     if (exists) {
         struct timespec now {};
@@ -415,7 +418,8 @@ const Listing& ListHostDirectory(const std::string& host_directory) {
 }
 
 void ForgetListing(const std::string& host_directory) {
-    cache.recent.remove_if([&](const Listing& l) { return l.host_directory == host_directory; });
+    cache.recent.remove_if(
+        [&](const std::shared_ptr<Listing>& l) { return l->host_directory == host_directory; });
 }
 
 void ForgetAllListings() {
@@ -423,10 +427,16 @@ void ForgetAllListings() {
     cache.given.clear();
 }
 
+std::shared_ptr<const Listing> SharedListing(const std::string& host_directory) {
+    ListHostDirectory(host_directory);
+    return cache.recent.front();
+}
+
 const Listing* ValidCachedListing(const std::string& host_directory) {
     struct stat st {};
     if (stat(host_directory.c_str(), &st) != 0) return nullptr;
-    for (const Listing& listing : cache.recent) {
+    for (const std::shared_ptr<Listing>& held : cache.recent) {
+        const Listing& listing = *held;
         if (listing.host_directory == host_directory)
             return listing.error == 0 && SameIdentity(listing, st) ? &listing : nullptr;
     }

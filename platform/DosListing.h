@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ struct Listing {
 // The listing of a host directory, from the cache when the directory has not
 // changed since. Never null.
 const Listing& ListHostDirectory(const std::string& host_directory);
+// The same listing, held for as long as the caller keeps it (a search that
+// hands out its entries one by one), also when the cache lets it go.
+std::shared_ptr<const Listing> SharedListing(const std::string& host_directory);
 // Drops cached listings (after this program changed a directory, or all).
 void ForgetListing(const std::string& host_directory);
 void ForgetAllListings();
