@@ -30,6 +30,7 @@
 #include "editor/Frames.h"
 #include "editor/Grid.h"
 #include "editor/Undo.h"
+#include "formats/Formats.h"
 #include "formats/Roles.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -73,7 +74,9 @@ constexpr auto kConfirmHint =
 
 struct RoleListDialog {
     std::span<const formats::Role> roles;
-    std::vector<bool> drawn;  // whether each role's file is in the current directory
+    // Each role's file in the current directory (its DOS name), empty for a
+    // missing role.
+    std::vector<std::string> files;
     toolkit::Window window;
     int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the list box
     int16_t advance = 8;
@@ -86,28 +89,58 @@ struct RoleListDialog {
 int RoleCount(const RoleListDialog& d) { return int(d.roles.size()); }
 int LastTop(const RoleListDialog& d) { return std::max(RoleCount(d) - kRows, 0); }
 
-// A role's file as a name in the current directory ("C:\DIR\DEFAULT.KUR").
-common::ShortText RolePath(const formats::Role& role) {
+// A file as a name in the current directory ("C:\DIR\DEFAULT.KUR").
+common::ShortText PathHere(std::string_view file) {
     common::ShortText path;
     storage::GetCurrentDirectory(0, path);
     if (path.empty() || path[path.length()] != '\\') path.Append('\\');
-    path.Append(role.file);
+    path.Append(file);
     return path;
 }
 
-// A file, not a directory, of that name is in the current directory.
-bool RoleFileThere(const formats::Role& role) {
-    const std::string name(role.file);
+// The file each role is drawn in: of the current directory's files in a
+// format F3 opens, the ones the conversion's theme directory takes for the
+// role (formats::RoleOfFileName), the role's own .KUR first, then its own
+// name in another format, then an alias; the first listed among equals.
+std::vector<std::string> RoleFilesHere(std::span<const formats::Role> roles) {
+    std::vector<std::string> files(roles.size());
+    std::vector<int> ranks(roles.size(), 3);
+    const uint8_t attributes = platform::kAttrReadOnly | platform::kAttrHidden |
+                               platform::kAttrSystem | platform::kAttrArchive;
     platform::DosFindData found;
-    const uint8_t files = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
-                          platform::kAttrArchive;
-    return platform::DosFindFirst(name.c_str(), files, &found) == platform::kDosOk &&
-           !(found.attributes & platform::kAttrDirectory);
+    for (uint16_t status = platform::DosFindFirst("*.*", attributes, &found);
+         status == platform::kDosOk; status = platform::DosFindNext(&found)) {
+        const std::string_view name(found.name);
+        bool own = false;
+        const formats::Role* role = formats::RoleOfFileName(name, &own);
+        // An Xcursor file (no extension) is no file F3 opens.
+        if ((found.attributes & platform::kAttrDirectory) || role == nullptr ||
+            !formats::FormatFromName(name)) {
+            continue;
+        }
+        const int rank = name == role->file ? 0 : own ? 1 : 2;
+        const auto index = size_t(role - roles.data());
+        if (index < roles.size() && rank < ranks[index]) {
+            ranks[index] = rank;
+            files[index] = name;
+        }
+    }
+    return files;
+}
+
+// The name F2 saves a chosen role under: the role's own, .ANI for a loaded
+// animation, else its .KUR (a still import is saved as a .KUR).
+common::ShortText RoleSaveName(const formats::Role& role, std::string_view loaded) {
+    if (formats::FormatFromName(loaded) != formats::Format::Ani) return PathHere(role.file);
+    std::string name(role.file.substr(0, role.file.find('.')));
+    name += ".ANI";
+    return PathHere(name);
 }
 
 void DrawFileLine(const RoleListDialog& d) {
     common::ShortText line(kFileCaption);
-    line.Append(d.roles[size_t(d.selected)].file);
+    const std::string& file = d.files[size_t(d.selected)];
+    line.Append(file.empty() ? d.roles[size_t(d.selected)].file : std::string_view(file));
     // Wide enough to clear a longer name drawn before.
     while (line.length() < kFileCaption.length + 12) line.Append(' ');
     input::HidePointer();
@@ -134,7 +167,7 @@ void DrawRows(const RoleListDialog& d) {
                           role.css);
         display::DrawText(
             int16_t(x + kStateColumn * d.advance), text_y, ink, display::kDrawCopy,
-            d.drawn[size_t(index)] ? std::string_view(kDrawn) : std::string_view(kMissing));
+            d.files[size_t(index)].empty() ? std::string_view(kMissing) : std::string_view(kDrawn));
     }
     input::ShowPointer();
     DrawFileLine(d);
@@ -253,7 +286,7 @@ void ChooseRole() {
     RoleListDialog d;
     d.roles = formats::Roles();
     if (d.roles.empty()) return;
-    for (const formats::Role& role : d.roles) d.drawn.push_back(RoleFileThere(role));
+    d.files = RoleFilesHere(d.roles);
 
     display::PushTextStyle();
     display::SelectFont(toolkit::DefaultFont(), true);
@@ -278,13 +311,17 @@ void ChooseRole() {
     const formats::Role& role = d.roles[size_t(chosen)];
     // Either way every frame is replaced: one change of them all.
     BeginFramesChange();
-    CursorFileName() = RolePath(role);
-    ShowFileName();
-    if (d.drawn[size_t(chosen)]) {
+    const std::string& file = d.files[size_t(chosen)];
+    if (!file.empty()) {
+        // The load F3 does, whatever the file's format.
+        CursorFileName() = PathHere(file);
+        ShowFileName();
         LoadCursorFile();
     } else {
         StartEmptyDrawing();
     }
+    CursorFileName() = RoleSaveName(role, file);
+    ShowFileName();
     EndChange();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string>
 
 #include "formats/Formats.h"
 
@@ -135,6 +136,23 @@ const Role* RoleByFileName(std::string_view name) {
         if (SameIgnoringCase(stem, file_stem) || SameIgnoringCase(stem, role.css)) return &role;
     }
     return nullptr;
+}
+
+const Role* RoleOfFileName(std::string_view name, bool* by_own_name) {
+    *by_own_name = true;
+    if (const Role* role = RoleByFileName(name)) return role;
+    *by_own_name = false;
+    std::string_view stem = name;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        if (!FormatFromName(name)) return nullptr;
+        stem = name.substr(0, dot);
+    }
+    // Alias names are lower case; an 8.3 listing gives them upper case.
+    std::string lower(stem);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return RoleByAlias(lower);
 }
 
 const Role* RoleByAlias(std::string_view alias) {

@@ -61,6 +61,12 @@ const Role* RoleByCss(std::string_view css);
 // name, any case, with no extension (an Xcursor file) or one
 // formats::FormatFromName knows (.kur .ani .cur .ico .png, any case).
 const Role* RoleByFileName(std::string_view name);
+// The role a file of a theme directory stands for: by RoleByFileName, else
+// by one of its aliases (the X11 name of an old theme directory,
+// left_ptr.KUR, any case of the extension), with *by_own_name saying which.
+// The one rule of the conversion's theme directories and the editor's role
+// list; a role's own name goes before its aliases.
+const Role* RoleOfFileName(std::string_view name, bool* by_own_name);
 // By one of the link names (exact, as X11 names are).
 const Role* RoleByAlias(std::string_view alias);
 

@@ -40,28 +40,6 @@ formats::RgbaImage Drawing(const RoleCursor& cursor, const formats::Palette& pal
     return formats::ShapeToImage(formats::FrameImage(cursor.shape, 0), palette);
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// The role a file in a theme directory stands for, and whether by the
-// role's own name (CSS or 8.3) rather than by one of its aliases (the X11
-// name of an old theme directory, left_ptr.KUR).
-const formats::Role* RoleOfFile(const std::string& name, bool* by_own_name) {
-    *by_own_name = true;
-    if (const formats::Role* role = formats::RoleByFileName(name)) return role;
-    *by_own_name = false;
-    std::string stem = name;
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        if (!formats::FormatFromName(stem)) return nullptr;
-        stem.resize(dot);
-    }
-    return formats::RoleByAlias(Lower(stem));
-}
-
 // Why a directory entry named for a role is no cursor file.
 std::string NotAFileReason(fs::file_type type) {
     switch (type) {
@@ -114,7 +92,7 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
         }
         // Anything else is passed over, told when its name is a role's.
         bool own = false;
-        if (RoleOfFile(it->path().filename().string(), &own) != nullptr) {
+        if (formats::RoleOfFileName(it->path().filename().string(), &own) != nullptr) {
             skipped.push_back({it->path(), NotAFileReason(it->status(kind).type())});
         }
     }
@@ -127,7 +105,7 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
     for (int pass = 0; pass < 2; ++pass) {
         for (const fs::path& file : files) {
             bool own = false;
-            const formats::Role* role = RoleOfFile(file.filename().string(), &own);
+            const formats::Role* role = formats::RoleOfFileName(file.filename().string(), &own);
             if (role == nullptr) {
                 if (pass == 0) skipped.push_back({file, "its name is no pointer role"});
                 continue;

@@ -3,10 +3,13 @@
 // by a double click, then drawn and saved with F2 under the role's name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "formats/Formats.h"
+#include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/Support.h"
 #include "support/Toolkit.h"
@@ -140,6 +143,107 @@ TEST(EditorRolesTest, ADrawnRoleLoadsByEnterOrADoubleClickAndEscChangesNothing) 
         // F2 writes the role's file, not the one named on the command line.
         EXPECT_EQ(support::ReadBytes(run.Path("HELP.KUR")), help_file);
         EXPECT_EQ(support::ReadBytes(run.Path("SHAPE.KUR")), kShape);
+    }
+}
+
+formats::Palette DefaultPalette() {
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    return palette;
+}
+
+// The cursor as a file of another system, made by the formats library.
+Bytes FileOf(formats::Format format, const support::TestCursor& cursor) {
+    const formats::IndexedImage image{cursor.width, cursor.height, cursor.hot_x, cursor.hot_y,
+                                      cursor.pixels};
+    formats::Bytes bytes;
+    std::string reason;
+    EXPECT_TRUE(formats::Export(format, image, DefaultPalette(), &bytes, &reason)) << reason;
+    return bytes;
+}
+
+// A role is drawn in any format F3 opens, any case, by its own name before
+// an alias: Enter loads that file as F3 does and F2 saves the role's .KUR.
+TEST(EditorRolesTest, ARoleDrawnInAnotherFormatLoadsAndF2SavesItsKur) {
+    const support::TestCursor drawn = support::PatternCursor(3, 2, 1, 1);
+    const Bytes other = support::KurBytes(support::PatternCursor(5, 4, 0, 0));
+    struct Case {
+        const char* what;
+        int row;
+        std::vector<std::pair<std::string, Bytes>> files;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"pointer.png", 3, {{"pointer.png", FileOf(formats::Format::Png, drawn)}}, "POINTER.KUR"},
+        {"TEXT.CUR", 8, {{"TEXT.CUR", FileOf(formats::Format::Cur, drawn)}}, "TEXT.KUR"},
+        {"own name before an alias",
+         0,
+         {{"LEFT_PTR.KUR", other}, {"default.png", FileOf(formats::Format::Png, drawn)}},
+         "DEFAULT.KUR"},
+        {"an alias alone",
+         0,
+         {{"left_ptr.cur", FileOf(formats::Format::Cur, drawn)}},
+         "DEFAULT.KUR"},
+        {"the role's .KUR first",
+         2,
+         {{"HELP.KUR", support::KurBytes(drawn)}, {"help.png", other}},
+         "HELP.KUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto files = c.files;
+        files.push_back({"SHAPE.KUR", kShape});
+        const auto run = RunEditor(
+            "key s\n" + Keys("Down", c.row) + "key Enter\n" + kPark + "shot loaded.png\nkey F2\n",
+            files);
+        const Screen loaded = Shot(run, "loaded.png");
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                const uint8_t index = drawn.pixels[size_t(y * 3 + x)];
+                EXPECT_EQ(loaded.Cell(22 + x, 23 + y), index ? index : 5) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(support::ReadBytes(run.Path(c.saved)), support::KurBytes(drawn));
+        for (const auto& [name, bytes] : c.files) {
+            if (name != c.saved) EXPECT_EQ(support::ReadBytes(run.Path(name)), bytes) << name;
+        }
+    }
+}
+
+// An animation of the role (WAIT.ANI, wait.ani) loads with every frame and
+// F2 writes it back as the role's .ANI.
+TEST(EditorRolesTest, AnAnimatedRoleLoadsEveryFrameAndF2KeepsItAnAni) {
+    const Bytes ani =
+        support::ReadBytes(ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani");
+    formats::Cursor original;
+    std::string reason;
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, ani, DefaultPalette(), std::nullopt,
+                                &original, &reason))
+        << reason;
+    for (const char* name : {"WAIT.ANI", "wait.ani"}) {
+        SCOPED_TRACE(name);
+        const auto run = RunEditor(
+            "key s\n" + Keys("Down", 5) + "key Enter\n" + kPark + "shot loaded.png\nkey F2\n",
+            {{"SHAPE.KUR", kShape}, {name, ani}});
+        EXPECT_FALSE(fs::exists(run.Path("WAIT.KUR")));
+        // The first frame centred in the grid, as F3 shows it.
+        const Screen loaded = Shot(run, "loaded.png");
+        const int left = (48 - original.width) / 2, top = (48 - original.height) / 2;
+        for (int y = 0; y < original.height; ++y) {
+            for (int x = 0; x < original.width; ++x) {
+                const uint8_t index = original.frames[0].pixels[size_t(y * original.width + x)];
+                ASSERT_EQ(loaded.Cell(left + x, top + y), index ? index : 5) << x << "," << y;
+            }
+        }
+        formats::Cursor saved;
+        ASSERT_TRUE(formats::Import(formats::Format::Ani, support::ReadBytes(run.Path(name)),
+                                    DefaultPalette(), std::nullopt, &saved, &reason))
+            << reason;
+        ASSERT_EQ(saved.frames.size(), original.frames.size());
+        for (size_t i = 0; i < saved.frames.size(); ++i) {
+            EXPECT_EQ(saved.frames[i].pixels, original.frames[i].pixels) << i;
+            EXPECT_EQ(saved.frames[i].delay_ms, original.frames[i].delay_ms) << i;
+        }
     }
 }
 
