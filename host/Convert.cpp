@@ -4,9 +4,7 @@
 // target, a theme as a complete directory renamed into place.
 #include "host/Convert.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -39,38 +37,24 @@ enum class OutFormat : uint8_t { Kur, Ani, Cur, Png, Xcursor, Theme, Windows, Sh
 using Failure = ConvertFailure;
 
 bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
+    const platform::HostRead read = platform::HostReadFile(path, kMaxInputBytes, bytes);
+    switch (read.failure) {
+        case platform::HostReadFailure::None:
+            return true;
+        case platform::HostReadFailure::System:
+            *reason = std::strerror(read.error);
+            break;
+        case platform::HostReadFailure::Directory:
+            *reason = "is a directory";
+            break;
+        case platform::HostReadFailure::TooLarge:
+            *reason = "larger than 16 MB, which no cursor file is";
+            break;
+        case platform::HostReadFailure::Shrank:
+            *reason = "the file shrank while it was read";
+            break;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) {
-        *reason = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        *reason = "is a directory";
-        ok = false;
-    } else if (st.st_size > kMaxInputBytes) {
-        *reason = "larger than 16 MB, which no cursor file is";
-        ok = false;
-    }
-    if (ok) {
-        bytes->resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                *reason = n < 0 ? std::strerror(errno) : "the file shrank while it was read";
-                ok = false;
-            } else {
-                done += size_t(n);
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
+    return false;
 }
 
 bool WriteHostFile(const std::string& path, const formats::Bytes& bytes, std::string* reason) {

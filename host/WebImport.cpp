@@ -5,12 +5,7 @@
 // the upload as a .KUR the editor loads.
 #include "host/WebImport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -83,27 +78,13 @@ bool ImportImage(const uint8_t* rgba, int width, int height, int hot_x, int hot_
 }  // namespace
 
 bool ReadPageFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    *reason = "it cannot be read";
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size > kMaxPageFileBytes) {
+    const platform::HostRead read = platform::HostReadFile(path, kMaxPageFileBytes, bytes);
+    if (read.regular && read.failure == platform::HostReadFailure::TooLarge) {
         *reason = "it is larger than 16 MB, which no cursor file is";
-        ok = false;
+        return false;
     }
-    if (ok) {
-        bytes->resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += size_t(n);
-        }
-    }
-    ::close(fd);
-    return ok;
+    *reason = "it cannot be read";
+    return read.regular && read.failure == platform::HostReadFailure::None;
 }
 
 void RunPageRequests() {

@@ -396,6 +396,41 @@ int HostReplaceDirectory(const std::string& new_directory, const std::string& ta
     return error;
 }
 
+HostRead HostReadFile(const std::string& host_path, int64_t max_bytes,
+                      std::vector<uint8_t>* bytes) {
+    HostRead result;
+    bytes->clear();
+    const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {HostReadFailure::System, errno, false};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        result = {HostReadFailure::System, errno, false};
+    } else if (S_ISDIR(st.st_mode)) {
+        result.failure = HostReadFailure::Directory;
+    } else {
+        result.regular = S_ISREG(st.st_mode);
+        if (st.st_size > max_bytes) result.failure = HostReadFailure::TooLarge;
+    }
+    if (result.failure == HostReadFailure::None) {
+        bytes->resize(size_t(st.st_size));
+        size_t done = 0;
+        while (result.failure == HostReadFailure::None && done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.failure = HostReadFailure::System;
+                result.error = errno;
+            } else if (n == 0) {
+                result.failure = HostReadFailure::Shrank;
+            } else {
+                done += size_t(n);
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size) {
     return HostReplaceFile(host_path, bytes, size, std::string());
 }

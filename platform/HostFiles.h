@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/HostTemporaries.h"
 
@@ -31,6 +32,19 @@ void IgnoreFileSizeSignal();
 // \r or \xHH, so that a host name can neither split the line nor reach
 // the terminal as a command.
 std::string PrintableText(std::string_view text);
+
+// The whole of a host file, read only when it holds at most max_bytes (so
+// that memory stays bounded by the limit, whatever the file says), never
+// beyond the size it had when opened. A directory is refused; a file that
+// is not regular is read as far as its size says (usually nothing), and
+// regular tells which it was.
+enum class HostReadFailure : uint8_t { None, System, Directory, TooLarge, Shrank };
+struct HostRead {
+    HostReadFailure failure = HostReadFailure::None;
+    int error = 0;         // the errno value, for System
+    bool regular = false;  // the path named a regular file
+};
+HostRead HostReadFile(const std::string& host_path, int64_t max_bytes, std::vector<uint8_t>* bytes);
 
 // 0, or the errno value of the failed step.
 int HostReplaceFile(const std::string& host_path, const void* bytes, size_t size);
