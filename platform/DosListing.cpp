@@ -202,31 +202,37 @@ void ClaimKeptAliases(const std::string& names, const std::vector<uint32_t>& off
 bool GiveNewAliases(const std::string& names, const std::vector<uint32_t>& offsets,
                     const std::vector<DosName>& taken, std::vector<DosName>& dos,
                     std::vector<uint32_t>* fresh) {
+    // The base and the extension as one key "BASE.EXT" (at most 10 bytes).
     struct Wanted {
-        std::string key, base, ext;
+        DosName key;
         uint32_t index;
         const char* host;
     };
     std::vector<Wanted> wanted;
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (dos[i][0] != 0) continue;
-        Wanted w;
-        AliasBase(names.data() + offsets[i], &w.base, &w.ext);
-        w.key = w.base + "." + w.ext;
-        w.index = uint32_t(i);
-        w.host = names.data() + offsets[i];
-        wanted.push_back(std::move(w));
+        std::string base, ext;
+        AliasBase(names.data() + offsets[i], &base, &ext);
+        wanted.push_back({MakeDosName(base + "." + ext), uint32_t(i), names.data() + offsets[i]});
     }
     std::sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
-        return a.key != b.key ? a.key < b.key : std::strcmp(a.host, b.host) < 0;
+        const int c = Compare16(a.key.data(), b.key.data());
+        return c != 0 ? c < 0 : std::strcmp(a.host, b.host) < 0;
     });
     std::vector<DosName> made;
     made.reserve(wanted.size());
     unsigned n = 1;
+    std::string base, ext;
     for (size_t w = 0; w < wanted.size(); ++w) {
-        if (w == 0 || wanted[w].key != wanted[w - 1].key) n = 1;
+        if (w == 0 || wanted[w].key != wanted[w - 1].key) {
+            n = 1;
+            const std::string_view key = wanted[w].key.data();
+            const size_t dot = key.find('.');
+            base.assign(key.substr(0, dot));
+            ext.assign(key.substr(dot + 1));
+        }
         for (;; ++n) {
-            const DosName alias = MakeDosName(AliasWithNumber(wanted[w].base, wanted[w].ext, n));
+            const DosName alias = MakeDosName(AliasWithNumber(base, ext, n));
             if (std::binary_search(taken.begin(), taken.end(), alias, NameLess)) continue;
             dos[wanted[w].index] = alias;
             made.push_back(alias);
@@ -353,6 +359,7 @@ void ReadListing(Listing* listing) {
     claims.clear();
     ClaimKeptAliases(names, offsets, given, dos, &claims);
     Grant(claims, taken, dos);
+    std::vector<Claim>().swap(claims);
     std::vector<uint32_t> fresh;
     if (!GiveNewAliases(names, offsets, taken, dos, &fresh))
         GiveNamesOneByOne(names, offsets, given, dos, &fresh);
