@@ -86,6 +86,34 @@ bool PlaceOnCanvas(const RgbaImage& drawing, int size, int scale, bool shadow, R
     return true;
 }
 
+Cursor CursorOnCanvas(const Cursor& cursor, int size) {
+    // Where ShapeToImage's picture of the cursor, grown to hold the hot
+    // spot, starts on the canvas, and where the cursor's own pixels start.
+    auto start = [&](int length, int hot) {
+        const int before = std::max(0, -hot);
+        const int grown = length + before + std::max(0, hot - (length - 1));
+        return (size - grown) / 2 + before;
+    };
+    const int left = start(cursor.width, cursor.hot_x), top = start(cursor.height, cursor.hot_y);
+    Cursor out;
+    out.width = out.height = size;
+    out.hot_x = left + cursor.hot_x;
+    out.hot_y = top + cursor.hot_y;
+    for (const CursorFrame& frame : cursor.frames) {
+        CursorFrame& placed = out.frames.emplace_back();
+        placed.delay_ms = frame.delay_ms;
+        placed.pixels.assign(size_t(size) * size, 0);
+        for (int y = 0; y < cursor.height && top + y < size; ++y) {
+            for (int x = 0; x < cursor.width && left + x < size; ++x) {
+                if (top + y < 0 || left + x < 0) continue;
+                placed.pixels[size_t(top + y) * size + size_t(left + x)] =
+                    frame.pixels[size_t(y) * cursor.width + x];
+            }
+        }
+    }
+    return out;
+}
+
 bool ChooseCanvas(const RgbaImage& drawing, const ExportOptions& options, int* size,
                   std::string* reason) {
     if (options.size != 0 && !IsCanvasSize(options.size)) {

@@ -47,6 +47,12 @@ RgbaImage WithShadow(const RgbaImage& image);
 bool PlaceOnCanvas(const RgbaImage& drawing, int size, int scale, bool shadow, RgbaImage* out,
                    std::string* reason);
 
+// Every frame of an indexed cursor on an S x S canvas at 1x, placed as
+// PlaceOnCanvas places it (for a file of one image per frame, a Windows
+// scheme's .ani); the cursor with its hot spot fits `size` (checked by the
+// caller), index 0 around it.
+Cursor CursorOnCanvas(const Cursor& cursor, int size);
+
 // The canvas size an export uses for a drawing: options.size when given,
 // else the smallest that holds it. False, with the reason, when none does
 // or options.size is no canvas size.

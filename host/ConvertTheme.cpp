@@ -320,10 +320,19 @@ bool FillScheme(const std::string& dir, const std::string& name,
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
         if (slots[size_t(slot)] == nullptr) continue;
         const RoleCursor& cursor = *slots[size_t(slot)];
-        const formats::Format format =
-            cursor.shape.frames.size() > 1 ? formats::Format::Ani : formats::Format::Cur;
-        if (!PutCursor(dir + "/" + SlotFile(slot, cursor), format, cursor, palette, options,
-                       failure)) {
+        bool put = false;
+        if (cursor.shape.frames.size() > 1) {
+            // Windows stretches a pointer to its square size: every frame
+            // on the scheme's canvas, as the .cur files are at 1x.
+            RoleCursor square = cursor;
+            square.shape = formats::CursorOnCanvas(cursor.shape, options.size);
+            put = PutCursor(dir + "/" + SlotFile(slot, cursor), formats::Format::Ani, square,
+                            palette, options, failure);
+        } else {
+            put = PutCursor(dir + "/" + SlotFile(slot, cursor), formats::Format::Cur, cursor,
+                            palette, options, failure);
+        }
+        if (!put) {
             return false;
         }
     }

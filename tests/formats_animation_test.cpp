@@ -196,12 +196,14 @@ std::vector<support::Bytes> AniIcons(const support::Bytes& ani, uint32_t* frames
 }
 
 // A scheme's animated role is an .ani under its slot's name with every
-// frame, each frame a cursor icotool reads; install.inf names it.
+// frame, each frame a square cursor on the scheme's canvas that icotool
+// reads; install.inf names it.
 TEST(AnimatedXcursor, AWindowsSchemeKeepsAnAnimatedRoleAsAni) {
     if (!support::HaveCommand("icotool")) GTEST_SKIP() << "no icotool (package icoutils)";
     const std::string ani = ZUVROL_SOURCE_DIR "/fuzz/corpus/ani/two_icons_seq_rate.ani";
     const auto made = support::RunExecutable(
-        {"--convert", "in", "Scheme", "--format", "windows"}, {}, [&](const std::string& dir) {
+        {"--convert", "in", "Scheme", "--format", "windows", "--size", "32"}, {},
+        [&](const std::string& dir) {
             fs::create_directory(dir + "/in");
             fs::copy_file(ani, dir + "/in/WAIT.ANI");
             support::WriteBytes(dir + "/in/DEFAULT.KUR",
@@ -220,7 +222,18 @@ TEST(AnimatedXcursor, AWindowsSchemeKeepsAnAnimatedRoleAsAni) {
     ASSERT_TRUE(formats::Import(formats::Format::Ani, written, DefaultPalette(), std::nullopt,
                                 &back, &reason))
         << reason;
-    EXPECT_EQ(back.frames.size(), 3u);
+    formats::Cursor original;
+    ASSERT_TRUE(formats::Import(formats::Format::Ani, support::ReadBytes(ani), DefaultPalette(),
+                                std::nullopt, &original, &reason))
+        << reason;
+    ASSERT_EQ(back.frames.size(), 3u);
+    // Trimmed again by the import: the same frames and hot spot.
+    EXPECT_EQ(std::make_pair(back.hot_x, back.hot_y),
+              std::make_pair(original.hot_x, original.hot_y));
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.frames[i].pixels, original.frames[i].pixels) << i;
+        EXPECT_EQ(back.frames[i].delay_ms, original.frames[i].delay_ms) << i;
+    }
     uint32_t frames_said = 0;
     const std::vector<support::Bytes> icons = AniIcons(written, &frames_said);
     EXPECT_EQ(frames_said, 3u);
@@ -230,7 +243,8 @@ TEST(AnimatedXcursor, AWindowsSchemeKeepsAnAnimatedRoleAsAni) {
         support::WriteBytes(icon, icons[i]);
         const auto listed = support::RunCommand({"icotool", "-l", icon}, made.dir);
         EXPECT_EQ(listed.exit_code, 0) << listed.err;
-        EXPECT_NE(listed.out.find("--cursor --index=1"), std::string::npos) << listed.out;
+        EXPECT_NE(listed.out.find("--cursor --index=1 --width=32 --height=32"), std::string::npos)
+            << listed.out;
     }
 
     const support::Bytes inf_bytes = support::ReadBytes(made.Path("Scheme/install.inf"));

@@ -3,6 +3,7 @@
 // conversion's --size and --shadow read back by libpng and libXcursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,45 @@ TEST(FormatsCanvasTest, TheCursorIsCentredInWholePixelsAndScaledWithItsHotSpot) 
     EXPECT_NE(reason.find("25 x 1 pixels with its hot spot, larger than the 24 x 24 canvas"),
               std::string::npos)
         << reason;
+}
+
+// The indexed frames of an animation land where PlaceOnCanvas puts the
+// same cursor, the hot spot inside, before or past the drawing.
+TEST(FormatsCanvasTest, AnAnimationsFramesLandWhereTheCanvasPutsTheCursor) {
+    formats::Palette palette;
+    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    struct Case {
+        int width, height, hot_x, hot_y, size;
+    };
+    const Case cases[] = {
+        {3, 2, 1, 1, 24},    {5, 7, -3, -2, 24}, {4, 3, 9, 6, 32},
+        {11, 19, 0, 18, 24}, {48, 1, 0, 0, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " hot " +
+                     std::to_string(c.hot_x) + "," + std::to_string(c.hot_y));
+        const support::TestCursor one = support::PatternCursor(c.width, c.height, 0, 0);
+        formats::Cursor cursor{c.width, c.height, c.hot_x, c.hot_y, {{one.pixels, 50}}};
+        Bytes second = one.pixels;
+        std::reverse(second.begin(), second.end());
+        cursor.frames.push_back({second, 70});
+        const formats::Cursor placed = formats::CursorOnCanvas(cursor, c.size);
+        ASSERT_EQ(placed.frames.size(), 2u);
+        EXPECT_EQ(placed.frames[1].delay_ms, 70);
+        for (size_t i = 0; i < 2; ++i) {
+            const formats::RgbaImage got =
+                formats::ShapeToImage(formats::FrameImage(placed, i), palette);
+            formats::RgbaImage want;
+            std::string reason;
+            ASSERT_TRUE(formats::PlaceOnCanvas(
+                formats::ShapeToImage(formats::FrameImage(cursor, i), palette), c.size, 1, false,
+                &want, &reason))
+                << reason;
+            EXPECT_EQ(got.width, c.size);
+            EXPECT_EQ(std::make_pair(got.hot_x, got.hot_y), std::make_pair(want.hot_x, want.hot_y));
+            EXPECT_EQ(got.rgba, want.rgba) << i;
+        }
+    }
 }
 
 TEST(FormatsCanvasTest, TheShadowIsTheShapeMovedOneDownRightBlurredAtFortyPercent) {
