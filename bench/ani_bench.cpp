@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Editor.h"
 #include "bench/support/Machine.h"
 #include "editor/CursorFiles.h"
 #include "editor/Editor.h"
@@ -45,24 +46,14 @@ std::vector<editor::Grid> Frames64() {
 // The editor in a directory of its own, holding the 64 frames, named
 // B.ANI and saved once.
 struct AniBench {
-    std::string dir;
+    bench::EditorDirectory scratch{"ani"};
     AniBench() {
-        std::string pattern = bench::Scratch() + "/ani-XXXXXX";
-        dir = mkdtemp(pattern.data());
-        platform::MachineOptions options;
-        options.host_current_directory = dir;
-        bench::StartMachine(options);
-        editor::EditorInit();
         editor::ReplaceFrames(Frames64(), std::vector<int>(64, 50));
         editor::HotSpot() = {20, 30};
         editor::CursorFileName().Assign("B.ANI");
         editor::SaveCursorFile();
     }
-    ~AniBench() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    std::string Path() const { return dir + "/B.ANI"; }
+    std::string Path() const { return scratch.dir + "/B.ANI"; }
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> bytes(std::filesystem::file_size(Path()));
         const int fd = open(Path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,7 +91,7 @@ void BM_AniF2Save64(benchmark::State& state) {
 void BM_WriteOnce(benchmark::State& state) {
     AniBench bench;
     const std::vector<uint8_t> bytes = bench.Bytes();
-    const std::string path = bench.dir + "/C.ANI";
+    const std::string path = bench.scratch.dir + "/C.ANI";
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         benchmark::DoNotOptimize(write(fd, bytes.data(), bytes.size()));

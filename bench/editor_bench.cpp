@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/support/Editor.h"
 #include "bench/support/Machine.h"
 #include "display/Display.h"
 #include "display/Raster.h"
@@ -48,12 +49,7 @@ void BM_MemsetCellRows(benchmark::State& state) {
 }
 
 void BM_DrawCells(benchmark::State& state) {
-    platform::MachineReset(bench::Options());
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    editor::EditorInit();
-    display::SetGraphicsMode(0x101);
+    bench::StartEditorScreen();
     for (size_t i = 0; i < editor::CursorGrid().size(); ++i) {
         editor::CursorGrid()[i] = uint8_t(i % 7);
     }
@@ -67,23 +63,13 @@ void BM_DrawCells(benchmark::State& state) {
 // The editor in a directory of its own, with a full 48 x 48 drawing named
 // B.KUR.
 struct FileBench {
-    std::string dir;
+    bench::EditorDirectory scratch{"editor"};
     FileBench() {
-        std::string pattern = bench::Scratch() + "/editor-XXXXXX";
-        dir = mkdtemp(pattern.data());
-        platform::MachineOptions options;
-        options.host_current_directory = dir;
-        bench::StartMachine(options);
-        editor::EditorInit();
         for (size_t i = 0; i < editor::CursorGrid().size(); ++i) {
             editor::CursorGrid()[i] = uint8_t(i % 200 + 1);
         }
         editor::HotSpot() = {20, 30};
         editor::CursorFileName().Assign("B.KUR");
-    }
-    ~FileBench() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 };
 
@@ -102,12 +88,7 @@ void BM_LoadCursor48(benchmark::State& state) {
 // below (BM_DrawCells changes only the empty cells, whose background it
 // moves, and FillBoxRaw leaves the rows alone that hold their colour).
 void BM_DrawCellsEveryCell(benchmark::State& state) {
-    platform::MachineReset(bench::Options());
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    editor::EditorInit();
-    display::SetGraphicsMode(0x101);
+    bench::StartEditorScreen();
     size_t shift = 0;
     for (auto _ : state) {
         ++shift;
@@ -122,12 +103,7 @@ void BM_DrawCellsEveryCell(benchmark::State& state) {
 // 64 frames, each with its own drawing; the switches run back and forth
 // through them, as holding PgDn and then PgUp does.
 void SwitchFrames(benchmark::State& state, bool onion_skin) {
-    platform::MachineReset(bench::Options());
-    input::KeyboardInit();
-    display::DisplayInit();
-    input::MouseInit();
-    editor::EditorInit();
-    display::SetGraphicsMode(0x101);
+    bench::StartEditorScreen();
     std::vector<editor::Grid> grids(editor::kMaxFrames);
     for (size_t f = 0; f < grids.size(); ++f) {
         for (size_t i = 0; i < grids[f].size(); ++i) grids[f][i] = uint8_t((i + f) % 7);
