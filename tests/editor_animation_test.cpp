@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "formats/Formats.h"
-#include "platform/Dac.h"
+#include "support/Cursors.h"
+#include "support/EditorScreen.h"
 #include "support/Support.h"
 #include "support/Toolkit.h"
 
 namespace {
 
-constexpr int kWidth = 640;
 constexpr const char* kPark = "move 520 350\n";
 
 support::RunResult RunEditor(const std::string& script,
@@ -22,19 +22,7 @@ support::RunResult RunEditor(const std::string& script,
     return support::RunEditorScript(script, {"--screenshot", "out.png"}, parameters);
 }
 
-struct Screen {
-    host::Picture image;
-    uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
-    uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
-    uint8_t CellCorner(int c, int r) const { return At(10 * c + 1, 10 * r + 1); }
-    uint8_t Preview(int c, int r) const { return At(592 + c, r); }
-    bool BoxOpen() const {
-        int blue = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 480; ++x) blue += At(x, y) == 1;
-        }
-        return blue > 200;
-    }
+struct Screen : support::EditorShot {
     host::Picture FrameInfo() const { return support::Crop(image, 484, 20, 590, 45); }
     bool FrameInfoEmpty() const {
         for (int y = 20; y <= 45; ++y) {
@@ -46,7 +34,7 @@ struct Screen {
     }
 };
 Screen Shot(const support::RunResult& run, const std::string& name) {
-    return {support::ReadIndexedPng(run.Path(name))};
+    return {{support::ReadIndexedPng(run.Path(name))}};
 }
 
 // Frames added, painted, timed, shown with the onion skin, one removed after
@@ -161,11 +149,11 @@ TEST(EditorAnimationTest, TPlaysTheSavedAnimationAsThePointer) {
     for (const uint8_t colour : {12, 13, 14, 11}) {
         cursor.frames.push_back({std::vector<uint8_t>(64, colour), 100});
     }
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
     formats::Bytes bytes;
     std::string reason;
-    ASSERT_TRUE(formats::Export(formats::Format::Ani, cursor, palette, &bytes, &reason)) << reason;
+    ASSERT_TRUE(
+        formats::Export(formats::Format::Ani, cursor, support::DefaultPalette(), &bytes, &reason))
+        << reason;
     std::vector<std::string> args = {"--headless", "--script", "script.txt", "--screenshot",
                                      "out.png",    "--",       "SHAPE.KUR"};
     const auto run = support::RunExecutable(args, {}, [&](const std::string& dir) {
@@ -186,16 +174,26 @@ TEST(EditorAnimationTest, TPlaysTheSavedAnimationAsThePointer) {
 }
 
 formats::Cursor ImportAni(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const formats::Bytes bytes{std::istreambuf_iterator<char>(in), {}};
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    const formats::Bytes bytes = support::ReadBytes(path);
     formats::Cursor cursor;
     std::string reason;
-    EXPECT_TRUE(
-        formats::Import(formats::Format::Ani, bytes, palette, std::nullopt, &cursor, &reason))
+    EXPECT_TRUE(formats::Import(formats::Format::Ani, bytes, support::DefaultPalette(),
+                                std::nullopt, &cursor, &reason))
         << path << ": " << reason;
     return cursor;
+}
+
+// The same size, hot spot and frames (pixels and delays).
+void ExpectSameCursor(const formats::Cursor& actual, const formats::Cursor& expected) {
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.height, expected.height);
+    EXPECT_EQ(actual.hot_x, expected.hot_x);
+    EXPECT_EQ(actual.hot_y, expected.hot_y);
+    ASSERT_EQ(actual.frames.size(), expected.frames.size());
+    for (size_t f = 0; f < actual.frames.size(); ++f) {
+        EXPECT_EQ(actual.frames[f].pixels, expected.frames[f].pixels) << "frame " << f + 1;
+        EXPECT_EQ(actual.frames[f].delay_ms, expected.frames[f].delay_ms) << "frame " << f + 1;
+    }
 }
 
 // A 4 x 3 frame of the expected cursor with the given cells (column, row)
@@ -240,15 +238,7 @@ TEST(EditorAnimationTest, AnAnimationMadeWithTheKeysGoesThroughF2AndF3Whole) {
     expected.frames = {Frame({{0, 0}}, 100), Frame({{0, 0}, {1, 0}}, 250),
                        Frame({{1, 0}, {2, 1}}, 250), Frame({{1, 0}, {2, 1}, {3, 2}}, 50)};
     const formats::Cursor saved = ImportAni(made.Path("BUSY.ANI"));
-    EXPECT_EQ(saved.width, expected.width);
-    EXPECT_EQ(saved.height, expected.height);
-    EXPECT_EQ(saved.hot_x, expected.hot_x);
-    EXPECT_EQ(saved.hot_y, expected.hot_y);
-    ASSERT_EQ(saved.frames.size(), expected.frames.size());
-    for (size_t f = 0; f < saved.frames.size(); ++f) {
-        EXPECT_EQ(saved.frames[f].pixels, expected.frames[f].pixels) << "frame " << f + 1;
-        EXPECT_EQ(saved.frames[f].delay_ms, expected.frames[f].delay_ms) << "frame " << f + 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameCursor(saved, expected));
 
     // F3 in a new run, then each frame in turn, then F2 under another name.
     const std::string choose = "key Enter\nclick left 330 307\ntype ";  // the name field
@@ -277,15 +267,7 @@ TEST(EditorAnimationTest, AnAnimationMadeWithTheKeysGoesThroughF2AndF3Whole) {
     EXPECT_TRUE(support::MatchesGolden("editor_frame_info_4", Shot(loaded, "f4.png").FrameInfo()))
         << "frame 4 of 4, 50 ms";
     const formats::Cursor again = ImportAni(loaded.Path("COPY.ANI"));
-    EXPECT_EQ(again.width, saved.width);
-    EXPECT_EQ(again.height, saved.height);
-    EXPECT_EQ(again.hot_x, saved.hot_x);
-    EXPECT_EQ(again.hot_y, saved.hot_y);
-    ASSERT_EQ(again.frames.size(), saved.frames.size());
-    for (size_t f = 0; f < saved.frames.size(); ++f) {
-        EXPECT_EQ(again.frames[f].pixels, saved.frames[f].pixels) << "frame " << f + 1;
-        EXPECT_EQ(again.frames[f].delay_ms, saved.frames[f].delay_ms) << "frame " << f + 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameCursor(again, saved));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EditorScreen.h"
 #include "support/Support.h"
 
 namespace {
@@ -37,22 +38,7 @@ support::RunResult RunEditor(const std::string& script,
     return support::RunEditorScript(script, {"--screenshot", "out.png"}, parameters, prepare);
 }
 
-struct Screen {
-    host::Picture image;
-    uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
-    // The colour in the middle of grid cell (c, r), and a preview pixel.
-    uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
-    uint8_t Preview(int c, int r) const { return At(592 + c, r); }
-    // A message box or dialog stands over the grid: its blue title bar,
-    // a colour the grid never shows.
-    bool BoxOpen() const {
-        int blue = 0;
-        for (int y = 0; y < 480; ++y) {
-            for (int x = 0; x < 480; ++x) blue += At(x, y) == 1;
-        }
-        return blue > 200;
-    }
-};
+using Screen = support::EditorShot;
 Screen Shot(const support::RunResult& run, const std::string& name) {
     return {support::ReadIndexedPng(run.Path(name))};
 }

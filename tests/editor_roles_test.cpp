@@ -11,6 +11,7 @@
 #include "formats/Formats.h"
 #include "platform/Dac.h"
 #include "support/Cursors.h"
+#include "support/EditorScreen.h"
 #include "support/Support.h"
 #include "support/Toolkit.h"
 
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using support::Bytes;
 
-constexpr int kWidth = 640;
 constexpr const char* kPark = "move 600 400\n";
 
 // The list's window and its rows, as the dialog lays them out in the
@@ -35,10 +35,7 @@ support::RunResult RunEditor(const std::string& script,
     return support::RunEditorFiles(script, {"SHAPE.KUR"}, files);
 }
 
-struct Screen {
-    host::Picture image;
-    uint8_t At(int x, int y) const { return image.indices[size_t(y * kWidth + x)]; }
-    uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
+struct Screen : support::EditorShot {
     // The file-name field at (486, 60) shows a name: its text is colour 2.
     int NameFieldInk() const {
         int ink = 0;
@@ -50,7 +47,7 @@ struct Screen {
     bool ListOpen() const { return At(kWindowLeft + 10, kWindowTop + 4) == 1; }
 };
 Screen Shot(const support::RunResult& run, const std::string& name) {
-    return {support::ReadIndexedPng(run.Path(name))};
+    return {{support::ReadIndexedPng(run.Path(name))}};
 }
 
 std::string Keys(const char* key, int times) {

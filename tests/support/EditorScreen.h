@@ -11,6 +11,26 @@
 
 namespace support {
 
+// A screenshot of the editor (640 x 480) and the places the tests read.
+struct EditorShot {
+    host::Picture image;
+    uint8_t At(int x, int y) const { return image.indices[size_t(y * 640 + x)]; }
+    // The colour in the middle of grid cell (c, r), at its top left corner,
+    // and a preview pixel.
+    uint8_t Cell(int c, int r) const { return At(10 * c + 5, 10 * r + 5); }
+    uint8_t CellCorner(int c, int r) const { return At(10 * c + 1, 10 * r + 1); }
+    uint8_t Preview(int c, int r) const { return At(592 + c, r); }
+    // A message box or dialog stands over the grid: its blue title bar,
+    // a colour the grid never shows.
+    bool BoxOpen() const {
+        int blue = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 480; ++x) blue += At(x, y) == 1;
+        }
+        return blue > 200;
+    }
+};
+
 struct EditorModel {
     std::array<uint8_t, 48 * 48> grid{};     // what the grid shows (0 = empty)
     std::array<uint8_t, 48 * 48> preview{};  // what the preview last drew
