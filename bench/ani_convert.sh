@@ -9,8 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bench_setup "${1:-}"
-runs="${2:-100}"
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/ani_convert.sh [zuvrol] [runs]" >&2; exit 2; }
+bench_runs "${2:-}" 100
 bench_memory
 
 # 64 frames, every pixel drawn, each an 8-bit .CUR entry with a table of

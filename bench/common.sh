@@ -17,6 +17,15 @@ bench_setup() {
     trap bench_cleanup EXIT
 }
 
+# Sets runs to COUNT, or DEFAULT when COUNT is empty; anything but a whole
+# number from 1 up is a usage error.
+#   bench_runs "${2:-}" DEFAULT
+bench_runs() {
+    runs="${1:-$2}"
+    [[ "$runs" =~ ^[1-9][0-9]*$ ]] ||
+        { echo "usage: bench/$(basename "$0") [zuvrol] [runs]" >&2; exit 2; }
+}
+
 bench_cleanup() {
     [ -n "${zuvrol_pid:-}" ] && kill "$zuvrol_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true

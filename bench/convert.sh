@@ -10,8 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bench_setup "${1:-}"
-runs="${2:-200}"
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/convert.sh [zuvrol] [runs]" >&2; exit 2; }
+bench_runs "${2:-}" 200
 bench_memory
 
 printf 'int main(void) { return 0; }\n' >"$work/minimal.c"

@@ -12,8 +12,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bench_setup "${1:-}"
-runs="${2:-20}"
-[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "usage: bench/theme.sh [zuvrol] [runs]" >&2; exit 2; }
+bench_runs "${2:-}" 20
 command -v xcursorgen >/dev/null || { echo "no xcursorgen (package x11-apps)" >&2; exit 1; }
 bench_memory
 
