@@ -23,6 +23,16 @@ using ImportFunction = bool (*)(formats::ByteView, const formats::Palette&,
 using ExportFunction = bool (*)(const formats::IndexedImage&, const formats::Palette&,
                                 formats::Bytes*, std::string*);
 
+// The palette the imports choose indices from: the adapter's at power-on.
+inline const formats::Palette& PowerOnPalette() {
+    static const formats::Palette palette = [] {
+        formats::Palette p;
+        std::copy_n(platform::VgaDefaultPalette(), p.size(), p.begin());
+        return p;
+    }();
+    return palette;
+}
+
 inline bool Loadable(const formats::IndexedImage& shape) {
     return shape.width >= 1 && shape.width <= formats::kMaxCursorSide && shape.height >= 1 &&
            shape.height <= formats::kMaxCursorSide && shape.hot_x >= -128 && shape.hot_x <= 127 &&
@@ -37,11 +47,7 @@ inline bool SameShape(const formats::IndexedImage& a, const formats::IndexedImag
 
 inline int CheckImport(ImportFunction import, ExportFunction export_shape, const uint8_t* data,
                        size_t size) {
-    static const formats::Palette palette = [] {
-        formats::Palette p;
-        std::copy_n(platform::VgaDefaultPalette(), p.size(), p.begin());
-        return p;
-    }();
+    const formats::Palette& palette = PowerOnPalette();
     formats::IndexedImage shape;
     std::string reason;
     if (!import({data, size}, palette, std::nullopt, &shape, &reason)) {

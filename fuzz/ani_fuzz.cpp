@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "formats/Ani.h"
-#include "platform/Dac.h"
+#include "fuzz/ImportCheck.h"
 
 namespace {
 
@@ -39,11 +39,7 @@ bool Same(const formats::Cursor& a, const formats::Cursor& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const formats::Palette palette = [] {
-        formats::Palette p;
-        std::copy_n(platform::VgaDefaultPalette(), p.size(), p.begin());
-        return p;
-    }();
+    const formats::Palette& palette = fuzz::PowerOnPalette();
     formats::Cursor cursor;
     std::string reason;
     if (!formats::ImportAni({data, size}, palette, std::nullopt, formats::kDefaultImportSize,

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "formats/Formats.h"
-#include "platform/Dac.h"
 #include "support/Cursors.h"
 #include "support/EditorScreen.h"
 #include "support/Support.h"
@@ -143,11 +142,7 @@ TEST(EditorRolesTest, ADrawnRoleLoadsByEnterOrADoubleClickAndEscChangesNothing) 
     }
 }
 
-formats::Palette DefaultPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
-    return palette;
-}
+using support::DefaultPalette;
 
 // The cursor as a file of another system, made by the formats library.
 Bytes FileOf(formats::Format format, const support::TestCursor& cursor) {

@@ -90,8 +90,7 @@ TEST(FormatsCanvasTest, TheCursorIsCentredInWholePixelsAndScaledWithItsHotSpot) 
 // The indexed frames of an animation land where PlaceOnCanvas puts the
 // same cursor, the hot spot inside, before or past the drawing.
 TEST(FormatsCanvasTest, AnAnimationsFramesLandWhereTheCanvasPutsTheCursor) {
-    formats::Palette palette;
-    std::copy_n(platform::VgaDefaultPalette(), palette.size(), palette.begin());
+    const formats::Palette palette = support::DefaultPalette();
     struct Case {
         int width, height, hot_x, hot_y, size;
     };
