@@ -40,7 +40,7 @@ target_link_options(zuvrol PRIVATE
   # The program polls in its own loop; ASYNCIFY lets each poll return to the
   # browser and come back. The saved stack must hold the deepest dialog.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
-  "-sASYNCIFY_IMPORTS=['zuvrol_web_wait']"
+  "-sASYNCIFY_IMPORTS=['zuvrol_web_wait','zuvrol_web_fetch']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # The smaller allocator: the program's own heap is the machine's arena,
   # so the C++ side allocates little and seldom.
@@ -59,7 +59,7 @@ target_link_options(zuvrol PRIVATE
 # comments and indentation on the way (tools/strip_js.py).
 find_program(ZUVROL_PYTHON3 python3 REQUIRED)
 set(web_page_files index.html page.css)
-set(web_page_scripts layout.js page.js)
+set(web_page_scripts layout.js drive.js page.js)
 set(web_page_outputs)
 foreach(file ${web_page_files})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}

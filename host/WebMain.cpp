@@ -23,6 +23,9 @@ extern "C" {
 char* zuvrol_web_script(void);
 char* zuvrol_web_screenshot_name(void);
 int zuvrol_web_capture_mouse(void);
+// Reads a file of drive D: from the browser's database when it is only
+// listed so far (web/drive.js); returns at once otherwise.
+void zuvrol_web_fetch(const char* host_path);
 }
 
 namespace {
@@ -74,6 +77,7 @@ int main() {
     platform::DosSetParameters({});
     const char* const directories[] = {kDataDirectory};
     platform::DosSetDataDirectories(directories, 1);
+    platform::DosSetBeforeOpen(zuvrol_web_fetch);
     host::WebStart(std::move(options));
     editor::EditorMain();
 }

@@ -193,11 +193,18 @@ uint16_t DosCreateNew(const char* name, uint8_t attributes, uint16_t* handle) {
     return AdoptDescriptor(fd, DosOpenMode::ReadWrite, handle);
 }
 
+namespace {
+void (*before_open)(const char* host_path) = nullptr;
+}  // namespace
+
+void DosSetBeforeOpen(void (*hook)(const char* host_path)) { before_open = hook; }
+
 uint16_t DosOpenScratch(const char* name, uint16_t* handle) {
     ResolvedPath path;
     if (uint16_t error = dosfs::ResolveDosPath(name, false, &path)) return error;
     if (path.last.empty()) return kDosAccessDenied;
     if (path.host_name.empty()) return kDosFileNotFound;
+    if (before_open != nullptr) before_open(path.HostPath().c_str());
     const int fd = open(path.HostPath().c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ELOOP ? kDosAccessDenied : ErrorFromErrno(errno, kDosFileNotFound);
     struct stat st {};
@@ -220,6 +227,7 @@ uint16_t DosOpen(const char* name, DosOpenMode mode, uint16_t* handle) {
         host = dosfs::FindDataFile(path.last);
     }
     if (host.empty()) return kDosFileNotFound;
+    if (before_open != nullptr) before_open(host.c_str());
     struct stat st {};
     if (stat(host.c_str(), &st) != 0) return ErrorFromErrno(errno, kDosFileNotFound);
     if (!S_ISREG(st.st_mode)) return kDosAccessDenied;

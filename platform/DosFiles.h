@@ -79,6 +79,10 @@ uint16_t DosCreateNew(const char* name, uint8_t attributes, uint16_t* handle);
 // writing: never through a link, and only a regular file of this user (5
 // otherwise), so a name swapped meanwhile cannot send its data elsewhere.
 uint16_t DosOpenScratch(const char* name, uint16_t* handle);
+// Called with the host path of an existing file before either open above
+// opens it: the web page brings a file's contents in from the browser's
+// database only then. None natively.
+void DosSetBeforeOpen(void (*before_open)(const char* host_path));
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t* done);              // 3Fh
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done);       // 40h
 uint16_t DosSeek(uint16_t handle, DosSeekOrigin origin, int32_t offset, uint32_t* position);  // 42h

@@ -98,6 +98,26 @@ mergeInto(LibraryManager.library, {
                          HEAPU8.slice(palette, palette + 768));
   },
 
+  // A file of drive D: that is still only listed is read from the browser's
+  // database before the program opens it (web/drive.js).
+  zuvrol_web_fetch: function (path) {
+    // Coming back after the read, the call finishes the rewind.
+    var rewinding = Asyncify.state !== Asyncify.State.Normal;
+    var fetching = rewinding ? null : Module['zuvrolFetch'](UTF8ToString(path));
+    if (!rewinding && !fetching) return;
+    return Asyncify.handleSleep(function (wakeUp) {
+      function resume() {
+        try {
+          wakeUp();
+        } catch (error) {
+          // As in zuvrol_web_wait: the program's end unwinds as this.
+          if (!(error instanceof ExitStatus)) throw error;
+        }
+      }
+      fetching.then(resume, resume);
+    });
+  },
+
   zuvrol_web_files_changed: function () {
     Module['zuvrolFilesChanged']();
   },

@@ -9,7 +9,11 @@
 //                       {width, height, indices, palette}
 //   zuvrol.synced()     a promise that the storage is in the database
 //   zuvrol.files()      the names of the files on drive D:
-//   zuvrol.readFile(n)  / zuvrol.writeFile(n, bytes) / zuvrol.removeFile(n)
+//   zuvrol.readFile(n)  a promise of the file's bytes (read from the
+//                       database the first time, web/drive.js)
+//   zuvrol.writeFile(n, bytes) / zuvrol.removeFile(n)
+//   zuvrol.inMemory(n)  whether the file's contents have been read
+//   zuvrol.bytesRead()  how many bytes of D: came from the database
 //   zuvrol.idle()       whether the program waits with all input taken;
 //                       false until it has started, so a poll of it waits
 //                       for the start
@@ -69,7 +73,12 @@
       return fs.readdir(home).filter((name) => name !== '.' && name !== '..' &&
                                                fs.isFile(fs.stat(home + '/' + name).mode)).sort();
     },
-    readFile: (name) => run.module.FS.readFile(home + '/' + name),
+    readFile: async (name) => {
+      await run.drive.fetch(home + '/' + name);
+      return run.module.FS.readFile(home + '/' + name);
+    },
+    inMemory: (name) => !run.drive.pending(home + '/' + name),
+    bytesRead: () => run.drive.bytesRead,
     writeFile: (name, bytes) => {
       run.module.FS.writeFile(home + '/' + name, bytes);
       syncFiles();
@@ -124,7 +133,9 @@
     if (!filesReady || !run) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
-    run.module.FS.syncfs(false, (error) => {
+    const settings = new Promise((resolve) => run.module.FS.syncfs(false, resolve));
+    Promise.all([settings, run.drive.store().then(() => null, (error) => error)]).then((errors) => {
+      const error = errors[0] || errors[1];
       syncing = false;
       syncError = error || null;
       if (error) say('The files could not be stored in the browser: ' + error);
@@ -321,14 +332,14 @@
     await upload(files);
     canvas.focus();
   });
-  document.getElementById('download').addEventListener('click', () => {
+  document.getElementById('download').addEventListener('click', async () => {
     const name = chosenFile();
     if (!name || !run) return;
     // As the program's own reads: no cursor file comes near 16 MB.
     if (run.module.FS.stat(home + '/' + name).size > 16 << 20) {
       say('Cannot download: the file is larger than 16 MB, which no cursor file is.');
     } else {
-      save(new Blob([zuvrol.readFile(name)]), name);
+      save(new Blob([await zuvrol.readFile(name)]), name);
     }
   });
 
@@ -341,12 +352,13 @@
   }
 
   let exportName = '', exportFile = '';
-  function exportChosen(kind) {
+  async function exportChosen(kind) {
     const name = chosenFile();
     if (!name || !run) return;
     exportFile = name;
     exportName = name.replace(/\.[^.]*$/, '');
     const module = run.module;
+    await run.drive.fetch(home + '/' + name);
     const path = cString(module, home + '/' + name);
     module._zuvrol_web_export(path, kind);
     module._free(path);
@@ -446,11 +458,13 @@
       preRun: [function () {
         const fs = module.FS;
         fs.mkdirTree(home);
-        fs.mount(module.IDBFS, {}, home);
         fs.mkdirTree(config);
         fs.mount(module.IDBFS, {}, config);
         module.addRunDependency('zuvrol-files');
-        fs.syncfs(true, (error) => {
+        run.drive = window.ZuvrolDrive(module, home);
+        const settings = new Promise((resolve) => fs.syncfs(true, resolve));
+        Promise.all([settings, run.drive.open().then(() => null, (error) => error)]).then((errors) => {
+          const error = errors[0] || errors[1];
           if (error) say('The browser keeps no files for this page: ' + error);
           filesReady = true;
           listFiles();
@@ -480,6 +494,7 @@
         zuvrol.shots[name] = { width, height, indices, palette };
       },
       zuvrolFilesChanged: syncFiles,
+      zuvrolFetch: (path) => (run.drive.pending(path) ? run.drive.fetch(path) : null),
       zuvrolExported: function (format, bytes, width, height, hotX, hotY) {
         if (format === 0) {
           save(new Blob([bytes], { type: 'image/x-icon' }), exportName + '.cur');

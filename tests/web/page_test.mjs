@@ -324,8 +324,8 @@ async function runInPage(script) {
 }
 
 const pageFile = async (name) => {
-  const bytes = await page.evaluate((n) => window.zuvrol.files().includes(n)
-    ? Array.from(window.zuvrol.readFile(n)) : null, name);
+  const bytes = await page.evaluate(async (n) => window.zuvrol.files().includes(n)
+    ? Array.from(await window.zuvrol.readFile(n)) : null, name);
   return bytes === null ? null : Buffer.from(bytes);
 };
 function sameFile(what, bytes, file) {
@@ -475,9 +475,30 @@ try {
     await window.zuvrol.synced();
   });
 
+  // A reload reads only the directory of D:: the stored files are listed
+  // with their sizes, and their contents stay in the database until opened.
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => window.zuvrol.idle());
+  const lazy = await page.evaluate(() => ({
+    listed: window.zuvrol.files(),
+    inMemory: ['NEW.KUR', 'UPLOAD.KUR'].filter((name) => window.zuvrol.inMemory(name)),
+    bytesRead: window.zuvrol.bytesRead(),
+  }));
+  check(lazy.listed.includes('NEW.KUR') && lazy.listed.includes('UPLOAD.KUR') &&
+          lazy.inMemory.length === 0 && lazy.bytesRead === 0,
+        'after a reload no file of D: is read before it is opened', JSON.stringify(lazy));
+
   // After the reload the dialog lists, and F3 loads, the cursor F2 saved
   // and the uploaded one.
   await runInPage('reload');
+  const opened = await page.evaluate(() => ({
+    inMemory: ['NEW.KUR', 'UPLOAD.KUR'].filter((name) => window.zuvrol.inMemory(name)),
+    bytesRead: window.zuvrol.bytesRead(),
+  }));
+  const openedSize = fs.statSync(path.join(home, 'NEW.KUR')).size + fs.statSync(path.join(home, 'UPLOAD.KUR')).size;
+  check(opened.inMemory.length === 2 && opened.bytesRead === openedSize,
+        'F3 reads the files it opens, whole', JSON.stringify(opened) + ' of ' + openedSize);
+  sameFile('NEW.KUR after the reload', await pageFile('NEW.KUR'), path.join(home, 'NEW.KUR'));
 
   await page.selectOption('#files', 'NEW.KUR');
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#export-cur')]);
@@ -736,7 +757,7 @@ try {
   check(await phonePage.isVisible('#touch-keys'), 'on a touch screen the key buttons are shown');
   await phonePage.tap('#touch-keys button[data-code="F2"]');
   await phonePage.waitForFunction(() => window.zuvrol.files().includes('TOUCH.KUR'));
-  const touched = await phonePage.evaluate(() => Array.from(window.zuvrol.readFile('TOUCH.KUR')));
+  const touched = await phonePage.evaluate(async () => Array.from(await window.zuvrol.readFile('TOUCH.KUR')));
   // The drag from cell 5 to cell 9 of row 5: a stroke 5 cells wide, 1 high.
   check(touched[0] === 5 && touched[1] === 1 && touched.slice(4).every((value) => value !== 0),
         'a touch drag paints, and the F2 button saves it', JSON.stringify(touched.slice(0, 12)));
