@@ -10,8 +10,9 @@
 // its database for the mount point), so the files of the page before this
 // one are read as they are. Beside them one record holds the directory;
 // it has no timestamp, so IDBFS's own listing (the timestamp index) never
-// sees it, and a record whose timestamp differs from the directory's (one
-// written without it) is read whole once.
+// sees it, and a record it does not list (one written without it) is read
+// whole once. The keys come in one request: a cursor's step per file would
+// make the start grow with the files again.
 'use strict';
 
 window.ZuvrolDrive = function (module, root) {
@@ -108,24 +109,13 @@ window.ZuvrolDrive = function (module, root) {
     const store = files('readonly');
     const directory = await request(store.get(directoryKey));
     const listed = (directory && directory.entries) || {};
-    const dates = await new Promise((resolve, reject) => {
-      const found = [];
-      const cursor = store.index('timestamp').openKeyCursor();
-      cursor.onerror = () => reject(cursor.error);
-      cursor.onsuccess = () => {
-        const at = cursor.result;
-        if (!at) return resolve(found);
-        found.push([at.primaryKey, at.key]);
-        at.continue();
-      };
-    });
-    // Parents sort before their children.
-    dates.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    // In key order: parents before their children.
+    const keys = await request(store.getAllKeys());
     const unlisted = [];
-    for (const [path, date] of dates) {
+    for (const path of keys) {
       if (typeof path !== 'string' || !path.startsWith(root + '/')) continue;
       const entry = listed[path];
-      if (entry && date instanceof Date && date.getTime() === entry.mtime) {
+      if (entry) {
         makePlaceholder(path, entry);
         stored[path] = entry;
       } else {
@@ -158,6 +148,8 @@ window.ZuvrolDrive = function (module, root) {
     const contents = new Uint8Array(record.contents);
     becomeFile(node, contents);
     drive.bytesRead += contents.length;
+    // A record changed without the directory keeps its own date.
+    if (record.timestamp instanceof Date) node.timestamp = record.timestamp.getTime();
   }
 
   drive.pending = (path) => {
