@@ -119,6 +119,19 @@ void CloseAllHandles() {
 }
 
 void PackDosTime(int64_t unix_seconds, uint16_t* date, uint16_t* time) {
+    // A listing converts many times of the same minute: the local time of
+    // the last minute converted is kept (zones change their offset only on
+    // a minute's boundary), and a second inside it is arithmetic.
+    struct MinuteCache {
+        int64_t start = 1, end = 0;   // [start, end) in Unix seconds
+        uint16_t date = 0, time = 0;  // of start
+    };
+    thread_local MinuteCache minute;
+    if (unix_seconds >= minute.start && unix_seconds < minute.end) {
+        *date = minute.date;
+        *time = uint16_t(minute.time | ((unix_seconds - minute.start) / 2));
+        return;
+    }
     const time_t t = time_t(unix_seconds);
     struct tm local {};
     if (!localtime_r(&t, &local) || local.tm_year < 80) {
@@ -134,6 +147,13 @@ void PackDosTime(int64_t unix_seconds, uint16_t* date, uint16_t* time) {
     *date = uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     *time =
         uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
+    if (local.tm_sec <= 59) {
+        // Up to the end of this minute only; a leap second ends it past 59.
+        minute.start = unix_seconds - local.tm_sec;
+        minute.end = minute.start + 60;
+        minute.date = *date;
+        minute.time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5));
+    }
 }
 
 uint8_t AttributesOf(std::string_view host_name, unsigned mode, unsigned uid, unsigned gid) {

@@ -41,33 +41,27 @@ struct FoundEntry {
     uint32_t size;
 };
 
-// An open directory that closes with the search holding it.
-struct DirHandle {
-    int fd = -1;
-    DirHandle() = default;
-    explicit DirHandle(int f) : fd(f) {}
-    DirHandle(DirHandle&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    DirHandle& operator=(DirHandle&& other) noexcept {
-        std::swap(fd, other.fd);
-        return *this;
-    }
-    ~DirHandle() {
-        if (fd >= 0) close(fd);
-    }
+// What a search found out about one listing entry: described at the
+// search's start, in the order the host directory gave the names, as one
+// snapshot (the host's caches answer that order much faster than the
+// scattered DOS order).
+struct Described {
+    uint32_t size = 0;
+    uint16_t time = 0, date = 0;
+    uint8_t attributes = 0;
+    bool listed = false;  // matches the mask and the attributes, and exists
 };
 
 // A search hands out its few prepared entries (one name, the label, "."
-// and "..") and then the matches of a listing, each described as it is
-// handed out: a directory of 200,000 files keeps no copy of its entries.
+// and "..") and then the matches of a listing: no copy of the names, only
+// a small description per entry.
 struct Search {
     uint32_t id = 0;
     std::vector<FoundEntry> entries;
     size_t delivered = 0;
     std::shared_ptr<const dosfs::Listing> listing;
-    size_t remaining = 0;  // listing entries not looked at yet, from the end
-    char fcb[11] = {};
-    uint8_t attributes = 0;
-    DirHandle dir;
+    std::vector<Described> described;  // by listing entry
+    size_t remaining = 0;              // listing entries not looked at yet, from the end
 };
 
 // DOS has no call that ends a search, so abandoned searches are dropped
@@ -136,18 +130,37 @@ bool NextEntry(Search& search, FoundEntry* out) {
         return true;
     }
     while (search.remaining > 0) {
-        const dosfs::HostEntry& entry = search.listing->entries[--search.remaining];
-        if (!dosfs::FcbMatches(search.fcb, entry.dos)) continue;
-        const char* host = search.listing->Host(entry);
-        struct stat st {};
-        if (fstatat(search.dir.fd, host, &st, 0) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
-        if (!Wanted(attr, search.attributes)) continue;
-        *out = MakeEntry(entry.dos, attr, &st);
+        const size_t k = --search.remaining;
+        const Described& d = search.described[k];
+        if (!d.listed) continue;
+        FoundEntry& e = *out;
+        e = FoundEntry{};
+        std::memcpy(e.name, search.listing->entries[k].dos, sizeof e.name - 1);
+        e.attributes = d.attributes;
+        e.time = d.time;
+        e.date = d.date;
+        e.size = d.size;
         return true;
     }
     return false;
+}
+
+// Describes the listing's entries that match, in the host directory's order.
+void DescribeMatches(int dir, const char* fcb, uint8_t attributes, Search* search) {
+    const dosfs::Listing& listing = *search->listing;
+    search->described.assign(listing.entries.size(), Described{});
+    for (const uint32_t k : listing.read_order) {
+        const dosfs::HostEntry& entry = listing.entries[k];
+        if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
+        const char* host = listing.Host(entry);
+        struct stat st {};
+        if (fstatat(dir, host, &st, 0) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
+        if (!Wanted(attr, attributes)) continue;
+        const FoundEntry made = MakeEntry(std::string(), attr, &st);
+        search->described[k] = {made.size, made.time, made.date, attr, true};
+    }
 }
 
 // Every entry of the directory that matches: "." and ".." first (below the
@@ -165,7 +178,6 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
     if (listing->error) return listing->error;
     const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return kDosPathNotFound;
-    search->dir = DirHandle(dir);
     if (!path.dos_directory.empty() && (attributes & kAttrDirectory)) {
         struct stat st {};
         if (fstat(dir, &st) == 0) {
@@ -175,10 +187,10 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
             }
         }
     }
-    std::memcpy(search->fcb, fcb, sizeof search->fcb);
-    search->attributes = attributes;
     search->remaining = listing->entries.size();
     search->listing = std::move(listing);
+    DescribeMatches(dir, fcb, attributes, search);
+    close(dir);
     return kDosOk;
 }
 

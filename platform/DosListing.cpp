@@ -338,6 +338,7 @@ void ReadListing(Listing* listing) {
     ++listings_read;
     listing->names.clear();
     listing->entries.clear();
+    listing->read_order.clear();
     listing->error = 0;
     std::vector<uint32_t> offsets;
     if (!ReadHostNames(listing->host_directory, &listing->names, &offsets, &listing->error)) return;
@@ -377,12 +378,17 @@ void ReadListing(Listing* listing) {
     std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
         return Compare16(a.key.data(), b.key.data()) < 0;
     });
+    // Each name's offset, once taken, is replaced by its entry's place: the
+    // offsets become the read order without a second array.
     listing->entries.resize(offsets.size());
     for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t i = order[k].index;
         HostEntry& entry = listing->entries[k];
-        entry.host = offsets[order[k].index];
-        std::memcpy(entry.dos, dos[order[k].index].data(), sizeof entry.dos - 1);
+        entry.host = offsets[i];
+        std::memcpy(entry.dos, dos[i].data(), sizeof entry.dos - 1);
+        offsets[i] = uint32_t(k);
     }
+    listing->read_order = std::move(offsets);
 }
 
 }  // namespace
