@@ -149,9 +149,10 @@ bool NextEntry(Search& search, FoundEntry* out) {
 void DescribeMatches(int dir, const char* fcb, uint8_t attributes, Search* search) {
     const dosfs::Listing& listing = *search->listing;
     search->described.assign(listing.entries.size(), Described{});
+    const bool every_name = std::all_of(fcb, fcb + 11, [](char c) { return c == '?'; });
     for (const uint32_t k : listing.read_order) {
         const dosfs::HostEntry& entry = listing.entries[k];
-        if (!dosfs::FcbMatches(fcb, entry.dos)) continue;
+        if (!every_name && !dosfs::FcbMatches(fcb, entry.dos)) continue;
         const char* host = listing.Host(entry);
         struct stat st {};
         if (fstatat(dir, host, &st, 0) != 0) continue;

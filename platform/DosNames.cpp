@@ -198,13 +198,39 @@ void MaskToFcb(std::string_view mask, char fcb[11]) {
     }
 }
 
-bool FcbMatches(const char fcb[11], std::string_view name) {
-    char own[11];
-    MaskToFcb(name, own);
-    for (int i = 0; i < 11; ++i) {
-        if (fcb[i] != '?' && fcb[i] != own[i]) return false;
+namespace {
+
+// One part of a name against its part of a mask, as MaskToFcb would pad
+// the name, without making its FCB form: a search compares every entry of
+// a big directory, most of them against a mask that is all '?' but for
+// the extension.
+bool PartMatches(const char* mask, size_t width, std::string_view part) {
+    for (size_t j = 0; j < width; ++j) {
+        if (j < part.size() && part[j] == '*') {
+            for (; j < width; ++j) {
+                if (mask[j] != '?') return false;
+            }
+            return true;
+        }
+        if (mask[j] == '?') continue;
+        const char own = j < part.size() ? char(UpperCp852(uint8_t(part[j]))) : ' ';
+        if (mask[j] != own) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool FcbMatches(const char fcb[11], std::string_view name) {
+    if (name == "." || name == "..") {
+        char own[11];
+        MaskToFcb(name, own);
+        return std::equal(own, own + 11, fcb, [](char o, char m) { return m == '?' || m == o; });
+    }
+    const size_t dot = name.find('.');
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return PartMatches(fcb + 8, 3, ext) && PartMatches(fcb, 8, name.substr(0, dot));
 }
 
 }  // namespace platform::dosfs
