@@ -154,13 +154,27 @@ std::string AliasWithNumber(const std::string& base, const std::string& ext, uns
 
 // A claim of a host name (its place in the listing and its text) on a DOS
 // name; of equal claims the first host name in byte order wins.
+// The DOS name is kept as its two words (a canonical name's last four
+// bytes are NULs), so that sorting the claims of a big directory compares
+// numbers.
 struct Claim {
-    DosName dos;
+    uint64_t high;
+    uint32_t low;
     uint32_t index;
     const char* host;
+    Claim(const DosName& dos, uint32_t i, const char* h)
+        : high(Word(dos.data())), low(uint32_t(Word(dos.data() + 8) >> 32)), index(i), host(h) {}
+    DosName Dos() const {
+        const uint64_t words[2] = {__builtin_bswap64(high), __builtin_bswap64(uint64_t(low) << 32)};
+        DosName name;
+        std::memcpy(name.data(), words, sizeof words);
+        return name;
+    }
+    bool SameDos(const Claim& other) const { return high == other.high && low == other.low; }
     bool operator<(const Claim& other) const {
-        const int c = Compare16(dos.data(), other.dos.data());
-        return c != 0 ? c < 0 : std::strcmp(host, other.host) < 0;
+        if (high != other.high) return high < other.high;
+        if (low != other.low) return low < other.low;
+        return std::strcmp(host, other.host) < 0;
     }
 };
 
@@ -169,12 +183,12 @@ void Grant(std::vector<Claim>& claims, std::vector<DosName>& taken, std::vector<
     std::sort(claims.begin(), claims.end());
     const size_t old_taken = taken.size();
     for (size_t i = 0; i < claims.size(); ++i) {
-        if (i > 0 && claims[i].dos == claims[i - 1].dos) continue;
-        if (std::binary_search(taken.begin(), taken.begin() + long(old_taken), claims[i].dos,
-                               NameLess))
+        if (i > 0 && claims[i].SameDos(claims[i - 1])) continue;
+        const DosName name = claims[i].Dos();
+        if (std::binary_search(taken.begin(), taken.begin() + long(old_taken), name, NameLess))
             continue;
-        dos[claims[i].index] = claims[i].dos;
-        taken.push_back(claims[i].dos);
+        dos[claims[i].index] = name;
+        taken.push_back(name);
     }
     std::inplace_merge(taken.begin(), taken.begin() + long(old_taken), taken.end(), NameLess);
 }
@@ -193,7 +207,7 @@ void ClaimKeptAliases(const std::string& names, const std::vector<uint32_t>& off
                                              return std::strcmp(text + a.host, h) < 0;
                                          });
         if (it != given.aliases.end() && std::strcmp(text + it->host, host) == 0)
-            claims->push_back({it->dos, uint32_t(i), host});
+            claims->emplace_back(it->dos, uint32_t(i), host);
     }
 }
 
@@ -271,7 +285,8 @@ void GiveNamesOneByOne(const std::string& names, const std::vector<uint32_t>& of
     std::sort(kept.begin(), kept.end(),
               [](const Claim& a, const Claim& b) { return std::strcmp(a.host, b.host) < 0; });
     for (const Claim& claim : kept) {
-        if (taken.insert(claim.dos.data()).second) dos[claim.index] = claim.dos;
+        const DosName name = claim.Dos();
+        if (taken.insert(name.data()).second) dos[claim.index] = name;
     }
     std::unordered_map<std::string, unsigned> next_number;
     for (const uint32_t i : order) {
@@ -354,7 +369,7 @@ void ReadListing(Listing* listing) {
         if (!exact) continue;
         const std::string candidate = ExactDosName(cp);
         if (!candidate.empty())
-            claims.push_back({MakeDosName(candidate), uint32_t(i), names.data() + offsets[i]});
+            claims.emplace_back(MakeDosName(candidate), uint32_t(i), names.data() + offsets[i]);
     }
     Grant(claims, taken, dos);
     claims.clear();
@@ -369,20 +384,27 @@ void ReadListing(Listing* listing) {
     });
     RememberAliases(names, offsets, dos, fresh, given);
 
+    // The order key as two numbers: its first eight bytes, and its last
+    // three above the entry's index (DOS names are unique, so the index
+    // never decides), compared without a byte swap per comparison.
     struct Ordered {
-        DosName key;
-        uint32_t index;
+        uint64_t high, low;
+        uint32_t Index() const { return uint32_t(low); }
+        bool operator<(const Ordered& other) const {
+            return high != other.high ? high < other.high : low < other.low;
+        }
     };
     std::vector<Ordered> order(offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i) order[i] = {OrderKey(dos[i]), uint32_t(i)};
-    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
-        return Compare16(a.key.data(), b.key.data()) < 0;
-    });
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const DosName key = OrderKey(dos[i]);
+        order[i] = {Word(key.data()), ((Word(key.data() + 8) >> 8) & 0x00FFFFFF00000000) | i};
+    }
+    std::sort(order.begin(), order.end());
     // Each name's offset, once taken, is replaced by its entry's place: the
     // offsets become the read order without a second array.
     listing->entries.resize(offsets.size());
     for (size_t k = 0; k < order.size(); ++k) {
-        const uint32_t i = order[k].index;
+        const uint32_t i = order[k].Index();
         HostEntry& entry = listing->entries[k];
         entry.host = offsets[i];
         std::memcpy(entry.dos, dos[i].data(), sizeof entry.dos - 1);
