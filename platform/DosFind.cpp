@@ -145,22 +145,31 @@ bool NextEntry(Search& search, FoundEntry* out) {
     return false;
 }
 
-// Describes the listing's entries that match, in the host directory's order.
+// Describes the listing's entries that match, in the host directory's
+// order: the names are read one after another from the block they were
+// stored in, in that order, and the entries are marked first in their own.
 void DescribeMatches(int dir, const char* fcb, uint8_t attributes, Search* search) {
     const dosfs::Listing& listing = *search->listing;
     search->described.assign(listing.entries.size(), Described{});
+    std::vector<Described>& described = search->described;
     const bool every_name = std::all_of(fcb, fcb + 11, [](char c) { return c == '?'; });
+    if (!every_name) {
+        for (size_t k = 0; k < listing.entries.size(); ++k)
+            described[k].listed = dosfs::FcbMatches(fcb, listing.entries[k].dos);
+    }
+    const char* host = listing.names.data();
     for (const uint32_t k : listing.read_order) {
-        const dosfs::HostEntry& entry = listing.entries[k];
-        if (!every_name && !dosfs::FcbMatches(fcb, entry.dos)) continue;
-        const char* host = listing.Host(entry);
+        const char* name = host;
+        host += std::strlen(host) + 1;
+        if (!every_name && !described[k].listed) continue;
+        described[k].listed = false;
         struct stat st {};
-        if (fstatat(dir, host, &st, 0) != 0) continue;
+        if (fstatat(dir, name, &st, 0) != 0) continue;
         if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        const uint8_t attr = dosfs::AttributesOf(host, st.st_mode, st.st_uid, st.st_gid);
+        const uint8_t attr = dosfs::AttributesOf(name, st.st_mode, st.st_uid, st.st_gid);
         if (!Wanted(attr, attributes)) continue;
         const FoundEntry made = MakeEntry(std::string(), attr, &st);
-        search->described[k] = {made.size, made.time, made.date, attr, true};
+        described[k] = {made.size, made.time, made.date, attr, true};
     }
 }
 

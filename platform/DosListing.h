@@ -34,9 +34,10 @@ struct Listing {
     uint16_t error = 0;              // DOS error when the directory cannot be read
     std::string names;               // the host names, each ended by a NUL
     std::vector<HostEntry> entries;  // in DOS name order (extension, then name)
-    // Indexes into entries in the order the host directory gave the names:
-    // a search describes its matches in this order, which the host's own
-    // caches answer much faster than the scattered DOS order.
+    // Indexes into entries in the order the host directory gave the names,
+    // which is also their order in names: a search describes its matches
+    // in this order, which the host's own caches answer much faster than
+    // the scattered DOS order.
     std::vector<uint32_t> read_order;
     const char* Host(const HostEntry& entry) const { return names.data() + entry.host; }
     // The entry of a canonical DOS name, or null.
