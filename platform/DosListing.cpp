@@ -349,6 +349,21 @@ DosName OrderKey(const DosName& name) {
     return key;
 }
 
+// The DOS name back from its order key's two numbers (see ReadListing):
+// the name's part, then a dot and the extension when it has one.
+void NameOfOrder(uint64_t high, uint64_t low, char out[13]) {
+    DosName key{};
+    const uint64_t words[2] = {__builtin_bswap64(high), __builtin_bswap64((low >> 32) << 40)};
+    std::memcpy(key.data(), words, sizeof words);
+    size_t n = 0;
+    for (size_t i = 3; i < 11 && key[i] != 0; ++i) out[n++] = key[i];
+    if (key[0] != 0) {
+        out[n++] = '.';
+        for (size_t i = 0; i < 3 && key[i] != 0; ++i) out[n++] = key[i];
+    }
+    std::fill(out + n, out + 13, '\0');
+}
+
 void ReadListing(Listing* listing) {
     ++listings_read;
     listing->names.clear();
@@ -383,6 +398,10 @@ void ReadListing(Listing* listing) {
         return std::strcmp(names.data() + offsets[a], names.data() + offsets[b]) < 0;
     });
     RememberAliases(names, offsets, dos, fresh, given);
+    // What is left needs only the names: the arrays of the decisions go
+    // before the order's, which holds each name again in its key.
+    std::vector<uint32_t>().swap(fresh);
+    std::vector<DosName>().swap(taken);
 
     // The order key as two numbers: its first eight bytes, and its last
     // three above the entry's index (DOS names are unique, so the index
@@ -399,6 +418,7 @@ void ReadListing(Listing* listing) {
         const DosName key = OrderKey(dos[i]);
         order[i] = {Word(key.data()), ((Word(key.data() + 8) >> 8) & 0x00FFFFFF00000000) | i};
     }
+    std::vector<DosName>().swap(dos);
     std::sort(order.begin(), order.end());
     // Each name's offset, once taken, is replaced by its entry's place: the
     // offsets become the read order without a second array.
@@ -407,7 +427,7 @@ void ReadListing(Listing* listing) {
         const uint32_t i = order[k].Index();
         HostEntry& entry = listing->entries[k];
         entry.host = offsets[i];
-        std::memcpy(entry.dos, dos[i].data(), sizeof entry.dos - 1);
+        NameOfOrder(order[k].high, order[k].low, entry.dos);
         offsets[i] = uint32_t(k);
     }
     listing->read_order = std::move(offsets);
