@@ -129,6 +129,15 @@ std::string Cp852Of(const char* host, bool* exact) {
     return HostNameToCp852(host, exact);
 }
 
+// Whether a host name is printable ASCII, so its own code page 852 form,
+// and too long for an 8.3 name: the long names of a big directory are
+// passed over without a copy.
+bool PlainAndLong(const char* host) {
+    size_t n = 0;
+    while (host[n] >= 0x20 && host[n] < 0x7F) ++n;
+    return host[n] == 0 && n > 12;
+}
+
 // The two parts of a new alias: two characters of the name and the hash
 // digits, and the extension's first three characters.
 void AliasBase(const char* host, std::string* base, std::string* ext) {
@@ -379,6 +388,7 @@ void ReadListing(Listing* listing) {
     std::vector<DosName> taken;
     std::vector<Claim> claims;
     for (size_t i = 0; i < offsets.size(); ++i) {
+        if (PlainAndLong(names.data() + offsets[i])) continue;
         bool exact = false;
         const std::string cp = Cp852Of(names.data() + offsets[i], &exact);
         if (!exact) continue;
