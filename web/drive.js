@@ -225,3 +225,42 @@ window.ZuvrolDrive = function (module, root) {
 
   return drive;
 };
+
+// The databases of the drive and of the settings, opened as the page
+// starts, while the program is fetched and compiled: in a fresh profile
+// making them is a good part of the start. They are opened as IDBFS opens
+// them (its version, store and index) and handed to it before its first
+// use; when its version is another, or an open fails, IDBFS opens its own.
+window.ZuvrolDrive.early = { version: 21, storeName: 'FILE_DATA', opened: {} };
+window.ZuvrolDrive.openEarly = (names) => Promise.all(names.map(openOneEarly));
+function openOneEarly(name) {
+  const early = window.ZuvrolDrive.early;
+  if (!early.opened[name]) {
+    early.opened[name] = new Promise((resolve) => {
+      let opening;
+      try {
+        opening = indexedDB.open(name, early.version);
+      } catch (error) {
+        resolve(null);
+        return;
+      }
+      opening.onupgradeneeded = () => {
+        const store = opening.result.objectStoreNames.contains(early.storeName)
+          ? opening.transaction.objectStore(early.storeName) : opening.result.createObjectStore(early.storeName);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      opening.onsuccess = () => resolve(opening.result);
+      opening.onerror = opening.onblocked = () => resolve(null);
+    });
+  }
+  return early.opened[name];
+}
+// Gives the module's IDBFS the databases opened early, once they are.
+window.ZuvrolDrive.handEarly = async function (module, names) {
+  const early = window.ZuvrolDrive.early;
+  const dbs = await window.ZuvrolDrive.openEarly(names);
+  if (module.IDBFS.DB_VERSION !== early.version || module.IDBFS.DB_STORE_NAME !== early.storeName) return;
+  names.forEach((name, i) => {
+    if (dbs[i] && !module.IDBFS.dbs[name]) module.IDBFS.dbs[name] = dbs[i];
+  });
+};

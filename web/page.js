@@ -462,8 +462,9 @@
         fs.mount(module.IDBFS, {}, config);
         module.addRunDependency('zuvrol-files');
         run.drive = window.ZuvrolDrive(module, home);
-        const settings = new Promise((resolve) => fs.syncfs(true, resolve));
-        Promise.all([settings, run.drive.open().then(() => null, (error) => error)]).then((errors) => {
+        const opened = window.ZuvrolDrive.handEarly(module, [home, config]);
+        const settings = opened.then(() => new Promise((resolve) => fs.syncfs(true, resolve)));
+        Promise.all([settings, opened.then(run.drive.open).then(() => null, (error) => error)]).then((errors) => {
           const error = errors[0] || errors[1];
           if (error) say('The browser keeps no files for this page: ' + error);
           filesReady = true;
@@ -591,6 +592,7 @@
 
   compileProgram();
   loadProgramScript().catch(() => {});
+  window.ZuvrolDrive.openEarly([home, config]);
   const script = params.get('script');
   if (script === null) {
     startProgram(null, '');
