@@ -10,7 +10,6 @@ namespace platform {
 // search; a later find next with the same record goes on with it.
 struct DosFindData {
     uint32_t search_id = 0;  // reserved
-    uint32_t position = 0;   // reserved
     uint8_t attributes = 0;
     uint16_t time = 0;  // packed: hours << 11 | minutes << 5 | seconds / 2
     uint16_t date = 0;  // packed: (year - 1980) << 9 | month << 5 | day
