@@ -156,31 +156,28 @@ void AddFileAndMachineOptions(CLI::App& app, HostOptions& o, OptionWords& w) {
 void AddConversionAndInformationOptions(CLI::App& app, OptionWords& w) {
     // A conversion never reaches this parser (the launcher, zuvrol, makes it
     // itself); its options are here only so that the help lists them all.
-    app.add_option("--convert", w.convert_value, "Convert the cursor IN to OUT and exit")
-        ->type_name("IN OUT")
-        ->group(kConversionGroup);
-    app.add_option("--palette", w.convert_value, "The conversion's colours (default: power-on)")
-        ->type_name("FILE.PAL")
-        ->group(kConversionGroup);
-    app.add_option("--hotspot", w.convert_value, "The conversion's hot spot, replacing the input's")
-        ->type_name("X,Y")
-        ->group(kConversionGroup);
-    app.add_option("--format", w.convert_value, "kur, cur, png, xcursor, theme, windows or sheet")
-        ->type_name("F")
-        ->group(kConversionGroup);
-    app.add_option("--size", w.convert_value, "The canvas of Xcursor and .CUR files: 24, 32 or 48")
-        ->type_name("S")
-        ->group(kConversionGroup);
-    app.add_option("--shadow", w.convert_value, "A soft drop shadow under the drawing")
-        ->expected(0)
-        ->type_name("")
-        ->group(kConversionGroup);
-    app.add_option("--role", w.convert_value, "The role of one file in a set (default: default)")
-        ->type_name("NAME")
-        ->group(kConversionGroup);
-    app.add_option("--inherits", w.convert_value, "A theme's fallback theme (default: Adwaita)")
-        ->type_name("NAME")
-        ->group(kConversionGroup);
+    struct Listed {
+        const char* name;
+        const char* type;
+        const char* help;
+    };
+    static constexpr Listed kListed[] = {
+        {"--convert", "IN OUT", "Convert the cursor IN to OUT and exit"},
+        {"--palette", "FILE.PAL", "The conversion's colours (default: power-on)"},
+        {"--hotspot", "X,Y", "The conversion's hot spot, replacing the input's"},
+        {"--format", "F", "kur, cur, png, xcursor, theme, windows or sheet"},
+        {"--size", "S", "The canvas of Xcursor and .CUR files: 24, 32 or 48"},
+        {"--shadow", "", "A soft drop shadow under the drawing"},
+        {"--role", "NAME", "The role of one file in a set (default: default)"},
+        {"--inherits", "NAME", "A theme's fallback theme (default: Adwaita)"},
+    };
+    for (const Listed& listed : kListed) {
+        CLI::Option* option = app.add_option(listed.name, w.convert_value, listed.help)
+                                  ->type_name(listed.type)
+                                  ->group(kConversionGroup);
+        // A flag: it takes no value.
+        if (*listed.type == '\0') option->expected(0);
+    }
     app.set_help_flag("--help", "Print this help and exit (also -h)")->group(kInformationGroup);
     app.add_flag("--version", w.version, "Print the version and exit")->group(kInformationGroup);
 }
