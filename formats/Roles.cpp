@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "formats/Formats.h"
@@ -111,6 +112,16 @@ bool AnyAlias(std::string_view list, Each each) {
     return false;
 }
 
+// The name without its extension; nothing when it has one that
+// FormatFromName does not know is importable (the same rule as every other
+// file name). A leading dot is part of the stem.
+std::optional<std::string_view> ImportableStem(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return name;
+    if (!FormatFromName(name)) return std::nullopt;
+    return name.substr(0, dot);
+}
+
 }  // namespace
 
 std::span<const Role> Roles() { return kRoles; }
@@ -123,17 +134,11 @@ const Role* RoleByCss(std::string_view css) {
 }
 
 const Role* RoleByFileName(std::string_view name) {
-    std::string_view stem = name;
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        // The same rule as every other file name: what FormatFromName
-        // knows is importable.
-        if (!FormatFromName(name)) return nullptr;
-        stem = name.substr(0, dot);
-    }
+    const std::optional<std::string_view> stem = ImportableStem(name);
+    if (!stem) return nullptr;
     for (const Role& role : kRoles) {
         const std::string_view file_stem = role.file.substr(0, role.file.find('.'));
-        if (SameIgnoringCase(stem, file_stem) || SameIgnoringCase(stem, role.css)) return &role;
+        if (SameIgnoringCase(*stem, file_stem) || SameIgnoringCase(*stem, role.css)) return &role;
     }
     return nullptr;
 }
@@ -142,14 +147,10 @@ const Role* RoleOfFileName(std::string_view name, bool* by_own_name) {
     *by_own_name = true;
     if (const Role* role = RoleByFileName(name)) return role;
     *by_own_name = false;
-    std::string_view stem = name;
-    const size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        if (!FormatFromName(name)) return nullptr;
-        stem = name.substr(0, dot);
-    }
+    const std::optional<std::string_view> stem = ImportableStem(name);
+    if (!stem) return nullptr;
     // Alias names are lower case; an 8.3 listing gives them upper case.
-    std::string lower(stem);
+    std::string lower(*stem);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return RoleByAlias(lower);
