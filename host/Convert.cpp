@@ -135,8 +135,10 @@ formats::Format ShapeFormat(OutFormat format) {
     }
 }
 
+// Of the sizes a file holds, the import takes the one nearest to --size
+// when given, else the default.
 bool ImportFile(const std::string& path, const formats::Palette& palette,
-                const std::optional<formats::HotSpot>& hot, int preferred_size,
+                const std::optional<formats::HotSpot>& hot, const formats::ExportOptions& options,
                 formats::Cursor* shape, Failure* failure) {
     formats::Bytes bytes;
     failure->file = path;
@@ -146,6 +148,7 @@ bool ImportFile(const std::string& path, const formats::Palette& palette,
         failure->reason = "not a PNG, CUR, ICO, ANI, Xcursor or .KUR file";
         return false;
     }
+    const int preferred_size = options.size != 0 ? options.size : formats::kDefaultImportSize;
     return formats::Import(*format, bytes, palette, hot, shape, &failure->reason, preferred_size);
 }
 
@@ -174,13 +177,10 @@ bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, st
 }
 
 bool ImportConvertInput(const std::string& path, const formats::Palette& palette,
-                        const std::optional<formats::HotSpot>& hot, int preferred_size,
-                        formats::Cursor* shape, ConvertFailure* failure) {
-    return ImportFile(path, palette, hot, preferred_size, shape, failure);
-}
-
-int ImportSize(const formats::ExportOptions& options) {
-    return options.size != 0 ? options.size : formats::kDefaultImportSize;
+                        const std::optional<formats::HotSpot>& hot,
+                        const formats::ExportOptions& options, formats::Cursor* shape,
+                        ConvertFailure* failure) {
+    return ImportFile(path, palette, hot, options, shape, failure);
 }
 
 bool WantsConvert(int argc, const char* const* argv) {
@@ -354,8 +354,7 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
         return WriteCursorSet(set, palette, failure);
     }
     formats::Cursor shape;
-    if (!ImportFile(request.in, palette, request.hot, ImportSize(request.options), &shape,
-                    failure)) {
+    if (!ImportFile(request.in, palette, request.hot, request.options, &shape, failure)) {
         return false;
     }
     formats::Bytes bytes;

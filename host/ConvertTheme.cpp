@@ -73,8 +73,8 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
     std::error_code error;
     if (!fs::is_directory(request.in, error)) {
         RoleCursor cursor{formats::RoleByCss(request.role), request.in, {}};
-        if (!ImportConvertInput(request.in, palette, request.hot, ImportSize(request.options),
-                                &cursor.shape, failure)) {
+        if (!ImportConvertInput(request.in, palette, request.hot, request.options, &cursor.shape,
+                                failure)) {
             return false;
         }
         cursors->push_back(std::move(cursor));
@@ -135,8 +135,8 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
     for (size_t i = 0; i < chosen.size(); ++i) {
         if (chosen[i] == nullptr) continue;
         RoleCursor cursor{&formats::Roles()[i], chosen[i]->string(), {}};
-        if (!ImportConvertInput(cursor.file, palette, request.hot, ImportSize(request.options),
-                                &cursor.shape, failure)) {
+        if (!ImportConvertInput(cursor.file, palette, request.hot, request.options, &cursor.shape,
+                                failure)) {
             return false;
         }
         cursors->push_back(std::move(cursor));

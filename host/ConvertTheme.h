@@ -22,11 +22,11 @@ bool ReadConvertInput(const std::string& path, formats::Bytes* bytes, std::strin
 // A file replaced crash-safely, a link's refusal told as such.
 bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, std::string* reason);
 // Of the sizes a file holds, the import takes the one nearest to
-// preferred_size: --size when given, else ImportSize's default.
+// options.size (--size) when given, else formats::kDefaultImportSize.
 bool ImportConvertInput(const std::string& path, const formats::Palette& palette,
-                        const std::optional<formats::HotSpot>& hot, int preferred_size,
-                        formats::Cursor* cursor, ConvertFailure* failure);
-int ImportSize(const formats::ExportOptions& options);
+                        const std::optional<formats::HotSpot>& hot,
+                        const formats::ExportOptions& options, formats::Cursor* cursor,
+                        ConvertFailure* failure);
 
 enum class CursorSet : uint8_t { Theme, Windows, Sheet };
 
