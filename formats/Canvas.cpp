@@ -87,14 +87,13 @@ bool PlaceOnCanvas(const RgbaImage& drawing, int size, int scale, bool shadow, R
 }
 
 Cursor CursorOnCanvas(const Cursor& cursor, int size) {
-    // Where ShapeToImage's picture of the cursor, grown to hold the hot
-    // spot, starts on the canvas, and where the cursor's own pixels start.
-    auto start = [&](int length, int hot) {
-        const int before = std::max(0, -hot);
-        const int grown = length + before + std::max(0, hot - (length - 1));
-        return (size - grown) / 2 + before;
-    };
-    const int left = start(cursor.width, cursor.hot_x), top = start(cursor.height, cursor.hot_y);
+    // ShapeToImage's picture of the cursor, grown to hold the hot spot, is
+    // centred on the canvas as PlaceOnCanvas centres it; the cursor's own
+    // pixels start inside it.
+    const HotSpotPadding pad =
+        PadToHotSpot(cursor.width, cursor.height, cursor.hot_x, cursor.hot_y);
+    const int left = (size - pad.width) / 2 + pad.left;
+    const int top = (size - pad.height) / 2 + pad.top;
     Cursor out;
     out.width = out.height = size;
     out.hot_x = left + cursor.hot_x;

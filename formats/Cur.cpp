@@ -354,9 +354,8 @@ bool DecodeCur(ByteView bytes, const CurDecodeOptions& options, std::vector<Rgba
 
 bool EncodeIndexedCur(const IndexedImage& shape, const Palette& palette, Bytes* out,
                       std::string* reason) {
-    const int pad_left = std::max(0, -shape.hot_x), pad_top = std::max(0, -shape.hot_y);
-    const int width = pad_left + std::max(shape.width, shape.hot_x + 1);
-    const int height = pad_top + std::max(shape.height, shape.hot_y + 1);
+    const HotSpotPadding pad = PadToHotSpot(shape.width, shape.height, shape.hot_x, shape.hot_y);
+    const int pad_left = pad.left, pad_top = pad.top, width = pad.width, height = pad.height;
     if (width > kMaxCurSide || height > kMaxCurSide) {
         *reason = "the cursor is larger than 256 x 256 with its hot spot";
         return false;

@@ -140,13 +140,18 @@ bool TrimCursor(Cursor* cursor) {
     return true;
 }
 
+HotSpotPadding PadToHotSpot(int width, int height, int hot_x, int hot_y) {
+    HotSpotPadding pad;
+    pad.left = std::max(0, -hot_x);
+    pad.top = std::max(0, -hot_y);
+    pad.width = pad.left + std::max(width, hot_x + 1);
+    pad.height = pad.top + std::max(height, hot_y + 1);
+    return pad;
+}
+
 RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int scale) {
-    const int pad_left = std::max(0, -shape.hot_x);
-    const int pad_top = std::max(0, -shape.hot_y);
-    const int pad_right = std::max(0, shape.hot_x - (shape.width - 1));
-    const int pad_bottom = std::max(0, shape.hot_y - (shape.height - 1));
-    const int width = shape.width + pad_left + pad_right;
-    const int height = shape.height + pad_top + pad_bottom;
+    const HotSpotPadding pad = PadToHotSpot(shape.width, shape.height, shape.hot_x, shape.hot_y);
+    const int pad_left = pad.left, pad_top = pad.top, width = pad.width, height = pad.height;
 
     std::array<std::array<uint8_t, 4>, 256> colours{};
     for (int i = 1; i < 256; ++i) {

@@ -102,6 +102,13 @@ bool TrimShape(IndexedImage* shape);
 // aligned. False when no frame has a drawn pixel.
 bool TrimCursor(Cursor* cursor);
 
+// The smallest picture that holds a shape of width x height and its hot
+// spot: its size, and where the shape's first pixel lies in it.
+struct HotSpotPadding {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+HotSpotPadding PadToHotSpot(int width, int height, int hot_x, int hot_y);
+
 // The shape as an image enlarged `scale` times by nearest neighbour (hot
 // spot scaled too), padded so that its hot spot lies inside.
 RgbaImage ShapeToImage(const IndexedImage& shape, const Palette& palette, int scale = 1);
