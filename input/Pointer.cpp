@@ -41,8 +41,8 @@ struct PointerState {
     int16_t drawn_x = 0, drawn_y = 0;
     int16_t save_x = 0, save_y = 0;
     uint32_t shape = 0;  // counts the shapes made current
-    // The animation: the caller's frames, the one shown, when the next is due.
-    const PointerFrame* frames = nullptr;
+    // The animation (its frames are detail::pointer_frames): how many, the
+    // one shown, when the next is due.
     int frame_count = 0;
     int frame = 0;
     uint64_t next_change_ms = 0;
@@ -178,7 +178,10 @@ void LoadOtherShape(CursorShape& shape, std::string_view file_name, formats::For
 
 }  // namespace
 
-void PointerInit() { state = PointerState{}; }
+void PointerInit() {
+    state = PointerState{};
+    detail::pointer_frames = nullptr;
+}
 
 bool PointerShown() { return state.shown; }
 
@@ -255,7 +258,7 @@ void PointerShutdown() {
 void SetPointerAnimation(const PointerFrame* frames, int count) {
     StopPointerAnimation();
     if (state.image == nullptr || frames == nullptr || count < 2) return;
-    state.frames = frames;
+    detail::pointer_frames = frames;
     state.frame_count = count;
     // The first frame is due now: the next AnimatePointer shows it.
     state.frame = count - 1;
@@ -264,18 +267,17 @@ void SetPointerAnimation(const PointerFrame* frames, int count) {
 }
 
 void StopPointerAnimation() {
-    if (state.frames == nullptr) return;
-    state.frames = nullptr;
+    if (detail::pointer_frames == nullptr) return;
+    detail::pointer_frames = nullptr;
     state.frame_count = 0;
     platform::ClearClockAlarm();
 }
 
-void AnimatePointer() {
-    if (state.frames == nullptr) return;
+void StepPointerAnimation() {
     const uint64_t now = platform::ClockMs();
     if (now < state.next_change_ms) return;
     state.frame = (state.frame + 1) % state.frame_count;
-    const PointerFrame& frame = state.frames[state.frame];
+    const PointerFrame& frame = detail::pointer_frames[state.frame];
     // On the beat of the frame before, unless the program was away for
     // longer than a frame (a box, a slow load): then from now.
     const uint64_t delay = uint64_t(frame.delay_ms > 0 ? frame.delay_ms : 1);

@@ -71,11 +71,21 @@ struct PointerFrame {
 void SetPointerAnimation(const PointerFrame* frames, int count);
 // Keeps the image shown now and forgets the frames; their alarm goes.
 void StopPointerAnimation();
+
+// AnimatePointer's work while an animation plays (only then).
+void StepPointerAnimation();
+namespace detail {
+// The playing animation's frames, null when none plays (Pointer.cpp owns it).
+inline const PointerFrame* pointer_frames = nullptr;
+}  // namespace detail
 // Shows the next frame when its time has come, in place and in one draw,
 // so the pointer never flickers, and sets the clock's alarm for the one
 // after it, so a host sleeps between changes. Between changes it only
-// reads the clock. PollMouse runs it, so every waiting loop animates.
-void AnimatePointer();
+// reads the clock. PollMouse runs it, so every waiting loop animates;
+// with no animation it is an inline test, since every poll pays for it.
+inline void AnimatePointer() {
+    if (detail::pointer_frames != nullptr) StepPointerAnimation();
+}
 
 // No shape, no save buffer, hidden (run by MouseInit).
 void PointerInit();
