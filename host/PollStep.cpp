@@ -19,12 +19,13 @@ uint64_t PresentPeriodUs() {
     return millihz > 0 ? 1000000000ull / millihz : 16667;
 }
 
-// The least time between two presents: seven eighths of a refresh period.
-// Input that arrives just after a present waits for the next, and the
-// program's reaction and the display server add to that wait; a present
-// due a whole period after the one before would show such input a little
-// later than one period. So the rate stays at most 8/7 of the refresh's.
-uint64_t PresentGapUs() { return PresentPeriodUs() * 7 / 8; }
+// The least time between two presents: half a refresh period. Input that
+// arrives just after a present waits for the next, and the program's
+// reaction and the display server add to that wait; with half a period the
+// wait stays well inside one period, and a pointing device that reports
+// twice per refresh still gets a frame for every motion. A faster stream is
+// shown at most twice per refresh, never once per report.
+uint64_t PresentGapUs() { return PresentPeriodUs() / 2; }
 
 }  // namespace
 

@@ -58,11 +58,12 @@ void ReleaseAll(uint16_t* buttons);
 // finished. True when a present is needed, allowed and due at now_us.
 bool PresentDue(const PollState& poll, uint64_t now_us);
 // A present began at now_us (the host clears need_present once it showed
-// the frame): the next is due seven eighths of a refresh period later,
-// counted from this one's start so that a slow present does not push every
-// later one back. A whole period would show input that arrives just after
-// a present a little later than one period: the program's reaction and the
-// display server add to the wait.
+// the frame): the next is due half a refresh period later, counted from
+// this one's start so that a slow present does not push every later one
+// back. A whole period would show input that arrives just after a present
+// later than one period (the program's reaction and the display server add
+// to the wait), and a pointer reporting twice per refresh would see every
+// other motion merged into the next frame.
 void NotePresented(PollState& poll, uint64_t now_us);
 
 // How long the host may sleep at this poll, in milliseconds; 0: not at

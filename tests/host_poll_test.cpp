@@ -207,13 +207,15 @@ TEST_F(PollRule, NoSleepWhileAChangeIsPending) {
 }
 
 // Input that arrives just after a present is shown by the next, which comes
-// soon enough that the program's reaction still fits in one period.
-TEST_F(PollRule, ThePresentAfterTheNextIsDueWithinAPeriod) {
+// soon enough that the program's reaction still fits in one period, and a
+// pointer reporting twice per refresh gets a frame for each motion; a faster
+// stream is still merged, not presented report by report.
+TEST_F(PollRule, ThePresentAfterTheNextIsDueWithinHalfAPeriod) {
     const uint64_t period = PeriodUs();
     host::PollState poll;
     host::NotePresented(poll, 1000000);
-    EXPECT_LE(poll.next_present_us, 1000000 + period - period / 8);
-    EXPECT_GT(poll.next_present_us, 1000000 + period / 2);
+    EXPECT_LE(poll.next_present_us, 1000000 + period / 2);
+    EXPECT_GT(poll.next_present_us, 1000000 + period / 4);
 }
 
 }  // namespace
