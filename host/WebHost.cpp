@@ -33,6 +33,12 @@ constexpr int kIdleWaitMs = 100;
 // A script runs as fast as the program answers, returning to the browser
 // at most this often so that the page still draws and answers.
 constexpr double kScriptYieldMs = 10;
+// A program that has more to do (input to answer, a frame to finish) goes
+// on without returning to the browser for this long: the browser hands
+// over the motions of the mouse at the start of its frame and paints the
+// frame when the task ends, so a reaction that waited for another task
+// would be painted a frame later.
+constexpr double kBusyYieldMs = 4;
 
 double NowMs() { return emscripten_get_now(); }
 uint64_t NowUs() { return uint64_t(emscripten_get_now() * 1000.0); }
@@ -173,12 +179,17 @@ void WebPoll(platform::PollKind kind) {
     web::RunPageRequests();
     const bool got = TakeEvents(kind);
     const int sleep_ms = got ? 0 : PollSleepMs(state.poll, NowUs(), kIdleWaitMs);
+    if (sleep_ms == 0 && NowMs() - state.last_yield_ms < kBusyYieldMs) {
+        EndPoll(state.poll, kind);
+        return;
+    }
     if (sleep_ms > 0) {
         ++state.counters.waits;
     } else {
         ++state.counters.yields;
     }
     zuvrol_web_wait(sleep_ms);
+    state.last_yield_ms = NowMs();
     TakeEvents(kind);
     EndPoll(state.poll, kind);
 }
