@@ -62,43 +62,130 @@ bool ValidPart(std::string_view part, bool allow_wildcards) {
     return true;
 }
 
+// The code page 852 form of a host name, appended to out.
+void AppendCp852(std::string_view utf8, bool* exact, std::string* out) {
+    *exact = true;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t code = 0;
+        uint8_t byte = 0;
+        if (platform::DecodeUtf8(utf8, &pos, &code) && platform::UnicodeToCp852(code, &byte)) {
+            out->push_back(char(byte));
+        } else {
+            out->push_back('_');
+            *exact = false;
+        }
+    }
+}
+
+bool Ascii(std::string_view text) {
+    for (const char c : text) {
+        if (uint8_t(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Up to limit characters an alias keeps of a part, into out: valid ones
+// upper-cased, others as "_"; spaces and dots are dropped as DOS does in
+// short names.
+void KeepAliasCharacters(std::string_view part, size_t limit, uint8_t* out) {
+    size_t n = 0;
+    for (const char c : part) {
+        if (n >= limit) break;
+        if (c == ' ' || c == '.') continue;
+        out[n++] = ValidNameByte(uint8_t(c), false) ? kUpper.map[uint8_t(c)] : uint8_t('_');
+    }
+}
+
 }  // namespace
 
-std::string ExactDosName(const std::string& cp852) {
-    if (cp852.empty() || cp852[0] == '.') return {};
-    const size_t dot = cp852.find('.');
-    std::string_view name = cp852, ext;
-    if (dot != std::string::npos) {
-        name = std::string_view(cp852).substr(0, dot);
-        ext = std::string_view(cp852).substr(dot + 1);
-        if (ext.empty() || ext.find('.') != std::string_view::npos) return {};
+bool ExactDosName(std::string_view host, char out[16]) {
+    std::fill(out, out + 16, '\0');
+    // Twelve characters take at most 48 bytes of UTF-8: a longer name has
+    // no 8.3 form, and is not read to its end.
+    host = host.substr(0, 49);
+    char cp[12];
+    size_t n = 0;
+    for (size_t pos = 0; pos < host.size();) {
+        if (n == sizeof cp) return false;
+        const auto byte = uint8_t(host[pos]);
+        if (byte < 0x80) {
+            cp[n++] = char(byte);
+            ++pos;
+            continue;
+        }
+        char32_t code = 0;
+        uint8_t own = 0;
+        if (!platform::DecodeUtf8(host, &pos, &code) || !platform::UnicodeToCp852(code, &own))
+            return false;
+        cp[n++] = char(own);
     }
-    if (name.empty() || name.size() > 8 || ext.size() > 3) return {};
-    if (!ValidPart(name, false) || !ValidPart(ext, false)) return {};
-    return UpperCp852(cp852);
+    const std::string_view text(cp, n);
+    if (text.empty() || text[0] == '.') return false;
+    const size_t dot = text.find('.');
+    std::string_view name = text, ext;
+    if (dot != std::string_view::npos) {
+        name = text.substr(0, dot);
+        ext = text.substr(dot + 1);
+        if (ext.empty() || ext.find('.') != std::string_view::npos) return false;
+    }
+    if (name.size() > 8 || ext.size() > 3) return false;
+    if (!ValidPart(name, false) || !ValidPart(ext, false)) return false;
+    for (size_t i = 0; i < n; ++i) out[i] = char(kUpper.map[uint8_t(cp[i])]);
+    return true;
 }
 
-// Characters an alias keeps: valid ones upper-cased, others as "_"; spaces
-// and dots are dropped as DOS does in short names.
-std::string AliasPart(std::string_view part, size_t limit) {
-    std::string out;
-    for (char c : part) {
-        if (out.size() >= limit) break;
-        if (c == ' ' || c == '.') continue;
-        out.push_back(ValidNameByte(uint8_t(c), false) ? char(UpperCp852(uint8_t(c))) : '_');
+uint64_t AliasKey(std::string_view host, std::string& scratch) {
+    std::string_view cp = host;
+    if (!Ascii(host)) {
+        bool exact = false;
+        scratch.clear();
+        AppendCp852(host, &exact, &scratch);
+        cp = scratch;
     }
-    return out;
-}
-
-// Four hex digits of a hash (FNV-1a folded to 16 bits) of a host name.
-std::string HashDigits(std::string_view name) {
+    const size_t start = cp.find_first_not_of('.');
+    cp.remove_prefix(start == std::string_view::npos ? cp.size() : start);
+    const size_t dot = cp.rfind('.');
+    uint8_t kept[5] = {};  // two of the name part, three of the extension
+    KeepAliasCharacters(cp.substr(0, dot), 2, kept);
+    if (dot != std::string_view::npos) KeepAliasCharacters(cp.substr(dot + 1), 3, kept + 2);
+    if (kept[0] == 0) kept[0] = '_';
+    // FNV-1a of the host's own bytes, folded to 16 bits.
     uint32_t hash = 2166136261u;
-    for (char c : name) hash = (hash ^ uint8_t(c)) * 16777619u;
+    for (const char c : host) hash = (hash ^ uint8_t(c)) * 16777619u;
     const uint16_t folded = uint16_t(hash ^ (hash >> 16));
+    return uint64_t(kept[0]) << 56 | uint64_t(kept[1]) << 48 | uint64_t(folded) << 32 |
+           uint64_t(kept[2]) << 24 | uint64_t(kept[3]) << 16 | uint64_t(kept[4]) << 8;
+}
+
+void AliasName(uint64_t key, unsigned n, char out[16]) {
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(folded >> shift) & 15]);
-    return out;
+    char base[6];
+    size_t base_size = 0;
+    base[base_size++] = char(key >> 56);
+    if (uint8_t(key >> 48) != 0) base[base_size++] = char(key >> 48);
+    const auto folded = uint16_t(key >> 32);
+    for (int shift = 12; shift >= 0; shift -= 4) base[base_size++] = kHex[(folded >> shift) & 15];
+    char number[12];
+    size_t number_size = 0;
+    do {
+        number[number_size++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    // "~" and the number after as many of the base's characters as leave
+    // room for them in eight, at least one.
+    char text[24];
+    size_t size = std::min(base_size, 8 - std::min<size_t>(number_size + 1, 7));
+    std::copy(base, base + size, text);
+    text[size++] = '~';
+    while (number_size > 0) text[size++] = number[--number_size];
+    if (uint8_t(key >> 24) != 0) {
+        text[size++] = '.';
+        for (int shift = 24; shift >= 8 && uint8_t(key >> shift) != 0; shift -= 8)
+            text[size++] = char(key >> shift);
+    }
+    std::fill(out, out + 16, '\0');
+    std::copy(text, text + std::min<size_t>(size, 12), out);
 }
 
 bool DosOrderLess(std::string_view a, std::string_view b) {
@@ -153,18 +240,7 @@ std::string SpelledDosName(std::string_view name) {
 std::string HostNameToCp852(std::string_view utf8, bool* exact) {
     std::string out;
     out.reserve(utf8.size());
-    *exact = true;
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        char32_t code = 0;
-        uint8_t byte = 0;
-        if (platform::DecodeUtf8(utf8, &pos, &code) && platform::UnicodeToCp852(code, &byte)) {
-            out.push_back(char(byte));
-        } else {
-            out.push_back('_');
-            *exact = false;
-        }
-    }
+    AppendCp852(utf8, exact, &out);
     return out;
 }
 

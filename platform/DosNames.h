@@ -50,12 +50,23 @@ std::string Cp852ToUtf8(std::string_view cp852);
 // The order the program lists names in: by extension, then by name, byte
 // by byte, a prefix before the longer text.
 bool DosOrderLess(std::string_view a, std::string_view b);
-// The pieces of the 8.3 mapper the listings use (DosListing.cpp): the valid
-// 8.3 form of a code page 852 name (empty when it has none), the characters
-// of a name part an alias keeps, and the hash digits of an alias.
-std::string ExactDosName(const std::string& cp852);
-std::string AliasPart(std::string_view part, size_t limit);
-std::string HashDigits(std::string_view name);
+// The pieces of the 8.3 mapper the listings use (DosListingNames.cpp),
+// each name into a fixed 16-byte array (the DOS name, NUL-padded), never a
+// string of its own: a directory of 200,000 names makes them all at once.
+//
+// The valid 8.3 form of a host name: its code page 852 form upper-cased,
+// "NAME.EXT" or "NAME". False when it has none (a character code page 852
+// lacks, a leading dot, a part too long, a character DOS refuses).
+bool ExactDosName(std::string_view host, char out[16]);
+// What a host name's aliases are made of, packed in one number: the first
+// two characters an alias keeps of the name part (or "_"), the four hash
+// digits of the whole host name, and the extension's first three. Names
+// with equal keys compete for the same aliases. scratch holds the code
+// page 852 form of a name that is not ASCII.
+uint64_t AliasKey(std::string_view host, std::string& scratch);
+// The alias with number n of a key: "AB1234~1.EXT", the name part cut so
+// that the number fits in eight characters.
+void AliasName(uint64_t key, unsigned n, char out[16]);
 
 // The 11-character blank-padded form of a mask ("*.KUR" -> "????????KUR")
 // and the match of a canonical name against it.
