@@ -148,7 +148,10 @@ bool NextEntry(Search& search, FoundEntry* out) {
 // Describes the listing's entries that match, in the host directory's
 // order: the names are read one after another from the block they were
 // stored in, in that order, and the entries are marked first in their own.
-void DescribeMatches(int dir, const char* fcb, uint8_t attributes, Search* search) {
+// A listing read for this search comes with its entries described already
+// (fresh, in the same order).
+void DescribeMatches(int dir, const char* fcb, uint8_t attributes,
+                     const std::vector<dosfs::HostDescription>& fresh, Search* search) {
     const dosfs::Listing& listing = *search->listing;
     search->described.assign(listing.entries.size(), Described{});
     std::vector<Described>& described = search->described;
@@ -157,19 +160,21 @@ void DescribeMatches(int dir, const char* fcb, uint8_t attributes, Search* searc
         for (size_t k = 0; k < listing.entries.size(); ++k)
             described[k].listed = dosfs::FcbMatches(fcb, listing.entries[k].dos);
     }
+    const bool from_listing = fresh.size() == listing.read_order.size();
     const char* host = listing.names.data();
-    for (const uint32_t k : listing.read_order) {
-        const char* name = host;
-        host += std::strlen(host) + 1;
+    for (size_t i = 0; i < listing.read_order.size(); ++i) {
+        const uint32_t k = listing.read_order[i];
+        std::string_view name;
+        if (!from_listing) {
+            name = host;
+            host += name.size() + 1;
+        }
         if (!every_name && !described[k].listed) continue;
         described[k].listed = false;
-        struct stat st {};
-        if (fstatat(dir, name, &st, 0) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-        const uint8_t attr = dosfs::AttributesOf(name, st.st_mode, st.st_uid, st.st_gid);
-        if (!Wanted(attr, attributes)) continue;
-        const FoundEntry made = MakeEntry(std::string(), attr, &st);
-        described[k] = {made.size, made.time, made.date, attr, true};
+        const dosfs::HostDescription d =
+            from_listing ? fresh[i] : dosfs::DescribeHostEntry(dir, name);
+        if (!d.described || !Wanted(d.attributes, attributes)) continue;
+        described[k] = {d.size, d.time, d.date, d.attributes, true};
     }
 }
 
@@ -184,7 +189,9 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
         cached != nullptr && cached->racy) {
         dosfs::ForgetListing(path.host_directory);
     }
-    std::shared_ptr<const dosfs::Listing> listing = dosfs::SharedListing(path.host_directory);
+    std::vector<dosfs::HostDescription> fresh;
+    std::shared_ptr<const dosfs::Listing> listing =
+        dosfs::SharedListing(path.host_directory, &fresh);
     if (listing->error) return listing->error;
     const int dir = open(path.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return kDosPathNotFound;
@@ -199,7 +206,7 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
     }
     search->remaining = listing->entries.size();
     search->listing = std::move(listing);
-    DescribeMatches(dir, fcb, attributes, search);
+    DescribeMatches(dir, fcb, attributes, fresh, search);
     close(dir);
     return kDosOk;
 }

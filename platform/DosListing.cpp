@@ -47,10 +47,11 @@ bool SameIdentity(const Listing& listing, const struct stat& st) {
 }
 
 // The host names of a directory into one block of text, without "." and
-// "..", and their offsets in the order the directory gives them. False,
-// with the DOS error, when the directory cannot be read.
+// "..", and their offsets in the order the directory gives them, each
+// described right after it is read when described is given. False, with
+// the DOS error, when the directory cannot be read.
 bool ReadHostNames(const std::string& directory, std::string* names, std::vector<uint32_t>* offsets,
-                   uint16_t* error) {
+                   std::vector<HostDescription>* described, uint16_t* error) {
     DIR* dir = opendir(directory.c_str());
     if (!dir) {
         *error = (errno == EACCES) ? kDosAccessDenied : kDosPathNotFound;
@@ -63,22 +64,26 @@ bool ReadHostNames(const std::string& directory, std::string* names, std::vector
     while (const dirent* d = readdir(dir)) {
         const char* n = d->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        const std::string_view name(n);
         offsets->push_back(uint32_t(names->size()));
-        names->append(n);
+        names->append(name);
         names->push_back('\0');
+        if (described) described->push_back(DescribeHostEntry(dirfd(dir), name));
     }
     closedir(dir);
     return true;
 }
 
-void ReadListing(Listing* listing) {
+void ReadListing(Listing* listing, std::vector<HostDescription>* described) {
     ++listings_read;
     listing->names.clear();
     listing->entries.clear();
     listing->read_order.clear();
     listing->error = 0;
     std::vector<uint32_t> offsets;
-    if (!ReadHostNames(listing->host_directory, &listing->names, &offsets, &listing->error)) return;
+    if (!ReadHostNames(listing->host_directory, &listing->names, &offsets, described,
+                       &listing->error))
+        return;
     NameHostEntries(listing->names, offsets, cache.given[listing->host_directory],
                     &listing->entries);
     listing->read_order = std::move(offsets);
@@ -93,7 +98,22 @@ const HostEntry* Listing::FindDos(std::string_view dos_name) const {
     return it != entries.end() && std::string_view(it->dos) == dos_name ? &*it : nullptr;
 }
 
-const Listing& ListHostDirectory(const std::string& host_directory) {
+HostDescription DescribeHostEntry(int dir, std::string_view name) {
+    HostDescription description;
+    struct stat st {};
+    if (fstatat(dir, name.data(), &st, 0) != 0) return description;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return description;
+    description.attributes = AttributesOf(name, st.st_mode, st.st_uid, st.st_gid);
+    PackDosTime(st.st_mtim.tv_sec, &description.date, &description.time);
+    description.size =
+        S_ISDIR(st.st_mode) ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFF));
+    description.described = true;
+    return description;
+}
+
+const Listing& ListHostDirectory(const std::string& host_directory,
+                                 std::vector<HostDescription>* described) {
+    if (described) described->clear();
     struct stat st {};
     const bool exists = stat(host_directory.c_str(), &st) == 0;
     for (auto it = cache.recent.begin(); it != cache.recent.end(); ++it) {
@@ -118,7 +138,7 @@ const Listing& ListHostDirectory(const std::string& host_directory) {
         listing.ctime_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
         listing.racy = read_ns - std::max(listing.mtime_ns, listing.ctime_ns) < kRacyNs;
     }
-    ReadListing(&listing);
+    ReadListing(&listing, described);
     if (cache.recent.size() > kCachedListings) cache.recent.pop_back();
     return listing;
 }
@@ -133,8 +153,9 @@ void ForgetAllListings() {
     cache.given.clear();
 }
 
-std::shared_ptr<const Listing> SharedListing(const std::string& host_directory) {
-    ListHostDirectory(host_directory);
+std::shared_ptr<const Listing> SharedListing(const std::string& host_directory,
+                                             std::vector<HostDescription>* described) {
+    ListHostDirectory(host_directory, described);
     return cache.recent.front();
 }
 

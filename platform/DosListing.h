@@ -50,12 +50,28 @@ struct Listing {
     // against a fresh listing.
     bool racy = true;
 };
+// What a search tells of an entry, from the host's description of it (a
+// link described by what it points to).
+struct HostDescription {
+    uint32_t size = 0;
+    uint16_t time = 0, date = 0;  // packed as DOS packs them
+    uint8_t attributes = 0;
+    bool described = false;  // a file or a directory that the host could describe
+};
+// The description of the entry name (followed by a NUL, as the names of a
+// listing and of a directory entry are) of the open host directory dir.
+HostDescription DescribeHostEntry(int dir, std::string_view name);
 // The listing of a host directory, from the cache when the directory has not
-// changed since. Never null.
-const Listing& ListHostDirectory(const std::string& host_directory);
+// changed since. Never null. With described, a listing read now describes
+// each entry as it reads it, as the host reads a directory fastest, and
+// described gets those in the order of Listing::read_order; it stays empty
+// for a listing from the cache (whose entries may have changed since).
+const Listing& ListHostDirectory(const std::string& host_directory,
+                                 std::vector<HostDescription>* described = nullptr);
 // The same listing, held for as long as the caller keeps it (a search that
 // hands out its entries one by one), also when the cache lets it go.
-std::shared_ptr<const Listing> SharedListing(const std::string& host_directory);
+std::shared_ptr<const Listing> SharedListing(const std::string& host_directory,
+                                             std::vector<HostDescription>* described = nullptr);
 // Drops cached listings (after this program changed a directory, or all).
 void ForgetListing(const std::string& host_directory);
 void ForgetAllListings();
