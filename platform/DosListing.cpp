@@ -60,7 +60,13 @@ bool ReadHostNames(const std::string& directory, std::string* names, std::vector
     // The directory's size in bytes is about what its names take; pages of
     // the reserve that the names do not fill cost nothing.
     struct stat st {};
-    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) names->reserve(size_t(st.st_size) + 4096);
+    if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
+        // Also room for as many entries as could fit, at some 16 bytes each.
+        const size_t size = std::min<size_t>(size_t(st.st_size), size_t(1) << 30);
+        names->reserve(size + 4096);
+        offsets->reserve(size / 16);
+        if (described) described->reserve(size / 16);
+    }
     while (const dirent* d = readdir(dir)) {
         const char* n = d->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;

@@ -134,7 +134,13 @@ struct Naming {
     const char* text;
     const std::vector<uint32_t>& offsets;
     std::vector<uint8_t> named;
+    size_t text_size;
     const char* Host(uint32_t index) const { return text + offsets[index]; }
+    // The same without its NUL: up to where the next name begins.
+    std::string_view HostName(size_t index) const {
+        const size_t end = index + 1 < offsets.size() ? offsets[index + 1] : text_size;
+        return {text + offsets[index], end - 1 - offsets[index]};
+    }
 };
 
 bool HasTilde(const char dos[16]) {
@@ -202,9 +208,11 @@ void NumberByKey(const Naming& naming, std::vector<Wanted>& wanted,
             n = 1;
         }
         for (;; ++n) {
-            char alias[16];
-            AliasName(name.key, n, alias);
-            if (Taken(taken, KeyedOf(alias, name.index))) continue;
+            if (!taken.empty()) {
+                char alias[16];
+                AliasName(name.key, n, alias);
+                if (Taken(taken, KeyedOf(alias, name.index))) continue;
+            }
             name.number = n++;
             break;
         }
@@ -264,7 +272,7 @@ void RememberAliases(const Naming& naming, const std::vector<Wanted>& wanted, Gi
     GivenAliases merged;
     merged.names.reserve(given.names.size() + count * 24);
     merged.aliases.reserve(given.aliases.size() + count);
-    const auto add = [&](uint64_t key, const char* host, const char* alias) {
+    const auto add = [&](uint64_t key, std::string_view host, const char* alias) {
         GivenAliases::Alias& added = merged.aliases.emplace_back();
         added.key = key;
         added.host = uint32_t(merged.names.size());
@@ -290,7 +298,7 @@ void RememberAliases(const Naming& naming, const std::vector<Wanted>& wanted, Gi
         } else {
             char alias[16];
             AliasName(now->key, now->number, alias);
-            add(now->key, new_host, alias);
+            add(now->key, naming.HostName(now->index), alias);
             ++f;
             if (c == 0) ++g;  // a name given an alias again takes its new one
         }
@@ -301,16 +309,17 @@ void RememberAliases(const Naming& naming, const std::vector<Wanted>& wanted, Gi
 // The entries in DOS order, merged from the three sorted runs.
 void WriteEntries(const std::vector<Keyed>* runs[3], std::vector<uint32_t>& offsets,
                   std::vector<HostEntry>* entries) {
-    entries->resize(offsets.size());
+    entries->clear();
+    entries->reserve(offsets.size());
     size_t at[3] = {};
-    for (size_t k = 0; k < entries->size(); ++k) {
+    for (size_t k = 0; k < offsets.size(); ++k) {
         int best = -1;
         for (int r = 0; r < 3; ++r) {
             if (at[r] == runs[r]->size()) continue;
             if (best < 0 || (*runs[r])[at[r]].NameBefore((*runs[best])[at[best]])) best = r;
         }
         const Keyed& next = (*runs[best])[at[best]++];
-        HostEntry& entry = (*entries)[k];
+        HostEntry& entry = entries->emplace_back();
         const uint32_t i = next.Index();
         entry.host = offsets[i];
         NameOf(next, entry.dos);
@@ -322,11 +331,8 @@ void WriteEntries(const std::vector<Keyed>* runs[3], std::vector<uint32_t>& offs
 
 void NameHostEntries(const std::string& names, std::vector<uint32_t>& offsets, GivenAliases& given,
                      std::vector<HostEntry>* entries, AliasNumbering numbering) {
-    Naming naming{names.data(), offsets, std::vector<uint8_t>(offsets.size())};
-    const auto host = [&](size_t i) {
-        const size_t end = i + 1 < offsets.size() ? offsets[i + 1] - 1 : names.size() - 1;
-        return std::string_view(names.data() + offsets[i], end - offsets[i]);
-    };
+    Naming naming{names.data(), offsets, std::vector<uint8_t>(offsets.size()), names.size()};
+    const auto host = [&](size_t i) { return naming.HostName(i); };
     // Exact names; the names taken that an alias could meet.
     std::vector<Keyed> exact, taken;
     for (size_t i = 0; i < offsets.size(); ++i) {

@@ -120,17 +120,13 @@ bool ExactDosName(std::string_view host, char out[16]) {
             return false;
         cp[n++] = char(own);
     }
-    const std::string_view text(cp, n);
-    if (text.empty() || text[0] == '.') return false;
-    const size_t dot = text.find('.');
-    std::string_view name = text, ext;
-    if (dot != std::string_view::npos) {
-        name = text.substr(0, dot);
-        ext = text.substr(dot + 1);
-        if (ext.empty() || ext.find('.') != std::string_view::npos) return false;
+    if (n == 0 || cp[0] == '.') return false;
+    size_t dot = 0;
+    while (dot < n && cp[dot] != '.') ++dot;
+    if (dot > 8 || (dot < n && (dot + 1 == n || dot + 4 < n))) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (i != dot && !ValidNameByte(uint8_t(cp[i]), false)) return false;
     }
-    if (name.size() > 8 || ext.size() > 3) return false;
-    if (!ValidPart(name, false) || !ValidPart(ext, false)) return false;
     for (size_t i = 0; i < n; ++i) out[i] = char(kUpper.map[uint8_t(cp[i])]);
     return true;
 }
