@@ -10,7 +10,9 @@
 # another process); the second reads it again from the program's cache.
 # Reports per size: the C loop, the first and the second opening (the
 # start subtracted) and their ratios to the loop, and the peak memory the
-# opening adds per file. Medians of the runs.
+# opening adds per file: medians of the runs (rounds of the loop and the
+# three starts), and the range of the ratios each round gives against its
+# own loop.
 #   bench/filelist.sh [path/to/zuvrol] [runs] [sizes...]
 # (default build/zuvrol, 5 runs, 1000 10000 50000 200000)
 set -euo pipefail
@@ -63,7 +65,8 @@ run() {
     echo "$(((end - start) / 1000)) $(cat "$work/rss")"
 }
 
-printf '%8s %10s %10s %6s %10s %6s %10s\n' files "C loop us" "first us" ratio "again us" ratio "B/file"
+printf '%8s %10s %10s %6s %12s %10s %6s %12s %7s\n' files "C loop us" "first us" ratio "(range)" \
+    "again us" ratio "(range)" "B/file"
 for n in "${sizes[@]}"; do
     dir="$work/d$n"
     mkdir -p "$dir"
@@ -74,25 +77,32 @@ for n in "${sizes[@]}"; do
     cp "$work/A.KUR" "$dir/"
     sleep 2  # a directory changed within 2 s is read again at every search
     cd "$dir"
-    loop=$(for _ in $(seq "$runs"); do "$work/loop" .; done | median)
-    for script in none once twice; do
-        : >"$work/$script.times"
-        : >"$work/$script.rss"
-        for _ in $(seq "$runs"); do
-            read -r us kb < <(run "$work/$script.txt")
-            echo "$us" >>"$work/$script.times"
-            echo "$kb" >>"$work/$script.rss"
-        done
+    # One round is the loop and the three starts one after another, so that
+    # a round's ratios are measured under the same load.
+    # A start's own jitter is as big as the opening of a small directory:
+    # those get more rounds, up to ten times as many.
+    rounds=$((runs * (n < 10000 ? (10000 + n - 1) / n : 1)))
+    [ "$rounds" -le $((runs * 10)) ] || rounds=$((runs * 10))
+    : >"$work/rounds"
+    for _ in $(seq "$rounds"); do
+        round="$("$work/loop" .)"
+        for script in none once twice; do round="$round $(run "$work/$script.txt")"; done
+        echo "$round" >>"$work/rounds"
     done
-    none=$(median <"$work/none.times")
-    once=$(median <"$work/once.times")
-    twice=$(median <"$work/twice.times")
-    first=$((once - none))
-    again=$((twice - once))
-    rss_none=$(median <"$work/none.rss")
-    rss_once=$(median <"$work/once.rss")
-    awk -v n="$n" -v l="$loop" -v f="$first" -v a="$again" -v r0="$rss_none" -v r1="$rss_once" \
-        'BEGIN { printf "%8d %10d %10d %6.2f %10d %6.2f %10.0f\n", n, l, f, f / l, a, a / l, (r1 - r0) * 1024 / n }'
+    # Per round: loop, then microseconds and KB of none, once, twice.
+    loop=$(awk '{ print $1 }' "$work/rounds" | median)
+    none=$(awk '{ print $2 }' "$work/rounds" | median)
+    once=$(awk '{ print $4 }' "$work/rounds" | median)
+    twice=$(awk '{ print $6 }' "$work/rounds" | median)
+    rss_none=$(awk '{ print $3 }' "$work/rounds" | median)
+    rss_once=$(awk '{ print $5 }' "$work/rounds" | median)
+    awk -v n="$n" -v l="$loop" -v f="$((once - none))" -v a="$((twice - once))" \
+        -v r0="$rss_none" -v r1="$rss_once" '
+        { first = ($4 - $2) / $1; again = ($6 - $4) / $1
+          if (NR == 1 || first < f0) f0 = first; if (NR == 1 || first > f1) f1 = first
+          if (NR == 1 || again < a0) a0 = again; if (NR == 1 || again > a1) a1 = again }
+        END { printf "%8d %10d %10d %6.2f %5.2f..%-5.2f %10d %6.2f %5.2f..%-5.2f %7.0f\n",
+                     n, l, f, f / l, f0, f1, a, a / l, a0, a1, (r1 - r0) * 1024 / n }' "$work/rounds"
     cd "$work"
     rm -rf "$dir"
 done

@@ -65,15 +65,15 @@ Keyed KeyedOf(const char dos[16], uint32_t index) {
 // that passes over the bytes every record shares (the padding, an
 // extension every name has). The sorts of a big directory take a few
 // passes over its names this way, where comparisons would take twenty.
-template <typename Record, typename Byte>
-void RadixSort(std::vector<Record>& records, int key_bytes, Byte byte) {
+template <int kKeyBytes, typename Record, typename Byte>
+void RadixSort(std::vector<Record>& records, Byte byte) {
     if (records.size() < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(static_cast<size_t>(key_bytes));
+    std::array<std::array<uint32_t, 256>, kKeyBytes> counts{};
     for (const Record& record : records) {
-        for (int b = 0; b < key_bytes; ++b) ++counts[size_t(b)][byte(record, b)];
+        for (int b = 0; b < kKeyBytes; ++b) ++counts[size_t(b)][byte(record, b)];
     }
     std::vector<Record> spare(records.size());
-    for (int b = key_bytes - 1; b >= 0; --b) {
+    for (int b = kKeyBytes - 1; b >= 0; --b) {
         std::array<uint32_t, 256>& count = counts[size_t(b)];
         if (std::find(count.begin(), count.end(), uint32_t(records.size())) != count.end())
             continue;
@@ -157,7 +157,7 @@ bool Taken(const std::vector<Keyed>& taken, const Keyed& name) {
 // Sorts the claims and keeps the first of each name that is not taken
 // (its entry named); the rest drop out.
 void Grant(Naming& naming, std::vector<Keyed>& claims, const std::vector<Keyed>& taken) {
-    RadixSort(claims, 11, OrderByte());
+    RadixSort<11>(claims, OrderByte());
     SortRuns(
         claims, [](const Keyed& a, const Keyed& b) { return a.SameName(b); },
         [&](const Keyed& a, const Keyed& b) {
@@ -257,7 +257,7 @@ bool NewAliases(const std::vector<Wanted>& wanted, std::vector<Keyed>* made) {
         AliasName(w.key, w.number, alias);
         made->push_back(KeyedOf(alias, w.index));
     }
-    RadixSort(*made, 11, OrderByte());
+    RadixSort<11>(*made, OrderByte());
     return std::adjacent_find(made->begin(), made->end(), [](const Keyed& a, const Keyed& b) {
                return a.SameName(b);
            }) == made->end();
@@ -350,7 +350,7 @@ void NameHostEntries(const std::string& names, std::vector<uint32_t>& offsets, G
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (!naming.named[i]) wanted.push_back({AliasKey(host(i), scratch), uint32_t(i), 0});
     }
-    RadixSort(wanted, 8, [](const Wanted& w, int b) { return uint8_t(w.key >> (56 - 8 * b)); });
+    RadixSort<8>(wanted, [](const Wanted& w, int b) { return uint8_t(w.key >> (56 - 8 * b)); });
     SortRuns(
         wanted, [](const Wanted& a, const Wanted& b) { return a.key == b.key; },
         [&](const Wanted& a, const Wanted& b) {
