@@ -52,6 +52,24 @@
     return;
   }
 
+  // The program, compiled once: a restart makes a new instance of it.
+  let compiled = null;
+  function compileProgram() {
+    if (!compiled) {
+      compiled = WebAssembly.compileStreaming(fetch('zuvrol.wasm'))
+        .catch(() => fetch('zuvrol.wasm').then((response) => {
+          if (!response.ok) throw new Error('zuvrol.wasm: ' + response.status + ' ' + response.statusText);
+          return response.arrayBuffer();
+        }).then((bytes) => WebAssembly.compile(bytes)));
+      compiled.catch(() => { compiled = null; });
+    }
+    return compiled;
+  }
+  // Fetched, compiled and the databases opened before anything else: the
+  // compilation runs beside the page's own set-up and the layout.
+  compileProgram();
+  window.ZuvrolDrive.openEarly([home, config]);
+
   let run = null;  // this run of the program: its Module
   let running = false;  // its main() has been called
   let syncing = false, syncAgain = false, syncWaiters = [], syncError = null;
@@ -408,31 +426,10 @@
     canvas.focus();
   });
 
-  // The program, compiled once: a restart makes a new instance of it.
-  let compiled = null;
-  function compileProgram() {
-    if (!compiled) {
-      compiled = WebAssembly.compileStreaming(fetch('zuvrol.wasm'))
-        .catch(() => fetch('zuvrol.wasm').then((response) => {
-          if (!response.ok) throw new Error('zuvrol.wasm: ' + response.status + ' ' + response.statusText);
-          return response.arrayBuffer();
-        }).then((bytes) => WebAssembly.compile(bytes)));
-      compiled.catch(() => { compiled = null; });
-    }
-    return compiled;
-  }
-  function loadProgramScript() {
-    if (window.ZuvrolProgram) return Promise.resolve();
-    return new Promise((resolve, reject) => {
-      const element = document.createElement('script');
-      element.src = 'zuvrol.js';
-      element.onload = resolve;
-      element.onerror = () => reject(new Error('zuvrol.js could not be loaded'));
-      document.body.appendChild(element);
-    });
-  }
-
-  function startProgram(scriptText, scriptName) {
+  // first: the factory sets up the program's runtime, a good part of the
+  // start; on the first start it runs in a task of its own, so that the
+  // browser first hands the compilation the program's bytes.
+  function startProgram(scriptText, scriptName, first = false) {
     restartButton.hidden = true;
     running = false;
     canvas.classList.remove('ended');
@@ -539,11 +536,22 @@
       },
     };
     run = { module };
-    loadProgramScript().then(() => window.ZuvrolProgram(module)).then(() => {
-      running = true;
-      startedResolve();
-    })
-      .catch((error) => say('The editor could not be started: ' + error.message));
+    const begin = () => {
+      if (!window.ZuvrolProgram) {
+        say('The editor could not be loaded: zuvrol.js is missing.');
+        return;
+      }
+      window.ZuvrolProgram(module).then(() => {
+        running = true;
+        startedResolve();
+      })
+        .catch((error) => say('The editor could not be started: ' + error.message));
+    };
+    if (first) {
+      setTimeout(begin, 0);
+    } else {
+      begin();
+    }
   }
 
   // Why a script named in the address must not be played, or null. A
@@ -590,12 +598,9 @@
     return { text: await response.text() };
   }
 
-  compileProgram();
-  loadProgramScript().catch(() => {});
-  window.ZuvrolDrive.openEarly([home, config]);
   const script = params.get('script');
   if (script === null) {
-    startProgram(null, '');
+    startProgram(null, '', true);
   } else {
     fetchScript(script).then((result) => {
       if (result.refusal) {

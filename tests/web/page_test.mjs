@@ -544,7 +544,6 @@ try {
   // The page's own input: keys and a click as a person gives them.
   await page.goto(`${origin}/?scale=2`);
   await page.waitForFunction(() => window.zuvrol.idle());
-  const firstFrameMs = await page.evaluate(() => window.zuvrol.firstFrameMs);
   await page.focus('#canvas');
   const idle = () => page.waitForFunction(() => window.zuvrol.idle());
   // The browser may deliver a mouse move only at its next frame, after the
@@ -784,21 +783,27 @@ try {
   const cpu = (await taskSeconds() - before) / ((Date.now() - idleStarted) / 1000);
   const stats = await page.evaluate(() => window.zuvrol.stats);
   console.log(`number: idle page renderer CPU over 10 s: ${(cpu * 100).toFixed(2)} %`);
-  // The page's start, seven times: the same context, so a revisit with
-  // the browser's caches; and the first visit of a fresh profile.
-  const pageStarts = [firstFrameMs];
-  for (let i = 0; i < 6; i++) {
-    await page.goto(`${origin}/`);
-    await idle();
-    pageStarts.push(await page.evaluate(() => window.zuvrol.firstFrameMs));
-  }
+  // The page's start, seven times each: the same context, so a revisit
+  // with the browser's caches; and the first visit of a fresh profile.
+  // The first frame is waited for through the protocol itself: the
+  // driver's own waiting scripts would run on the page's thread in the
+  // middle of the start it measures.
+  const firstFrame = async (target) => {
+    const session = await target.context().newCDPSession(target);
+    await target.goto(`${origin}/`);
+    const { result } = await session.send('Runtime.evaluate', {
+      expression: 'new Promise((resolve) => { const look = () => (window.zuvrol.firstFrameMs !== null ' +
+                  '? resolve(window.zuvrol.firstFrameMs) : setTimeout(look, 20)); look(); })',
+      awaitPromise: true, returnByValue: true });
+    await session.detach();
+    return result.value;
+  };
+  const pageStarts = [];
+  for (let i = 0; i < 7; i++) pageStarts.push(await firstFrame(page));
   const freshStarts = [];
-  for (let i = 0; i < 3; i++) {
+  for (let i = 0; i < 7; i++) {
     const fresh = await browser.newContext();
-    const freshPage = await fresh.newPage();
-    await freshPage.goto(`${origin}/`);
-    await freshPage.waitForFunction(() => window.zuvrol.idle());
-    freshStarts.push(await freshPage.evaluate(() => window.zuvrol.firstFrameMs));
+    freshStarts.push(await firstFrame(await fresh.newPage()));
     await fresh.close();
   }
   const spread = (values) => {
@@ -811,7 +816,7 @@ try {
               `ratio ${(median(pageStarts) / median(nativeStarts)).toFixed(1)}x ` +
               `(fresh ${(median(freshStarts) / median(nativeStarts)).toFixed(1)}x)`);
   let transfer = 0;
-  for (const file of ['index.html', 'page.css', 'layout.js', 'page.js', 'zuvrol.js', 'zuvrol.wasm']) {
+  for (const file of ['index.html', 'page.css', 'layout.js', 'drive.js', 'page.js', 'zuvrol.js', 'zuvrol.wasm']) {
     transfer += zlib.gzipSync(fs.readFileSync(path.join(web, file)), { level: 9 }).length;
   }
   console.log(`number: the page's transfer, gzipped: ${(transfer / 1024).toFixed(1)} KiB`);
