@@ -2,7 +2,7 @@
 // opening the dialog as the editor opens it, with its cursor file's name,
 // until its first frame is drawn, against readdir and fstatat of the same
 // directory in C and against ReadDirectory (the dialog reads it twice,
-// directories and files),
+// directories and files; the first read of a run and the later ones),
 // and a key that moves the selection: the move, the ten rows repainted and
 // the scroll bar brought up to date.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include "display/Font.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "platform/DosListing.h"
 #include "platform/Host.h"
 #include "platform/KeyboardBios.h"
 #include "platform/Machine.h"
@@ -67,6 +68,20 @@ void BM_ReadDirectory10k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadDirectory10k)->Unit(benchmark::kMillisecond);
+
+// The same read as the first one of a run: every listing and alias
+// forgotten, so the directory is listed, named and described afresh.
+void BM_ReadDirectoryFirstTime10k(benchmark::State& state) {
+    if (!Boot()) return state.SkipWithError("the machine did not start");
+    storage::ChangeDirectory("E:\\");
+    for (auto _ : state) {
+        platform::dosfs::ForgetAllListings();
+        storage::DirEntry* list = nullptr;
+        benchmark::DoNotOptimize(storage::ReadDirectory(list, "*.*", false));
+        storage::FreeDirectory(list);
+    }
+}
+BENCHMARK(BM_ReadDirectoryFirstTime10k)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDirectoriesOnly10k(benchmark::State& state) {
     if (!Boot()) return state.SkipWithError("the machine did not start");
