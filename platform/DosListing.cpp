@@ -61,11 +61,15 @@ bool ReadHostNames(const std::string& directory, std::string* names, std::vector
     // the reserve that the names do not fill cost nothing.
     struct stat st {};
     if (fstat(dirfd(dir), &st) == 0 && st.st_size > 0) {
-        // Also room for as many entries as could fit, at some 16 bytes each.
-        const size_t size = std::min<size_t>(size_t(st.st_size), size_t(1) << 30);
+        // Also room for as many entries as could fit, at some 16 bytes
+        // each. Both up to a bound: a directory that once held many more
+        // names keeps its size, and past the reserve the arrays grow as
+        // they fill.
+        const size_t size = std::min<size_t>(size_t(st.st_size), size_t(64) << 20);
+        const size_t entries = std::min<size_t>(size / 16, size_t(1) << 20);
         names->reserve(size + 4096);
-        offsets->reserve(size / 16);
-        if (described) described->reserve(size / 16);
+        offsets->reserve(entries);
+        if (described) described->reserve(entries);
     }
     while (const dirent* d = readdir(dir)) {
         const char* n = d->d_name;
