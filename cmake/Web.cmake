@@ -14,10 +14,13 @@ foreach(file ${native_data}/vtdflt.fnt ${native_data}/stdsipka.kur ${native_data
   endif()
 endforeach()
 
-# The page is downloaded at every first visit: optimised for size (about
-# a fifth smaller gzipped than -O3, the start-up the same within the
-# measurements' spread; bench numbers in the README's web section).
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# -O2, not -Os: at a first visit the browser compiles every function when
+# it is first called, and -O2's fewer, inlined calls reach the first frame
+# about 8 ms sooner (the program's part of the start, 32 ms against 40 in
+# a fresh profile) for 29 KiB more to download (241 KiB gzipped, the page's
+# whole transfer); -O3 is no faster and larger, -Oz smaller and slower
+# still (tests/web/start_trace.mjs measures the start's parts).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # Pieces of C++20 that emscripten 3.1.6's library lacks (web/compat/*).
 target_include_directories(zuvrol_core SYSTEM BEFORE PUBLIC ${CMAKE_SOURCE_DIR}/web/compat)
