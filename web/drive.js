@@ -1,4 +1,5 @@
-// Drive D: in the browser's database, read on demand. At the start only
+// Drive D: in the browser's database, read on demand (and the settings,
+// a drive of this kind of their own, web/page.js). At the start only
 // the directory is read: names, modes, dates and sizes, with no contents.
 // Every file is made in memory as a placeholder that lists and stats as
 // stored but cannot be opened; its contents come from the database the
@@ -8,7 +9,7 @@
 //
 // The records are IDBFS's ({timestamp, mode, contents}, keyed by path, in
 // its database for the mount point), so the files of the page before this
-// one are read as they are. Beside them one record holds the directory;
+// one, and settings IDBFS stored itself, are read as they are. Beside them one record holds the directory;
 // it has no timestamp, so IDBFS's own listing (the timestamp index) never
 // sees it, and a record it does not list (one written without it) is read
 // whole once. The keys come in one request: a cursor's step per file would

@@ -1,6 +1,7 @@
 // The page around the editor: starting the program (again, after it ended,
-// without a reload), the files of drive D: kept in the browser's database
-// (IDBFS), upload and download, and the hooks the web host calls
+// without a reload), the files of drive D: and the settings kept in the
+// browser's database (web/drive.js), upload and download, and the hooks the
+// web host calls
 // (web/library.js). window.zuvrol is the page's interface for people who
 // script it and for the tests:
 //   zuvrol.ended        a promise of the program's exit code (this run's)
@@ -151,8 +152,7 @@
     if (!filesReady || !run) return;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
-    const settings = new Promise((resolve) => run.module.FS.syncfs(false, resolve));
-    Promise.all([settings, run.drive.store().then(() => null, (error) => error)]).then((errors) => {
+    Promise.all(run.drives.map((drive) => drive.store().then(() => null, (error) => error))).then((errors) => {
       const error = errors[0] || errors[1];
       syncing = false;
       syncError = error || null;
@@ -426,6 +426,17 @@
     canvas.focus();
   });
 
+  // This run's promises, made before it starts: a run waits for its
+  // script to be fetched, and whoever asks for zuvrol.ended meanwhile waits
+  // for this run, not for none.
+  let preparedRun = null;
+  function prepareRun() {
+    const prepared = {};
+    zuvrol.ended = new Promise((resolve) => { prepared.endedResolve = resolve; });
+    zuvrol.started = new Promise((resolve) => { prepared.startedResolve = resolve; });
+    return prepared;
+  }
+
   // first: the factory sets up the program's runtime, a good part of the
   // start; on the first start it runs in a task of its own, so that the
   // browser first hands the compilation the program's bytes.
@@ -435,11 +446,8 @@
     canvas.classList.remove('ended');
     zuvrol.exitCode = null;
     filesReady = false;
-    let endedResolve, startedResolve;
-    const ended = new Promise((resolve) => { endedResolve = resolve; });
-    const started = new Promise((resolve) => { startedResolve = resolve; });
-    zuvrol.ended = ended;
-    zuvrol.started = started;
+    const { endedResolve, startedResolve } = preparedRun || prepareRun();
+    preparedRun = null;
     if (scriptName) say('Skript: ' + scriptName);
     const module = {
       zuvrolCaptureMouse: capture.checked,
@@ -456,12 +464,15 @@
         const fs = module.FS;
         fs.mkdirTree(home);
         fs.mkdirTree(config);
-        fs.mount(module.IDBFS, {}, config);
         module.addRunDependency('zuvrol-files');
+        // The settings are kept as drive D: is, each in its database: a
+        // file the program writes is stored after its files_changed, and
+        // its flushes do not wait for the database (they wrote the whole
+        // of the settings' database again, twice for every replacement).
         run.drive = window.ZuvrolDrive(module, home);
+        run.drives = [run.drive, window.ZuvrolDrive(module, config)];
         const opened = window.ZuvrolDrive.handEarly(module, [home, config]);
-        const settings = opened.then(() => new Promise((resolve) => fs.syncfs(true, resolve)));
-        Promise.all([settings, opened.then(run.drive.open).then(() => null, (error) => error)]).then((errors) => {
+        Promise.all(run.drives.map((drive) => opened.then(drive.open).then(() => null, (error) => error))).then((errors) => {
           const error = errors[0] || errors[1];
           if (error) say('The browser keeps no files for this page: ' + error);
           filesReady = true;
@@ -492,7 +503,10 @@
         zuvrol.shots[name] = { width, height, indices, palette };
       },
       zuvrolFilesChanged: syncFiles,
-      zuvrolFetch: (path) => (run.drive.pending(path) ? run.drive.fetch(path) : null),
+      zuvrolFetch: (path) => {
+        const drive = run.drives.find((d) => d.pending(path));
+        return drive ? drive.fetch(path) : null;
+      },
       zuvrolExported: function (format, bytes, width, height, hotX, hotY) {
         if (format === 0) {
           save(new Blob([bytes], { type: 'image/x-icon' }), exportName + '.cur');
@@ -602,6 +616,7 @@
   if (script === null) {
     startProgram(null, '', true);
   } else {
+    preparedRun = prepareRun();
     fetchScript(script).then((result) => {
       if (result.refusal) {
         startProgram(null, '');

@@ -498,6 +498,68 @@ try {
   const openedSize = fs.statSync(path.join(home, 'NEW.KUR')).size + fs.statSync(path.join(home, 'UPLOAD.KUR')).size;
   check(opened.inMemory.length === 2 && opened.bytesRead === openedSize,
         'F3 reads the files it opens, whole', JSON.stringify(opened) + ' of ' + openedSize);
+
+  // The settings the program wrote are in the browser's database as the
+  // native runs left them on the disk.
+  const storedSettings = await page.evaluate(() => new Promise((resolve) => {
+    const opening = indexedDB.open('/zuvrol/config');
+    opening.onerror = () => resolve(null);
+    opening.onsuccess = () => {
+      const db = opening.result;
+      const get = db.transaction(['FILE_DATA']).objectStore('FILE_DATA').get('/zuvrol/config/zuvrol/ZUVROL.CFG');
+      get.onerror = () => resolve(null);
+      get.onsuccess = () => {
+        db.close();
+        resolve(get.result && get.result.contents ? Array.from(get.result.contents) : null);
+      };
+    };
+  }));
+  const nativeSettings = fs.readFileSync(path.join(config, 'zuvrol', 'ZUVROL.CFG'));
+  check(storedSettings !== null && Buffer.compare(Buffer.from(storedSettings), nativeSettings) === 0,
+        'the settings are stored in the browser as the native program writes them',
+        storedSettings === null ? 'none stored' : Buffer.from(storedSettings).toString('latin1'));
+
+  // Settings that IDBFS stored itself (an earlier page), with no directory
+  // record of the page's own, are read: the program keeps a section it does
+  // not know, which a start without them would have lost.
+  {
+    const earlier = await browser.newContext();
+    const seeding = await earlier.newPage();
+    await seeding.goto(`${origin}/plain/page.css`);
+    const settingsFile = '\r\n[VESA]\r\nfrekvence=0\r\n\r\n[ZKOUSKA]\r\nklic=1\r\n';
+    await seeding.evaluate((text) => new Promise((resolve, reject) => {
+      const opening = indexedDB.open('/zuvrol/config', 21);
+      opening.onupgradeneeded = () => {
+        opening.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const db = opening.result;
+        const writing = db.transaction(['FILE_DATA'], 'readwrite');
+        const store = writing.objectStore('FILE_DATA');
+        store.put({ timestamp: new Date(), mode: 0o40777 }, '/zuvrol/config/zuvrol');
+        store.put({ timestamp: new Date(), mode: 0o100666, contents: new TextEncoder().encode(text) },
+                  '/zuvrol/config/zuvrol/ZUVROL.CFG');
+        writing.oncomplete = () => { db.close(); resolve(); };
+        writing.onerror = () => reject(writing.error);
+      };
+    }), settingsFile);
+    await seeding.goto(`${origin}/`);
+    await seeding.waitForFunction(() => window.zuvrol.idle());
+    await seeding.evaluate(() => window.zuvrol.synced());
+    const kept = await seeding.evaluate(() => new Promise((resolve) => {
+      const opening = indexedDB.open('/zuvrol/config');
+      opening.onsuccess = () => {
+        const get = opening.result.transaction(['FILE_DATA']).objectStore('FILE_DATA')
+          .get('/zuvrol/config/zuvrol/ZUVROL.CFG');
+        get.onsuccess = () => resolve(get.result && get.result.contents
+          ? new TextDecoder('latin1').decode(get.result.contents) : null);
+      };
+    }));
+    check(kept !== null && kept.includes('[ZKOUSKA]\r\nklic=1'), 'settings IDBFS stored are read and kept',
+          JSON.stringify(kept));
+    await earlier.close();
+  }
   sameFile('NEW.KUR after the reload', await pageFile('NEW.KUR'), path.join(home, 'NEW.KUR'));
 
   await page.selectOption('#files', 'NEW.KUR');
