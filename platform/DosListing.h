@@ -1,6 +1,6 @@
-// The cached host directory listings and the DOS names (8.3 names and
-// aliases) they give the host's entries (DosListing.cpp), over the mapper
-// of DosNames.h.
+// The cached host directory listings (DosListing.cpp) and the DOS names
+// (8.3 names and aliases) they give the host's entries, decided by
+// DosListingNames.h over the mapper of DosNames.h.
 #pragma once
 
 #include <cstdint>
