@@ -45,17 +45,16 @@ target_link_options(zuvrol PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   "-sASYNCIFY_IMPORTS=['zuvrol_web_wait','zuvrol_web_fetch']"
   # A function that calls through a pointer is taken to be able to sleep,
-  # and so is every caller of it. These only call comparators, deleters,
-  # the allocation's new-handler, the C library's stream writers and the
+  # and so is every caller of it. These only call comparators, the
+  # allocation's new-handler, the C library's stream writers and the
   # runtime's type tests, none of which returns to the browser; without
   # them every function that allocates or sorts would carry the code that
   # saves and restores its stack, which the browser compiles at the start.
-  "-sASYNCIFY_REMOVE=['operator new*','std::__2::__libcpp_allocate*','std::__2::shared_ptr*',\
-'void std::__2::__sort*','unsigned int std::__2::__sort*','bool std::__2::__insertion_sort*',\
-'std::__2::__wrap_iter<*> std::__2::__lower_bound*','bool std::__2::binary_search*',\
-'void std::__2::__inplace_merge*','unsigned long std::__2::__str_find_first_of*',\
-'std::__2::error_category::*','std::__2::__fs::filesystem::*','__cxxabiv1::*','printf_core',\
-'__vfprintf_internal','__fwritex','fflush','pop_arg','__shgetc']"
+  # (The link warns about a name that is no longer there, inlined since.)
+  "-sASYNCIFY_REMOVE=['operator new*','void std::__2::__sort*','unsigned int std::__2::__sort*',\
+'bool std::__2::__insertion_sort*','void std::__2::__inplace_merge*','std::__2::error_category::*',\
+'std::__2::__fs::filesystem::*','__cxxabiv1::*','printf_core','__vfprintf_internal','__fwritex',\
+'fflush','pop_arg','__shgetc']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   # The smaller allocator: the program's own heap is the machine's arena,
   # so the C++ side allocates little and seldom.
