@@ -202,7 +202,9 @@ TEST(HostThemeTest, NamesThatAreNoRoleAreSkippedAndBadInputMakesNoTheme) {
         const auto run = Zuvrol(refusal.args, root.path);
         EXPECT_EQ(run.exit_code, refusal.exit_code) << run.err;
         EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
-        if (refusal.exit_code == 1) EXPECT_EQ(Lines(run.err), 1) << run.err;
+        if (refusal.exit_code == 1) {
+            EXPECT_EQ(Lines(run.err), 1) << run.err;
+        }
     }
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(root.Path("out"))) {
