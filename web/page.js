@@ -22,6 +22,10 @@
 //   zuvrol.restart()    starts the editor again after it ended
 //   zuvrol.inputEvents  how many key and mouse events the page has seen (the
 //                       browser may hold a mouse move until its next frame)
+// The start leaves user-timing marks (performance.mark) for whoever
+// measures it (tests/web/start_trace.mjs): zuvrol:compiled,
+// zuvrol:factory, zuvrol:instantiated, zuvrol:files and
+// zuvrol:first-frame.
 // URL parameters: scale=N (the picture's magnification, at most what fits),
 // mouse=capture; for tests only, with test=1: script=PATH (a script in the
 // headless format on this page's own server, played as the headless host
@@ -68,7 +72,7 @@
   }
   // Fetched, compiled and the databases opened before anything else: the
   // compilation runs beside the page's own set-up and the layout.
-  compileProgram();
+  compileProgram().then(() => performance.mark('zuvrol:compiled'), () => {});
   window.ZuvrolDrive.openEarly([home, config]);
 
   let run = null;  // this run of the program: its Module
@@ -456,7 +460,10 @@
       zuvrolScreenshotName: params.get('screenshot') || 'screenshot',
       instantiateWasm: (imports, receive) => {
         compileProgram().then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
-          .then((instance) => receive(instance, compiledModule)))
+          .then((instance) => {
+            performance.mark('zuvrol:instantiated');
+            receive(instance, compiledModule);
+          }))
           .catch((error) => say('The editor could not be loaded: ' + error.message));
         return {};
       },
@@ -477,6 +484,7 @@
           if (error) say('The browser keeps no files for this page: ' + error);
           filesReady = true;
           listFiles();
+          performance.mark('zuvrol:files');
           module.removeRunDependency('zuvrol-files');
         });
       }],
@@ -491,7 +499,10 @@
         const pixels = new Uint8ClampedArray(heap.buffer, pointer + first * width * 4, rows * width * 4);
         context.putImageData(new ImageData(pixels, width, rows), 0, first);
         const now = performance.now();
-        if (zuvrol.firstFrameMs === null) zuvrol.firstFrameMs = now;
+        if (zuvrol.firstFrameMs === null) {
+          zuvrol.firstFrameMs = now;
+          performance.mark('zuvrol:first-frame', { startTime: now });
+        }
         zuvrol.stats.presents++;
         if (rows === height) {
           zuvrol.stats.fullFrames++;
@@ -555,6 +566,7 @@
         say('The editor could not be loaded: zuvrol.js is missing.');
         return;
       }
+      performance.mark('zuvrol:factory');
       window.ZuvrolProgram(module).then(() => {
         running = true;
         startedResolve();

@@ -2,7 +2,8 @@
 // fresh profiles of the page and of an empty page with one canvas that
 // draws at its first animation frame (what the browser itself costs), side
 // by side as medians and ranges; then one traced first visit split into
-// its parts. Not a test: numbers for whoever works on the start.
+// its parts. The page's own marks (web/page.js) split the page's runs
+// into phases, as medians of the time from the phase before. Not a test: numbers for whoever works on the start.
 // Usage: node start_trace.mjs BUILD_WEB_DIR [RUNS]   (after tests/web/run.sh
 // has built BUILD_WEB_DIR and installed playwright-core into it)
 import fs from 'node:fs';
@@ -59,34 +60,50 @@ async function firstFrame(page, url) {
   await page.goto(origin + url);
   const { result } = await session.send('Runtime.evaluate', {
     expression: 'new Promise((resolve) => { const look = () => (window.zuvrol.firstFrameMs !== null ' +
-                '? resolve(window.zuvrol.firstFrameMs) : setTimeout(look, 20)); look(); })',
+                '? resolve({ frame: window.zuvrol.firstFrameMs, marks: performance.getEntriesByType(\'mark\')' +
+                '.map((m) => [m.name, m.startTime]) }) : setTimeout(look, 20)); look(); })',
     awaitPromise: true, returnByValue: true });
   await session.detach();
   return result.value;
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const spread = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return `median ${sorted[sorted.length >> 1].toFixed(1)} ms, ${sorted[0].toFixed(1)}-${sorted[sorted.length - 1].toFixed(1)}`;
+  return `median ${median(values).toFixed(1)} ms, ${sorted[0].toFixed(1)}-${sorted[sorted.length - 1].toFixed(1)}`;
 };
+// The page's marks of every run in the order they came, each as the time
+// from the one before (the first from the navigation).
+function phases(runs) {
+  const names = runs[0].map(([name]) => name).filter((name) => name.startsWith('zuvrol:'));
+  const at = (run, name) => (run.find(([n]) => n === name) || [name, NaN])[1];
+  return names.map((name, i) => {
+    const steps = runs.map((run) => at(run, name) - (i > 0 ? at(run, names[i - 1]) : 0));
+    return `${name.slice(7)} +${median(steps).toFixed(1)}`;
+  }).join(', ');
+}
 try {
   const starts = { page: [], empty: [] };
+  const marks = [];
   for (let i = 0; i < runs; i++) {
     for (const [kind, url] of [['page', '/'], ['empty', '/empty.html']]) {
       const context = await browser.newContext();
-      starts[kind].push(await firstFrame(await context.newPage(), url));
+      const seen = await firstFrame(await context.newPage(), url);
+      starts[kind].push(seen.frame);
+      if (kind === 'page') marks.push(seen.marks.sort((a, b) => a[1] - b[1]));
       await context.close();
     }
   }
   console.log(`first visit to the first frame: page ${spread(starts.page)}; ` +
               `an empty page with one canvas ${spread(starts.empty)} (${runs} each)`);
+  console.log(`the page's phases, median ms from the one before: ${phases(marks)}`);
 
   const context = await browser.newContext();
   const page = await context.newPage();
   const traceFile = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zuvrol-trace-')), 'trace.json');
   await browser.startTracing(page, { path: traceFile,
     categories: ['devtools.timeline', 'v8', 'v8.wasm', 'blink', 'blink.user_timing', 'loading', 'toplevel'] });
-  const frameMs = await firstFrame(page, '/');
+  const frameMs = (await firstFrame(page, '/')).frame;
   await browser.stopTracing();
   await context.close();
   const events = JSON.parse(fs.readFileSync(traceFile, 'utf8')).traceEvents;
