@@ -232,8 +232,34 @@ window.ZuvrolDrive = function (module, root) {
 // making them is a good part of the start. They are opened as IDBFS opens
 // them (its version, store and index) and handed to it before its first
 // use; when its version is another, or an open fails, IDBFS opens its own.
-window.ZuvrolDrive.early = { version: 21, storeName: 'FILE_DATA', opened: {} };
-window.ZuvrolDrive.openEarly = (names) => Promise.all(names.map(openOneEarly));
+window.ZuvrolDrive.early = { version: 21, storeName: 'FILE_DATA', opened: {}, absent: null };
+window.ZuvrolDrive.openEarly = (names) => {
+  lookForDatabases(names);
+  return Promise.all(names.map(openOneEarly));
+};
+// Whether none of the databases was there as the page started (a first
+// visit): then there is nothing to list, and opening them, which in a
+// fresh profile takes a good part of the start, need not hold it up.
+// Asked before they are opened; an answer that comes after an open has
+// made one lists it, and the start waits as on any other visit.
+function lookForDatabases(names) {
+  const early = window.ZuvrolDrive.early;
+  if (early.absent) return;
+  try {
+    early.absent = indexedDB.databases()
+      .then((found) => !found.some((database) => names.includes(database.name)), () => false);
+  } catch (error) {
+    early.absent = Promise.resolve(false);
+  }
+}
+// A promise of true for the first start of a first visit; false for every
+// other start, or when the browser cannot tell.
+window.ZuvrolDrive.takeFirstVisit = () => {
+  const early = window.ZuvrolDrive.early;
+  const first = early.absent || Promise.resolve(false);
+  early.absent = Promise.resolve(false);
+  return first;
+};
 function openOneEarly(name) {
   const early = window.ZuvrolDrive.early;
   if (!early.opened[name]) {

@@ -471,7 +471,17 @@
         const fs = module.FS;
         fs.mkdirTree(home);
         fs.mkdirTree(config);
+        // On a first visit the program starts without waiting for the
+        // databases (web/drive.js); what it writes before they are open is
+        // stored once they are.
         module.addRunDependency('zuvrol-files');
+        let started = false;
+        const start = () => {
+          if (started) return;
+          started = true;
+          module.removeRunDependency('zuvrol-files');
+        };
+        window.ZuvrolDrive.takeFirstVisit().then((first) => { if (first && !filesReady) start(); });
         // The settings are kept as drive D: is, each in its database: a
         // file the program writes is stored after its files_changed, and
         // its flushes do not wait for the database (they wrote the whole
@@ -485,7 +495,8 @@
           filesReady = true;
           listFiles();
           performance.mark('zuvrol:files');
-          module.removeRunDependency('zuvrol-files');
+          if (started) syncFiles();
+          start();
         });
       }],
       zuvrolPresent: function (heap, pointer, width, height, first, last, convertMs) {
