@@ -73,82 +73,16 @@ function runNative(script) {
   return Number(process.hrtime.bigint() - started) / 1e6;
 }
 
-// An indexed PNG as the native host writes it: IHDR, PLTE, IDAT.
-function readIndexedPng(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, depth = 0;
-  let palette = Buffer.alloc(0);
-  const idat = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      depth = body[8];
-      if (depth !== 8 || body[9] !== 3) throw new Error(file + ': not 8-bit indexed');
-    } else if (type === 'PLTE') {
-      palette = Buffer.from(body);
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const indices = Buffer.alloc(width * height);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (width + 1)];
-    for (let x = 0; x < width; x++) {
-      const value = raw[y * (width + 1) + 1 + x];
-      const left = x > 0 ? indices[y * width + x - 1] : 0;
-      const up = y > 0 ? indices[(y - 1) * width + x] : 0;
-      const corner = x > 0 && y > 0 ? indices[(y - 1) * width + x - 1] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      indices[y * width + x] = (value + predicted) & 0xFF;
-    }
-  }
-  const full = Buffer.alloc(768);
-  palette.copy(full);
-  return { width, height, indices, palette: full };
-}
-
-// A screenshot of the browser: 8-bit RGB or RGBA, not interlaced.
-function readColourPng(bytes) {
-  let at = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      channels = { 2: 3, 6: 4 }[body[9]];
-      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
+// Undoes a PNG's row filters: rows of stride bytes, bpp bytes a pixel.
+function unfilter(raw, stride, height, bpp) {
   const out = Buffer.alloc(stride * height);
   for (let y = 0; y < height; y++) {
     const filter = raw[y * (stride + 1)];
     for (let i = 0; i < stride; i++) {
       const value = raw[y * (stride + 1) + 1 + i];
-      const left = i >= channels ? out[y * stride + i - channels] : 0;
+      const left = i >= bpp ? out[y * stride + i - bpp] : 0;
       const up = y > 0 ? out[(y - 1) * stride + i] : 0;
-      const corner = i >= channels && y > 0 ? out[(y - 1) * stride + i - channels] : 0;
+      const corner = i >= bpp && y > 0 ? out[(y - 1) * stride + i - bpp] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
@@ -161,6 +95,57 @@ function readColourPng(bytes) {
       out[y * stride + i] = (value + predicted) & 0xFF;
     }
   }
+  return out;
+}
+
+// A PNG's chunks in order, each its type and body.
+function pngChunks(bytes) {
+  const chunks = [];
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    chunks.push({ type: bytes.toString('latin1', at + 4, at + 8), body: bytes.subarray(at + 8, at + 8 + length) });
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// An indexed PNG as the native host writes it: IHDR, PLTE, IDAT.
+function readIndexedPng(file) {
+  let width = 0, height = 0;
+  let palette = Buffer.alloc(0);
+  const idat = [];
+  for (const { type, body } of pngChunks(fs.readFileSync(file))) {
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[9] !== 3) throw new Error(file + ': not 8-bit indexed');
+    } else if (type === 'PLTE') {
+      palette = Buffer.from(body);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+  }
+  const indices = unfilter(zlib.inflateSync(Buffer.concat(idat)), width, height, 1);
+  const full = Buffer.alloc(768);
+  palette.copy(full);
+  return { width, height, indices, palette: full };
+}
+
+// A screenshot of the browser: 8-bit RGB or RGBA, not interlaced.
+function readColourPng(bytes) {
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  for (const { type, body } of pngChunks(bytes)) {
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (body[8] !== 8 || !channels || body[12] !== 0) throw new Error('not an 8-bit RGB(A) PNG');
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+  }
+  const out = unfilter(zlib.inflateSync(Buffer.concat(idat)), width * channels, height, channels);
   return { width, height, channels, data: out };
 }
 
