@@ -10,10 +10,10 @@
 // present of their own, and the latency's median, 95th percentile and worst,
 // to the present and to the browser's frame.
 // Usage: node page_latency.mjs BUILD_WEB_DIR   (bench/page_latency.sh)
-import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+
+import { launchBrowser, serveFiles } from '../tests/web/local.mjs';
 
 const [web] = process.argv.slice(2);
 const require = createRequire(path.join(web, 'package.json'));
@@ -33,32 +33,10 @@ document.getElementById('canvas').addEventListener('mousemove', (event) => {
 });
 window.ready = true;
 </script></body></html>`;
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-  if (name === 'minimal.html') {
-    response.writeHead(200, { 'Content-Type': 'text/html' });
-    response.end(minimal);
-    return;
-  }
-  const file = path.join(web, path.basename(name));
-  if (!fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  response.end(fs.readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: process.env.ZUVROL_CHROMIUM || '/usr/bin/chromium',
-                                        args, headless: true });
+// Served without the deployment's headers: the minimal page's script is
+// inline.
+const { server, origin } = await serveFiles(web, { 'minimal.html': minimal });
+const browser = await launchBrowser(chromium);
 const period = 1000 / 60;
 
 // Records, in the page, every motion's arrival, every present and every

@@ -13,6 +13,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
+import { contentTypes, deployHeaders, launchBrowser } from './local.mjs';
+
 const [web, zuvrol, data] = process.argv.slice(2);
 const require = createRequire(path.join(web, 'package.json'));
 const { chromium } = require('playwright-core');
@@ -202,20 +204,10 @@ function samePicture(what, page, native, file) {
 }
 
 // The headers a deployer sends with the page (README, "In a browser").
-const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
-  "img-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'none'; " +
-  "form-action 'none'; frame-ancestors 'none'";
-const deployHeaders = {
-  'Content-Security-Policy': policy, 'Cross-Origin-Opener-Policy': 'same-origin',
-  'Cross-Origin-Resource-Policy': 'same-origin', 'X-Content-Type-Options': 'nosniff',
-  'X-Frame-Options': 'DENY', 'Referrer-Policy': 'no-referrer',
-};
 // A small server of the page and of the scripts (under /t/). /r/NAME
 // redirects to the script NAME of another origin; /plain/ serves the page
 // without the headers, as a careless server would, for the page's own
 // refusal to run in a frame.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.txt': 'text/plain', '.css': 'text/css' };
 let otherOrigin = '';
 const serve = (headers) => (request, response) => {
   const url = new URL(request.url, 'http://localhost');
@@ -239,7 +231,7 @@ const serve = (headers) => (request, response) => {
     response.end();
     return;
   }
-  response.writeHead(200, { ...sent, 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, { ...sent, 'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream' });
   response.end(fs.readFileSync(file));
 };
 const server = http.createServer(serve(deployHeaders));
@@ -266,11 +258,8 @@ const other = http.createServer((request, response) => {
 await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
 otherOrigin = `http://127.0.0.1:${other.address().port}`;
 
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 // launch() gives the browser a fresh profile directory of its own.
-const browser = await chromium.launch({ executablePath: process.env.ZUVROL_CHROMIUM || '/usr/bin/chromium', args, headless: true });
+const browser = await launchBrowser(chromium);
 const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1400, height: 1100 } });
 const page = await context.newPage();
 page.on('pageerror', (error) => console.log('page error: ' + error.message));

@@ -7,23 +7,17 @@
 // Usage: node start_trace.mjs BUILD_WEB_DIR [RUNS]   (after tests/web/run.sh
 // has built BUILD_WEB_DIR and installed playwright-core into it)
 import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+
+import { deployHeaders, launchBrowser, serveFiles } from './local.mjs';
 
 const web = path.resolve(process.argv[2] || 'build-web');
 const runs = parseInt(process.argv[3] || '7', 10);
 const require = createRequire(path.join(web, 'package.json'));
 const { chromium } = require('playwright-core');
 
-const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
-  "img-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'none'; " +
-  "form-action 'none'; frame-ancestors 'none'";
-const headers = { 'Content-Security-Policy': policy, 'Cross-Origin-Opener-Policy': 'same-origin',
-                  'X-Content-Type-Options': 'nosniff' };
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.css': 'text/css' };
 // The yardstick: as little as a page can be that shows a canvas's frame.
 const empty = {
   'empty.html': '<!DOCTYPE html><html><head><meta charset="utf-8"><script defer src="empty.js"></script>' +
@@ -32,26 +26,9 @@ const empty = {
               "document.getElementById('canvas').getContext('2d').fillRect(0, 0, 8, 8); " +
               'window.zuvrol.firstFrameMs = performance.now(); });',
 };
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-  const file = path.join(web, name);
-  const body = empty[name] !== undefined ? empty[name]
-    : (!name.includes('..') && fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file) : null);
-  if (body === null) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  response.writeHead(200, { ...headers, 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-  response.end(body);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const { server, origin } = await serveFiles(web, empty, deployHeaders);
 
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-              '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: process.env.ZUVROL_CHROMIUM || '/usr/bin/chromium', args });
+const browser = await launchBrowser(chromium);
 
 // As the page test waits: through the protocol, without the driver's
 // scripts on the page's thread.
