@@ -78,6 +78,12 @@ bool EntryAfter(const DirEntry& a, const DirEntry& b) {
     return a.name.view() > b.name.view();
 }
 
+void SplitEntryName(std::string_view dos_name, DirEntry& entry) {
+    const size_t dot = dos_name.find('.');
+    entry.name.Assign(dos_name.substr(0, dot));
+    if (dot != std::string_view::npos) entry.ext.Assign(dos_name.substr(dot + 1));
+}
+
 DirEntry* NewDirEntry(const platform::DosFindData& found) {
     if (platform::HeapMaxAvail() < sizeof(DirEntry)) return nullptr;
     void* block = platform::HeapAlloc(sizeof(DirEntry));
@@ -87,9 +93,7 @@ DirEntry* NewDirEntry(const platform::DosFindData& found) {
     if (name == "..") {
         entry->name.Assign("..");
     } else {
-        const size_t dot = name.find('.');
-        entry->name.Assign(name.substr(0, dot));
-        if (dot != std::string_view::npos) entry->ext.Assign(name.substr(dot + 1));
+        SplitEntryName(name, *entry);
     }
     entry->attr = found.attributes;
     entry->size = found.size;
@@ -118,9 +122,7 @@ void StartRun(Run& run, DirectoryPart* part) {
     run.part = part;
     if (!part) return;
     part->found = part->before = 0;
-    const size_t dot = part->near_name.find('.');
-    run.near.name.Assign(part->near_name.substr(0, dot));
-    if (dot != std::string_view::npos) run.near.ext.Assign(part->near_name.substr(dot + 1));
+    SplitEntryName(part->near_name, run.near);
 }
 
 void Release(DirEntry* entry) {

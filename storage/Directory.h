@@ -96,6 +96,9 @@ uint16_t ReadDirectory(DirEntry*& list, std::string_view mask, bool dirs_only, D
 uint16_t ReadDirectoryAndFiles(DirEntry*& dirs, DirEntry*& files, uint16_t& file_count,
                                std::string_view file_mask = "*.*",
                                DirectoryPart* files_part = nullptr);
+// Puts a name ("NAME.EXT" or "NAME") into an entry: the part before the
+// first dot as its name, the rest as its extension.
+void SplitEntryName(std::string_view dos_name, DirEntry& entry);
 // A new entry on the heap for what a search found (".." kept whole, any
 // other name split at its dot), unlinked; null when the largest free block
 // cannot hold one. FreeDirectory releases it.

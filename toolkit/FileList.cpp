@@ -243,9 +243,7 @@ DirEntry NearEntry(std::string_view near_name, std::string& upper) {
         if (c >= 'a' && c <= 'z') c = char(c - 32);
     }
     DirEntry near;
-    const size_t dot = upper.find('.');
-    near.name.Assign(std::string_view(upper).substr(0, dot));
-    if (dot != std::string::npos) near.ext.Assign(std::string_view(upper).substr(dot + 1));
+    storage::SplitEntryName(upper, near);
     return near;
 }
 
