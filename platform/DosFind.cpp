@@ -41,17 +41,6 @@ struct FoundEntry {
     uint32_t size;
 };
 
-// What a search found out about one listing entry: described at the
-// search's start, in the order the host directory gave the names, as one
-// snapshot (the host's caches answer that order much faster than the
-// scattered DOS order).
-struct Described {
-    uint32_t size = 0;
-    uint16_t time = 0, date = 0;
-    uint8_t attributes = 0;
-    bool listed = false;  // matches the mask and the attributes, and exists
-};
-
 // A search hands out its few prepared entries (one name, the label, "."
 // and "..") and then the matches of a listing: no copy of the names, only
 // a small description per entry.
@@ -60,8 +49,13 @@ struct Search {
     std::vector<FoundEntry> entries;
     size_t delivered = 0;
     std::shared_ptr<const dosfs::Listing> listing;
-    std::vector<Described> described;  // by listing entry
-    size_t remaining = 0;              // listing entries not looked at yet, from the end
+    // By listing entry, described at the search's start in the order the
+    // host directory gave the names, as one snapshot (the host's caches
+    // answer that order much faster than the scattered DOS order). Only
+    // the entries marked described are listed: they match the mask and
+    // the attributes, and exist.
+    std::vector<dosfs::HostDescription> described;
+    size_t remaining = 0;  // listing entries not looked at yet, from the end
 };
 
 // DOS has no call that ends a search, so abandoned searches are dropped
@@ -74,16 +68,13 @@ struct FindState {
 };
 FindState finds;
 
-FoundEntry MakeEntry(const std::string& name, uint8_t attributes, const struct stat* st) {
+FoundEntry MakeEntry(std::string_view name, const dosfs::HostDescription& d) {
     FoundEntry e{};
     std::memcpy(e.name, name.data(), std::min<size_t>(name.size(), 12));
-    e.attributes = attributes;
-    if (st) {
-        dosfs::PackDosTime(st->st_mtim.tv_sec, &e.date, &e.time);
-        e.size = S_ISDIR(st->st_mode)
-                     ? 0
-                     : uint32_t(std::min<uint64_t>(uint64_t(st->st_size), 0xFFFFFFFF));
-    }
+    e.attributes = d.attributes;
+    e.time = d.time;
+    e.date = d.date;
+    e.size = d.size;
     return e;
 }
 
@@ -117,9 +108,9 @@ void FindOneName(const dosfs::ResolvedPath& path, uint8_t attributes, Search* se
     if (path.host_name.empty()) return;
     struct stat st {};
     if (stat(path.HostPath().c_str(), &st) != 0) return;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return;
-    const uint8_t attr = dosfs::AttributesOf(path.host_name, st.st_mode, st.st_uid, st.st_gid);
-    if (Wanted(attr, attributes)) search->entries.push_back(MakeEntry(path.last, attr, &st));
+    const dosfs::HostDescription d = dosfs::DescribeHostStat(path.host_name, st);
+    if (d.described && Wanted(d.attributes, attributes))
+        search->entries.push_back(MakeEntry(path.last, d));
 }
 
 // The next entry of a search, prepared or from its listing; false when
@@ -131,15 +122,9 @@ bool NextEntry(Search& search, FoundEntry* out) {
     }
     while (search.remaining > 0) {
         const size_t k = --search.remaining;
-        const Described& d = search.described[k];
-        if (!d.listed) continue;
-        FoundEntry& e = *out;
-        e = FoundEntry{};
-        std::memcpy(e.name, search.listing->entries[k].dos, sizeof e.name - 1);
-        e.attributes = d.attributes;
-        e.time = d.time;
-        e.date = d.date;
-        e.size = d.size;
+        const dosfs::HostDescription& d = search.described[k];
+        if (!d.described) continue;
+        *out = MakeEntry(search.listing->entries[k].dos, d);
         return true;
     }
     return false;
@@ -153,12 +138,12 @@ bool NextEntry(Search& search, FoundEntry* out) {
 void DescribeMatches(int dir, const char* fcb, uint8_t attributes,
                      const std::vector<dosfs::HostDescription>& fresh, Search* search) {
     const dosfs::Listing& listing = *search->listing;
-    search->described.assign(listing.entries.size(), Described{});
-    std::vector<Described>& described = search->described;
+    search->described.assign(listing.entries.size(), dosfs::HostDescription{});
+    std::vector<dosfs::HostDescription>& described = search->described;
     const bool every_name = std::all_of(fcb, fcb + 11, [](char c) { return c == '?'; });
     if (!every_name) {
         for (size_t k = 0; k < listing.entries.size(); ++k)
-            described[k].listed = dosfs::FcbMatches(fcb, listing.entries[k].dos);
+            described[k].described = dosfs::FcbMatches(fcb, listing.entries[k].dos);
     }
     const bool from_listing = fresh.size() == listing.read_order.size();
     const char* host = listing.names.data();
@@ -169,12 +154,12 @@ void DescribeMatches(int dir, const char* fcb, uint8_t attributes,
             name = host;
             host += name.size() + 1;
         }
-        if (!every_name && !described[k].listed) continue;
-        described[k].listed = false;
+        if (!every_name && !described[k].described) continue;
+        described[k].described = false;
         const dosfs::HostDescription d =
             from_listing ? fresh[i] : dosfs::DescribeHostEntry(dir, name);
         if (!d.described || !Wanted(d.attributes, attributes)) continue;
-        described[k] = {d.size, d.time, d.date, d.attributes, true};
+        described[k] = d;
     }
 }
 
@@ -198,9 +183,10 @@ uint16_t ListMatches(const dosfs::ResolvedPath& path, const char* fcb, uint8_t a
     if (!path.dos_directory.empty() && (attributes & kAttrDirectory)) {
         struct stat st {};
         if (fstat(dir, &st) == 0) {
+            dosfs::HostDescription d = dosfs::DescribeHostStat(".", st);
+            d.attributes = kAttrDirectory;
             for (const char* dot : {".", ".."}) {
-                if (dosfs::FcbMatches(fcb, dot))
-                    search->entries.push_back(MakeEntry(dot, kAttrDirectory, &st));
+                if (dosfs::FcbMatches(fcb, dot)) search->entries.push_back(MakeEntry(dot, d));
             }
         }
     }
@@ -240,7 +226,7 @@ uint16_t DosFindFirst(const char* pattern, uint8_t attributes, DosFindData* foun
     if (attributes == kAttrVolume) {
         const std::string label = dosfs::DriveLabel(path.drive);
         if (!label.empty() && dosfs::FcbMatches(fcb, label))
-            search.entries.push_back(MakeEntry(label, kAttrVolume, nullptr));
+            search.entries.push_back(MakeEntry(label, {.attributes = kAttrVolume}));
     } else if (std::memchr(fcb, '?', sizeof fcb) == nullptr && path.last != "." &&
                path.last != "..") {
         FindOneName(path, attributes, &search);

@@ -109,11 +109,15 @@ const HostEntry* Listing::FindDos(std::string_view dos_name) const {
 }
 
 HostDescription DescribeHostEntry(int dir, std::string_view name) {
-    HostDescription description;
     struct stat st {};
-    if (fstatat(dir, name.data(), &st, 0) != 0) return description;
+    if (fstatat(dir, name.data(), &st, 0) != 0) return {};
+    return DescribeHostStat(name, st);
+}
+
+HostDescription DescribeHostStat(std::string_view host_name, const struct stat& st) {
+    HostDescription description;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return description;
-    description.attributes = AttributesOf(name, st.st_mode, st.st_uid, st.st_gid);
+    description.attributes = AttributesOf(host_name, st.st_mode, st.st_uid, st.st_gid);
     PackDosTime(st.st_mtim.tv_sec, &description.date, &description.time);
     description.size =
         S_ISDIR(st.st_mode) ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFF));

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace platform {
 
 // How many times a host directory was read whole since start (for tests and
@@ -61,6 +63,8 @@ struct HostDescription {
 // The description of the entry name (followed by a NUL, as the names of a
 // listing and of a directory entry are) of the open host directory dir.
 HostDescription DescribeHostEntry(int dir, std::string_view name);
+// The same from what stat told of the entry host_name.
+HostDescription DescribeHostStat(std::string_view host_name, const struct stat& st);
 // The listing of a host directory, from the cache when the directory has not
 // changed since. Never null. With described, a listing read now describes
 // each entry as it reads it, as the host reads a directory fastest, and
