@@ -40,10 +40,12 @@ constexpr int64_t kRacyNs = 2000000000;
 
 uint64_t listings_read = 0;
 
+int64_t Nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 bool SameIdentity(const Listing& listing, const struct stat& st) {
     return listing.device == uint64_t(st.st_dev) && listing.inode == uint64_t(st.st_ino) &&
-           listing.mtime_ns == int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec &&
-           listing.ctime_ns == int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+           listing.mtime_ns == Nanoseconds(st.st_mtim) &&
+           listing.ctime_ns == Nanoseconds(st.st_ctim);
 }
 
 // The host names of a directory into one block of text, without "." and
@@ -145,12 +147,11 @@ const Listing& ListHostDirectory(const std::string& host_directory,
     if (exists) {
         struct timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
-        const int64_t read_ns = int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
         listing.device = st.st_dev;
         listing.inode = st.st_ino;
-        listing.mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        listing.ctime_ns = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-        listing.racy = read_ns - std::max(listing.mtime_ns, listing.ctime_ns) < kRacyNs;
+        listing.mtime_ns = Nanoseconds(st.st_mtim);
+        listing.ctime_ns = Nanoseconds(st.st_ctim);
+        listing.racy = Nanoseconds(now) - std::max(listing.mtime_ns, listing.ctime_ns) < kRacyNs;
     }
     ReadListing(&listing, described);
     if (cache.recent.size() > kCachedListings) cache.recent.pop_back();
