@@ -108,7 +108,7 @@ void SwitchFrames(benchmark::State& state, bool onion_skin) {
     for (size_t f = 0; f < grids.size(); ++f) {
         for (size_t i = 0; i < grids[f].size(); ++i) grids[f][i] = uint8_t((i + f) % 7);
     }
-    editor::SetDrawingFrames(grids, {});
+    editor::ReplaceFrames(grids, {});
     if (onion_skin) editor::ToggleOnionSkin();
     bool forward = true;
     for (auto _ : state) {

@@ -193,7 +193,7 @@ void ImportCursorFile(formats::Format format, const std::vector<uint8_t>& bytes)
         }
         delays.push_back(frame.delay_ms);
     }
-    SetDrawingFrames(grids, delays);
+    ReplaceFrames(grids, delays);
     const int x = cursor.hot_x + ox, y = cursor.hot_y + oy;
     if (x < 0 || x >= kGridCells || y < 0 || y >= kGridCells) {
         HotSpot() = HotSpotPoint{int8_t(ox), int8_t(oy)};

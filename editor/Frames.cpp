@@ -155,10 +155,6 @@ formats::Cursor DrawingFrames() {
     return cursor;
 }
 
-void SetDrawingFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms) {
-    ReplaceFrames(grids, delays_ms);
-}
-
 void ShowCurrentFrame() {
     DrawCells();
     DrawHotSpotMarker(true);

@@ -42,12 +42,10 @@ void SelectFrame(int index);
 // more than kMaxFrames keeps the first kMaxFrames.
 void ReplaceFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms);
 
-// The file layer's two ends. F2: every frame as a 48 x 48 grid (untrimmed)
-// with its delay, the hot spot HotSpot(). F3: every frame replaced by the
-// grids (each already centred by the file layer) and the delays, the first
-// frame current; nothing is drawn.
+// What F2 saves: every frame as a 48 x 48 grid (untrimmed) with its delay,
+// the hot spot HotSpot(). F3 puts an import back with ReplaceFrames (each
+// grid already centred by the file layer); nothing is drawn.
 formats::Cursor DrawingFrames();
-void SetDrawingFrames(const std::vector<Grid>& grids, const std::vector<int>& delays_ms);
 
 // Redraws what shows the current frame: the cells, the hot-spot marker, the
 // preview and the frame number beside it.
