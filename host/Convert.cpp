@@ -36,7 +36,9 @@ enum class OutFormat : uint8_t { Kur, Ani, Cur, Png, Xcursor, Theme, Windows, Sh
 
 using Failure = ConvertFailure;
 
-bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* reason) {
+}  // namespace
+
+bool ReadConvertInput(const std::string& path, formats::Bytes* bytes, std::string* reason) {
     const platform::HostRead read = platform::HostReadFile(path, kMaxInputBytes, bytes);
     switch (read.failure) {
         case platform::HostReadFailure::None:
@@ -57,7 +59,7 @@ bool ReadHostFile(const std::string& path, formats::Bytes* bytes, std::string* r
     return false;
 }
 
-bool WriteHostFile(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
+bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
     const int error = platform::HostReplaceFile(path, bytes.data(), bytes.size());
     struct stat link {};
     const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
@@ -71,6 +73,8 @@ bool WriteHostFile(const std::string& path, const formats::Bytes& bytes, std::st
     }
     return false;
 }
+
+namespace {
 
 bool ParseHotSpot(const std::string& text, formats::HotSpot* hot) {
     const size_t comma = text.find(',');
@@ -135,23 +139,6 @@ formats::Format ShapeFormat(OutFormat format) {
     }
 }
 
-// Of the sizes a file holds, the import takes the one nearest to --size
-// when given, else the default.
-bool ImportFile(const std::string& path, const formats::Palette& palette,
-                const std::optional<formats::HotSpot>& hot, const formats::ExportOptions& options,
-                formats::Cursor* shape, Failure* failure) {
-    formats::Bytes bytes;
-    failure->file = path;
-    if (!ReadHostFile(path, &bytes, &failure->reason)) return false;
-    const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
-    if (!format) {
-        failure->reason = "not a PNG, CUR, ICO, ANI, Xcursor or .KUR file";
-        return false;
-    }
-    const int preferred_size = options.size != 0 ? options.size : formats::kDefaultImportSize;
-    return formats::Import(*format, bytes, palette, hot, shape, &failure->reason, preferred_size);
-}
-
 // Names come from the command line and the file system as they are; the
 // message stays one line and no byte of a name reaches the terminal raw.
 int Usage(const std::string& text) {
@@ -168,19 +155,22 @@ int Fail(const Failure& failure) {
 
 }  // namespace
 
-bool ReadConvertInput(const std::string& path, formats::Bytes* bytes, std::string* reason) {
-    return ReadHostFile(path, bytes, reason);
-}
-
-bool WriteConvertOutput(const std::string& path, const formats::Bytes& bytes, std::string* reason) {
-    return WriteHostFile(path, bytes, reason);
-}
-
+// Of the sizes a file holds, the import takes the one nearest to --size
+// when given, else the default.
 bool ImportConvertInput(const std::string& path, const formats::Palette& palette,
                         const std::optional<formats::HotSpot>& hot,
                         const formats::ExportOptions& options, formats::Cursor* shape,
                         ConvertFailure* failure) {
-    return ImportFile(path, palette, hot, options, shape, failure);
+    formats::Bytes bytes;
+    failure->file = path;
+    if (!ReadConvertInput(path, &bytes, &failure->reason)) return false;
+    const std::optional<formats::Format> format = formats::DetectFormat(bytes, path);
+    if (!format) {
+        failure->reason = "not a PNG, CUR, ICO, ANI, Xcursor or .KUR file";
+        return false;
+    }
+    const int preferred_size = options.size != 0 ? options.size : formats::kDefaultImportSize;
+    return formats::Import(*format, bytes, palette, hot, shape, &failure->reason, preferred_size);
 }
 
 bool WantsConvert(int argc, const char* const* argv) {
@@ -330,7 +320,7 @@ bool ReadConversionPalette(const std::string& file, formats::Palette* palette, F
     if (file.empty()) return true;
     formats::Bytes bytes;
     *failure = Failure{file, {}};
-    if (!ReadHostFile(file, &bytes, &failure->reason)) return false;
+    if (!ReadConvertInput(file, &bytes, &failure->reason)) return false;
     if (!formats::ReadPalette(bytes, palette)) {
         failure->reason = "a palette file holds at least 768 bytes";
         return false;
@@ -354,7 +344,7 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
         return WriteCursorSet(set, palette, failure);
     }
     formats::Cursor shape;
-    if (!ImportFile(request.in, palette, request.hot, request.options, &shape, failure)) {
+    if (!ImportConvertInput(request.in, palette, request.hot, request.options, &shape, failure)) {
         return false;
     }
     formats::Bytes bytes;
@@ -364,7 +354,7 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
         return false;
     }
     failure->file = request.out;
-    if (!WriteHostFile(request.out, bytes, &failure->reason)) return false;
+    if (!WriteConvertOutput(request.out, bytes, &failure->reason)) return false;
     const formats::Format format = ShapeFormat(request.format);
     if (shape.frames.size() > 1 && format != formats::Format::Ani &&
         format != formats::Format::Xcursor) {
