@@ -372,7 +372,7 @@ bool PutDirectoryInPlace(const std::string& out, const char* marker, const char*
     failure->file = out;
     fs::path target = fs::path(out).lexically_normal();
     if (!target.has_filename()) target = target.parent_path();
-    const std::string name = DirectoryName(out);
+    const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") {
         failure->reason = std::string("not a name for a ") + kind;
         return false;
