@@ -150,22 +150,18 @@ bool CollectRoles(const SetRequest& request, const formats::Palette& palette,
 // every cursor; a cursor that does not fit is the failure, by its file.
 bool SetCanvas(const std::vector<RoleCursor>& cursors, const formats::Palette& palette,
                const formats::ExportOptions& options, int* size, ConvertFailure* failure) {
-    *size = options.size;
-    if (*size == 0) {
-        *size = formats::kCanvasSizes[0];
-        for (const RoleCursor& cursor : cursors) {
-            const formats::RgbaImage drawing = Drawing(cursor, palette);
-            int own = 0;
-            failure->file = cursor.file;
-            if (!formats::ChooseCanvas(drawing, {}, &own, &failure->reason)) return false;
-            *size = std::max(*size, own);
-        }
-    }
+    // The smallest canvas of each cursor holds it, so the largest of them
+    // holds them all; only a size asked for needs the check.
+    *size = options.size != 0 ? options.size : formats::kCanvasSizes[0];
     for (const RoleCursor& cursor : cursors) {
         const formats::RgbaImage drawing = Drawing(cursor, palette);
-        if (drawing.width > *size || drawing.height > *size) {
+        failure->file = cursor.file;
+        if (options.size == 0) {
+            int own = 0;
+            if (!formats::ChooseCanvas(drawing, {}, &own, &failure->reason)) return false;
+            *size = std::max(*size, own);
+        } else if (drawing.width > *size || drawing.height > *size) {
             formats::RgbaImage unused;
-            failure->file = cursor.file;
             formats::PlaceOnCanvas(drawing, *size, 1, false, &unused, &failure->reason);
             return false;
         }
