@@ -347,15 +347,14 @@ bool Convert(const ConvertRequest& request, const formats::Palette& palette, Fai
     if (!ImportConvertInput(request.in, palette, request.hot, request.options, &shape, failure)) {
         return false;
     }
+    const formats::Format format = ShapeFormat(request.format);
     formats::Bytes bytes;
     failure->file = request.in;
-    if (!formats::Export(ShapeFormat(request.format), shape, palette, &bytes, &failure->reason,
-                         request.options)) {
+    if (!formats::Export(format, shape, palette, &bytes, &failure->reason, request.options)) {
         return false;
     }
     failure->file = request.out;
     if (!WriteConvertOutput(request.out, bytes, &failure->reason)) return false;
-    const formats::Format format = ShapeFormat(request.format);
     if (shape.frames.size() > 1 && format != formats::Format::Ani &&
         format != formats::Format::Xcursor) {
         // A still format holds one picture: what was left out is said, as
