@@ -12,7 +12,6 @@
 #include "editor/Palette.h"
 #include "formats/Formats.h"
 #include "platform/Cp852.h"
-#include "platform/Dac.h"
 #include "platform/Dos.h"
 #include "platform/Heap.h"
 #include "storage/WholeFiles.h"
@@ -56,11 +55,10 @@ bool LoadTestAnimation(std::string_view name) {
     if (storage::ReadWholeFile(name, kMaxAnimationBytes, &bytes, &longer) != 0 || longer) {
         return false;
     }
-    formats::Palette palette;
-    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
     formats::Cursor cursor;
     std::string reason;
-    if (!formats::Import(formats::Format::Ani, bytes, palette, std::nullopt, &cursor, &reason) ||
+    if (!formats::Import(formats::Format::Ani, bytes, AdapterPalette(), std::nullopt, &cursor,
+                         &reason) ||
         cursor.frames.size() < 2) {
         return false;
     }

@@ -15,11 +15,11 @@
 #include "display/Text.h"
 #include "editor/Frames.h"
 #include "editor/Grid.h"
+#include "editor/Palette.h"
 #include "formats/Formats.h"
 #include "formats/Kur.h"
 #include "input/Pointer.h"
 #include "platform/Cp852.h"
-#include "platform/Dac.h"
 #include "storage/Files.h"
 #include "storage/WholeFiles.h"
 #include "toolkit/FileDialog.h"
@@ -135,12 +135,6 @@ void ShowLoadMessages(const CursorFileLoad& load) {
     }
 }
 
-formats::Palette CurrentPalette() {
-    formats::Palette palette;
-    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
-    return palette;
-}
-
 // Every frame, cut to the cells any of them draws, with its delay.
 bool SaveAnimation() {
     formats::Cursor cursor = DrawingFrames();
@@ -150,7 +144,7 @@ bool SaveAnimation() {
     }
     formats::Bytes bytes;
     std::string reason;
-    if (!formats::Export(formats::Format::Ani, cursor, CurrentPalette(), &bytes, &reason)) {
+    if (!formats::Export(formats::Format::Ani, cursor, AdapterPalette(), &bytes, &reason)) {
         ShowMessageWithName("Chyba při zápisu do souboru "_cp852, "");
         return false;
     }
@@ -176,7 +170,7 @@ void NameAsKur() {
 void ImportCursorFile(formats::Format format, const std::vector<uint8_t>& bytes) {
     formats::Cursor cursor;
     std::string reason;
-    if (!formats::Import(format, bytes, CurrentPalette(), std::nullopt, &cursor, &reason)) {
+    if (!formats::Import(format, bytes, AdapterPalette(), std::nullopt, &cursor, &reason)) {
         ShowMessageWithName("Soubor "_cp852, " není kurzor, který umím načíst."_cp852);
         return;
     }

@@ -6,9 +6,9 @@
 #include "common/ShortText.h"
 #include "editor/CursorFiles.h"
 #include "editor/Grid.h"
+#include "editor/Palette.h"
 #include "formats/Formats.h"
 #include "platform/Cp852.h"
-#include "platform/Dac.h"
 #include "storage/Config.h"
 #include "storage/ConfigIo.h"
 #include "storage/WholeFiles.h"
@@ -112,8 +112,7 @@ void ExportCursor() {
                             "formátů."_cp852);
         return;
     }
-    formats::Palette palette;
-    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
+    const formats::Palette palette = AdapterPalette();
     formats::Bytes bytes;
     std::string reason;
     formats::ExportOptions options;

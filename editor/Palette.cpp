@@ -1,6 +1,8 @@
 // Palette files and the colour commands.
 #include "editor/Palette.h"
 
+#include <algorithm>
+
 #include "display/Display.h"
 #include "display/Raster.h"
 #include "editor/Grid.h"
@@ -44,6 +46,12 @@ bool ReadPaletteBytes(Palette& palette, const uint8_t* bytes, size_t size) {
 void UploadPalette(const Palette& palette) {
     platform::DacWriteIndex(0);
     for (const uint8_t value : palette) platform::DacWriteData(value);
+}
+
+Palette AdapterPalette() {
+    Palette palette;
+    std::copy_n(platform::DacTable(), palette.size(), palette.begin());
+    return palette;
 }
 
 void LoadPalette(std::string_view fileName) {

@@ -25,6 +25,9 @@ bool ReadPaletteFile(Palette& palette, std::string_view fileName);
 bool ReadPaletteBytes(Palette& palette, const uint8_t* bytes, size_t size);
 // All 256 entries into the DAC, from entry 0.
 void UploadPalette(const Palette& palette);
+// The DAC's 256 entries as they are now: the colours a cursor file of
+// another system is matched against and written in.
+Palette AdapterPalette();
 // The palette command: an empty name asks for a file. A file that cannot be
 // read as a palette changes nothing and is not reported.
 void LoadPalette(std::string_view fileName);
