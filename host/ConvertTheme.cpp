@@ -237,6 +237,8 @@ std::string SchemeInf(const std::string& name, const std::vector<const RoleCurso
     auto file = [&](int slot) {
         return std::string(formats::WindowsRoleName(formats::WindowsRole(slot)));
     };
+    // Where Windows finds a filled slot's file once the scheme is installed.
+    auto installed = [&](int slot) { return "%10%\\%CUR_DIR%\\%" + file(slot) + "%"; };
     line(kSchemeFirstLine + name + ", made with Zuvrol.");
     line("; To install it, right-click this file and choose Install.");
     line("[Version]");
@@ -252,7 +254,7 @@ std::string SchemeInf(const std::string& name, const std::vector<const RoleCurso
     std::string scheme;
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
         if (slot != 0) scheme += ",";
-        if (slots[size_t(slot)] != nullptr) scheme += "%10%\\%CUR_DIR%\\%" + file(slot) + "%";
+        if (slots[size_t(slot)] != nullptr) scheme += installed(slot);
     }
     line("[Scheme.Reg]");
     line("HKCU,\"Control Panel\\Cursors\\Schemes\",\"%SCHEME_NAME%\",,\"" + scheme + "\"");
@@ -260,8 +262,7 @@ std::string SchemeInf(const std::string& name, const std::vector<const RoleCurso
     line("[Wreg]");
     line("HKCU,\"Control Panel\\Cursors\",,0x00000000,\"%SCHEME_NAME%\"");
     for (int slot = 0; slot < formats::kWindowsRoles; ++slot) {
-        const std::string value =
-            slots[size_t(slot)] != nullptr ? "%10%\\%CUR_DIR%\\%" + file(slot) + "%" : "";
+        const std::string value = slots[size_t(slot)] != nullptr ? installed(slot) : "";
         line("HKCU,\"Control Panel\\Cursors\"," + file(slot) + ",0x00020000,\"" + value + "\"");
     }
     line("");
